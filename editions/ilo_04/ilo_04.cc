@@ -1,0 +1,31 @@
+// Edition 4.0: number entry, a new pair at every prompt, two fixed verdicts.
+// A token that is not a number is judged wrong.
+
+#include <cstdint>
+#include <optional>
+
+#include "editions/editions.h"
+#include "kernel/iloczynek.h"
+
+namespace ilo {
+
+int Ilo04Main(Platform& platform) {
+  WriteBanner(platform, "4.0");
+  std::int32_t question = 0;
+  for (;;) {
+    ++question;
+    const Pair pair = DrawPair(platform, kBasicRange);
+    WritePrompt(platform, question, pair);
+    const std::optional<NumberEntry> entry = ReadNumberEntry(platform);
+    if (!entry) {
+      WriteEndOfInput(platform);
+      return 0;
+    }
+    if (IsQuitNumber(*entry)) return 0;
+    SlowTypeUnguarded(platform, JudgeNumber(*entry, pair)
+                                    ? "Odpowiedz jest prawidlowa!"
+                                    : "Niestety odpowiedz jest zla!!!");
+  }
+}
+
+}  // namespace ilo

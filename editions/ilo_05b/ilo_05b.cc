@@ -1,0 +1,32 @@
+// Edition 5.0: edition 4.0 with verdicts drawn from the praise and scold
+// tables. A token that is not a number is judged wrong.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "editions/editions.h"
+#include "kernel/iloczynek.h"
+
+namespace ilo {
+
+int Ilo05bMain(Platform& platform) {
+  WriteBanner(platform, "5.0");
+  std::int32_t question = 0;
+  std::string_view verdict;
+  for (;;) {
+    ++question;
+    const Pair pair = DrawPair(platform, kBasicRange);
+    WritePrompt(platform, question, pair);
+    const std::optional<NumberEntry> entry = ReadNumberEntry(platform);
+    if (!entry) {
+      WriteEndOfInput(platform);
+      return 0;
+    }
+    if (IsQuitNumber(*entry)) return 0;
+    verdict = PickVerdict(JudgeNumber(*entry, pair));
+    SlowTypeUnguarded(platform, verdict);
+  }
+}
+
+}  // namespace ilo

@@ -1,0 +1,124 @@
+#include <string>
+#include <vector>
+
+#include "editions/edition_test_util.h"
+#include "editions/editions.h"
+#include "gtest/gtest.h"
+#include "platform/fake_platform.h"
+
+namespace ilo {
+namespace {
+
+using testing::Banner;
+using testing::Correction;
+using testing::Model;
+using testing::Prompt;
+using testing::RightAnswer;
+using testing::Typed;
+using testing::TypedUnguarded;
+using testing::WrongAnswer;
+
+constexpr std::uint32_t kClock = 2024;
+constexpr std::uint32_t kStep = 104729;
+
+// What each build writes for one judged answer.
+std::string Answer(Build6 build, Model& model, Pair pair, bool right) {
+  const std::string_view verdict = right ? model.Praise() : model.Scold();
+  switch (build) {
+    case Build6::kA:
+      return (right ? "" : "Prawidlowy wynik to " +
+                               std::to_string(pair.Product()) + "\r\n") +
+             TypedUnguarded(verdict);
+    case Build6::kB:
+      return TypedUnguarded(verdict) +
+             TypedUnguarded(right ? "" : Correction(pair));
+    case Build6::kC:
+    case Build6::kD:
+      return Typed(verdict) + Typed(right ? "" : Correction(pair));
+  }
+  return {};
+}
+
+class Ilo06Test : public ::testing::TestWithParam<Build6> {};
+
+TEST_P(Ilo06Test, QuitAtTheFirstPrompt) {
+  FakePlatform platform("-1\n");
+  platform.SetClock(1000);
+  EXPECT_EQ(0, Ilo06Main(platform, GetParam()));
+  EXPECT_EQ(Banner("6.0") + Prompt(1, {4, 7}), platform.Transcript());
+}
+
+// Wrong, wrong, right, wrong, right, then -1: the builds' differences in
+// the correction line, the typing form and the pair policy.
+TEST_P(Ilo06Test, SessionOfMixedAnswers) {
+  const Build6 build = GetParam();
+  const bool repeat = build == Build6::kD;
+  const std::vector<bool> answers = {false, false, true, false, true};
+  Model model(kClock, kStep);
+  std::string input;
+  std::string expected = Banner("6.0");
+  Pair pair;
+  bool new_pair = true;
+  int question = 0;
+  for (bool right : answers) {
+    if (new_pair || !repeat) pair = model.Draw();
+    expected += Prompt(++question, pair);
+    input += (right ? RightAnswer(pair) : WrongAnswer(pair)) + "\n";
+    expected += Answer(build, model, pair, right);
+    new_pair = right;
+  }
+  if (new_pair || !repeat) pair = model.Draw();
+  expected += Prompt(++question, pair);
+  FakePlatform platform(input + "-1\n");
+  platform.SetClock(kClock, kStep);
+  EXPECT_EQ(0, Ilo06Main(platform, build));
+  EXPECT_EQ(expected, platform.Transcript());
+  EXPECT_EQ(repeat ? 3 : 6, platform.clock_reads());
+}
+
+TEST_P(Ilo06Test, NotANumberIsJudgedWrong) {
+  Model model(kClock);
+  const Pair pair = model.Draw();
+  FakePlatform platform("3.5\n-1\n");
+  platform.SetClock(kClock);
+  EXPECT_EQ(0, Ilo06Main(platform, GetParam()));
+  std::string expected = Banner("6.0") + Prompt(1, pair) +
+                         Answer(GetParam(), model, pair, false);
+  expected += Prompt(2, pair);  // the clock is fixed: every draw is this pair
+  EXPECT_EQ(expected, platform.Transcript());
+}
+
+TEST_P(Ilo06Test, EndOfInputEndsTheRun) {
+  FakePlatform platform("  \n");
+  platform.SetClock(1000);
+  EXPECT_EQ(0, Ilo06Main(platform, GetParam()));
+  EXPECT_EQ(Banner("6.0") + Prompt(1, {4, 7}) + "\r\n", platform.Transcript());
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, Ilo06Test,
+                         ::testing::Values(Build6::kA, Build6::kB, Build6::kC,
+                                           Build6::kD),
+                         [](const ::testing::TestParamInfo<Build6>& info) {
+                           return std::string(1, "abcd"[static_cast<int>(
+                                                     info.param)]);
+                         });
+
+TEST(Ilo06Test, BuildAPlainCorrectionComesFirstWithoutPeriod) {
+  // Clock 1000 gives the pair 4 x 7.
+  FakePlatform platform("5\n-1\n");
+  platform.SetClock(1000);
+  Ilo06Main(platform, Build6::kA);
+  const std::string out = platform.Output();
+  const std::string after_prompt = out.substr(out.find("1) 4 x 7 = ") + 11);
+  EXPECT_EQ(0u, after_prompt.find("Prawidlowy wynik to 28\r\n     "));
+}
+
+TEST(Ilo06Test, BuildBRightAnswerLeavesALineOfFiveBlanks) {
+  FakePlatform platform("28\n-1\n");
+  platform.SetClock(1000);
+  Ilo06Main(platform, Build6::kB);
+  EXPECT_NE(std::string::npos, platform.Output().find("\r\n     \r\n\r\n2) "));
+}
+
+}  // namespace
+}  // namespace ilo

@@ -1,0 +1,42 @@
+// Edition 7.0: line entry with the quit word "koniec", a missed pair asked
+// again, the typed correction line after a wrong answer.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "editions/editions.h"
+#include "kernel/iloczynek.h"
+
+namespace ilo {
+
+int Ilo07Main(Platform& platform) {
+  WriteBanner(platform, "7.0");
+  std::int32_t question = 0;
+  bool new_pair = true;
+  Pair pair;
+  std::string_view verdict;
+  std::string correction;
+  for (;;) {
+    ++question;
+    if (new_pair) pair = DrawPair(platform, kBasicRange);
+    WritePrompt(platform, question, pair);
+    const std::optional<std::string> entry = ReadLineEntry(platform);
+    if (!entry) {
+      WriteEndOfInput(platform);
+      return 0;
+    }
+    if (IsQuitWord(*entry)) return 0;
+    verdict = {};
+    correction.clear();
+    const bool right = JudgeLine(*entry, pair);
+    verdict = PickVerdict(right);
+    new_pair = right;
+    if (!right) correction = MakeCorrection(pair.Product());
+    SlowType(platform, verdict);
+    SlowType(platform, correction);
+  }
+}
+
+}  // namespace ilo

@@ -1,0 +1,53 @@
+// Edition 8.0: edition 7.0 with a tally, the summary block with a grade and
+// a closing pause. The end of standard input ends the run as "koniec" would.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "editions/editions.h"
+#include "kernel/iloczynek.h"
+
+namespace ilo {
+
+int Ilo08Main(Platform& platform) {
+  WriteBanner(platform, "8.0");
+  std::int32_t question = 0;
+  std::int32_t right_count = 0;
+  std::int32_t wrong_count = 0;
+  bool new_pair = true;
+  Pair pair;
+  std::string_view verdict;
+  std::string correction;
+  for (;;) {
+    ++question;
+    if (new_pair) pair = DrawPair(platform, kBasicRange);
+    WritePrompt(platform, question, pair);
+    const std::optional<std::string> entry = ReadLineEntry(platform);
+    if (!entry) WriteEndOfInput(platform);
+    if (!entry || IsQuitWord(*entry)) break;
+    verdict = {};
+    correction.clear();
+    const bool right = JudgeLine(*entry, pair);
+    verdict = PickVerdict(right);
+    new_pair = right;
+    if (right) {
+      ++right_count;
+    } else {
+      ++wrong_count;
+      correction = MakeCorrection(pair.Product());
+    }
+    SlowType(platform, verdict);
+    SlowType(platform, correction);
+  }
+  const std::int32_t asked = question - 1;
+  if (asked > 0) {
+    WriteSummary(platform, asked, right_count, wrong_count,
+                 SummaryForm::kEdition8);
+    WaitForEnter(platform);
+  }
+  return 0;
+}
+
+}  // namespace ilo

@@ -1,0 +1,112 @@
+// Edition 10.0: edition 8.0 with a choice of level, verdict texts from the
+// message files "kpoz.txt" and "kneg.txt", and the report file
+// "raport.txt".
+//
+// A message file that is present but unreadable is treated as absent, with
+// one warning per file on standard error. A report that cannot be written
+// leaves any earlier one whole, is reported on standard error, and makes the
+// exit status 1 after the closing pause.
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "editions/editions.h"
+#include "kernel/iloczynek.h"
+
+namespace ilo {
+namespace {
+
+// Warns about a message file that could not be read, once per file.
+class TroubleLog {
+ public:
+  explicit TroubleLog(Platform& platform) : platform_(platform) {}
+
+  void Note(const std::string& name, const FileTrouble& trouble) {
+    if (!trouble.failed || !warned_.insert(name).second) return;
+    platform_.WriteError("cannot read " + name + ": " + trouble.reason +
+                         "; using the built-in texts");
+  }
+
+ private:
+  Platform& platform_;
+  std::set<std::string> warned_;
+};
+
+std::int32_t CountMessageLines(Platform& platform, std::string_view name,
+                               TroubleLog& log) {
+  FileTrouble trouble;
+  const std::string file(name);
+  const std::int32_t count = CountLines(platform, file, &trouble);
+  log.Note(file, trouble);
+  return count;
+}
+
+std::string PickMessage(Platform& platform, std::string_view name,
+                        std::string_view default_text, std::int32_t count,
+                        TroubleLog& log) {
+  FileTrouble trouble;
+  const std::string file(name);
+  std::string text = PickLine(platform, file, default_text, count, &trouble);
+  log.Note(file, trouble);
+  return text;
+}
+
+}  // namespace
+
+int Ilo10Main(Platform& platform) {
+  WriteBanner(platform, "10.0");
+  platform.Write(kLineEnd);
+  platform.Write("Ktory poziom wybierasz: 1 - podstawowy, 2 - rozszerzony: ");
+  const std::string level = ReadLineEntry(platform).value_or(std::string());
+  const std::uint32_t range = level == "2" ? kExtendedRange : kBasicRange;
+
+  TroubleLog log(platform);
+  const std::int32_t praise_lines = CountMessageLines(platform, kPraiseFile, log);
+  const std::int32_t scold_lines = CountMessageLines(platform, kScoldFile, log);
+  const std::int32_t shared_lines = std::min(praise_lines, scold_lines);
+
+  std::int32_t question = 0;
+  std::int32_t right_count = 0;
+  std::int32_t wrong_count = 0;
+  bool new_pair = true;
+  Pair pair;
+  std::string verdict;
+  std::string correction;
+  for (;;) {
+    ++question;
+    if (new_pair) pair = DrawPair(platform, range);
+    WritePrompt(platform, question, pair);
+    const std::optional<std::string> entry = ReadLineEntry(platform);
+    if (!entry) WriteEndOfInput(platform);
+    if (!entry || IsQuitWord(*entry)) break;
+    verdict.clear();
+    correction.clear();
+    const bool right = JudgeLine(*entry, pair);
+    new_pair = right;
+    if (right) {
+      verdict = PickMessage(platform, kPraiseFile, "Bardzo dobrze",
+                            shared_lines, log);
+      ++right_count;
+    } else {
+      verdict =
+          PickMessage(platform, kScoldFile, "Bardzo zle", shared_lines, log);
+      ++wrong_count;
+      correction = MakeCorrection(pair.Product());
+    }
+    SlowType(platform, verdict);
+    SlowType(platform, correction);
+  }
+  const std::int32_t asked = question - 1;
+  if (asked <= 0) return 0;
+  WriteSummary(platform, asked, right_count, wrong_count,
+               SummaryForm::kEdition10);
+  const bool reported = WriteReport(platform, asked, right_count, wrong_count);
+  WaitForEnter(platform);
+  return reported ? 0 : 1;
+}
+
+}  // namespace ilo

@@ -1,0 +1,204 @@
+#include <set>
+#include <string>
+#include <vector>
+
+#include "editions/edition_test_util.h"
+#include "editions/editions.h"
+#include "gtest/gtest.h"
+#include "kernel/iloczynek.h"
+#include "platform/fake_platform.h"
+
+namespace ilo {
+namespace {
+
+using testing::Banner;
+using testing::Correction;
+using testing::Model;
+using testing::Prompt;
+using testing::RightAnswer;
+using testing::Typed;
+using testing::WrongAnswer;
+
+const char kLevel[] =
+    "\r\nKtory poziom wybierasz: 1 - podstawowy, 2 - rozszerzony: ";
+const char kPause[] = "\r\nNacisnij klawisz ENTER...";
+
+TEST(Ilo10Test, QuitWordFirstLeavesTheOldReport) {
+  FakePlatform platform("1\nkoniec\n");
+  platform.SetClock(1000);
+  platform.files["raport.txt"] = "old report";
+  EXPECT_EQ(0, Ilo10Main(platform));
+  EXPECT_EQ(Banner("10.0") + kLevel + Prompt(1, {4, 7}), platform.Transcript());
+  EXPECT_EQ("old report", platform.files["raport.txt"]);
+  EXPECT_TRUE(platform.attribute_resets.empty());
+}
+
+TEST(Ilo10Test, SampleRunWithDefaultTexts) {
+  Model model(1, 2654435761u);
+  const Pair first = model.Draw();
+  const Pair second = model.Draw();
+  const Pair third = model.Draw();
+  FakePlatform platform("1\r\n" + RightAnswer(first) + "\r\n" +
+                        WrongAnswer(second) + "\r\n" + RightAnswer(second) +
+                        "\r\nkoniec\r\n\r\n");
+  platform.SetClock(1, 2654435761u);
+  platform.files["raport.txt"] = "old report";
+  EXPECT_EQ(0, Ilo10Main(platform));
+  const std::string report =
+      "Ilosc zadanych pytan: 3\r\n"
+      "  Odpowiedzi poprawnych : 2 (66%)\r\n"
+      "  Odpowiedzi negatywnych: 1 (33%)\r\n"
+      "\r\n"
+      "Otrzymana ocena to: Mierny (2.0)\r\n";
+  EXPECT_EQ(Banner("10.0") + kLevel + Prompt(1, first) +
+                Typed("Bardzo dobrze") + Prompt(2, second) +
+                Typed("Bardzo zle") + Typed(Correction(second)) +
+                Prompt(3, second) + Typed("Bardzo dobrze") + Prompt(4, third) +
+                "\r\n\r\n" + report + kPause,
+            platform.Transcript());
+  EXPECT_EQ(report, platform.files["raport.txt"]);
+  EXPECT_EQ(std::vector<std::string>{"raport.txt"}, platform.attribute_resets);
+  EXPECT_TRUE(platform.error_lines().empty());
+}
+
+TEST(Ilo10Test, LevelLines) {
+  // Clock 1000 gives 4 x 7 at the basic level, 11 x 21 at the extended one.
+  const std::vector<std::pair<std::string, Pair>> cases = {
+      {"2\n", {11, 21}},  {"2", {11, 21}},   {"2\r\n", {11, 21}},
+      {"1\n", {4, 7}},    {"\n", {4, 7}},    {" 2\n", {4, 7}},
+      {"2 \n", {4, 7}},   {"02\n", {4, 7}},  {"", {4, 7}},
+  };
+  for (const auto& [level, pair] : cases) {
+    // A level line without a line end is the last input: the run then
+    // ends at the first prompt.
+    const bool last = level.empty() || level.back() != '\n';
+    FakePlatform platform(last ? level : level + "koniec\n");
+    platform.SetClock(1000);
+    EXPECT_EQ(0, Ilo10Main(platform));
+    std::string expected = Banner("10.0") + kLevel + Prompt(1, pair);
+    if (last) expected += "\r\n";
+    EXPECT_EQ(expected, platform.Transcript()) << "'" << level << "'";
+  }
+}
+
+TEST(Ilo10Test, ExtendedLevelJudgesLargeProducts) {
+  // Find a clock value that draws 29 x 30 at the extended level.
+  std::uint32_t clock = 0;
+  for (;; ++clock) {
+    Model model(clock);
+    const Pair pair = model.Draw(kExtendedRange);
+    if (pair.left == 29 && pair.right == 30) break;
+  }
+  FakePlatform platform("2\n869\n870\nkoniec\n");
+  platform.SetClock(clock);
+  Ilo10Main(platform);
+  const std::string out = platform.Output();
+  EXPECT_NE(std::string::npos, out.find("1) 29 x 30 = "));
+  EXPECT_NE(std::string::npos, out.find("     Prawidlowy wynik to 870.\r\n"));
+  EXPECT_NE(std::string::npos, out.find("2) 29 x 30 = "));
+  EXPECT_EQ(FormatReport(2, 1, 1), platform.files["raport.txt"]);
+}
+
+// The typed verdict lines of a run's output, without their indent. With
+// nothing echoing the entries, the first typed line follows its prompt.
+std::vector<std::string> VerdictLines(const std::string& out) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = out.find("\r\n", start)) != std::string::npos;
+       start = end + 2) {
+    std::string line = out.substr(start, end - start);
+    const std::size_t prompt_end = line.find(" = ");
+    if (prompt_end != std::string::npos) line.erase(0, prompt_end + 3);
+    if (line.rfind("     ", 0) == 0 &&
+        line.rfind("     Prawidlowy wynik to ", 0) != 0) {
+      lines.push_back(line.substr(5));
+    }
+  }
+  return lines;
+}
+
+TEST(Ilo10Test, MessageFilesAndTheSharedLineCount) {
+  struct Case {
+    const char* kpoz;  // null: absent
+    const char* kneg;
+    std::string praise;
+    std::string scold;
+  };
+  // Clock 1000: a shared count of 2 or 10 draws line 0 (the pair is 4 x 7).
+  const std::vector<Case> cases = {
+      {nullptr, nullptr, "Bardzo dobrze", "Bardzo zle"},
+      {"Brawo\r\nSuper\r\nExtra\r\n", nullptr, "Brawo", "Bardzo zle"},
+      {nullptr, "Ojej\nNie\n", "Bardzo dobrze", "Ojej"},
+      {"Jedyna\n", "N0\nN1\nN2\nN3\nN4\nN5\nN6\nN7\nN8\nN9\n", "Jedyna", "N0"},
+      {"\r\nBrawo\r\n", "\nNie\n", "Bardzo dobrze", "Bardzo zle"},
+  };
+  for (const Case& c : cases) {
+    FakePlatform platform("1\n28\n5\nKONIEC\n28\nkoniec\n");
+    platform.SetClock(1000);
+    if (c.kpoz != nullptr) platform.files["kpoz.txt"] = c.kpoz;
+    if (c.kneg != nullptr) platform.files["kneg.txt"] = c.kneg;
+    EXPECT_EQ(0, Ilo10Main(platform));
+    EXPECT_EQ((std::vector<std::string>{c.praise, c.scold, c.scold, c.praise}),
+              VerdictLines(platform.Output()))
+        << c.praise << " / " << c.scold;
+  }
+}
+
+TEST(Ilo10Test, PicksFollowTheSharedCount) {
+  FakePlatform platform;
+  platform.files["kpoz.txt"] = "P0\nP1\nP2\nP3\n";
+  platform.files["kneg.txt"] = "N0\nN1\n";
+  // Every new pair and every pick reads the clock once.
+  Model model(1000, 0x9E3779B9u);
+  std::string input = "1\n";
+  for (int i = 0; i < 40; ++i) {
+    input += RightAnswer(model.Draw()) + "\n";
+    model.Reseed();
+  }
+  platform.SetInput(input + "koniec\n");
+  platform.SetClock(1000, 0x9E3779B9u);
+  EXPECT_EQ(0, Ilo10Main(platform));
+  const std::vector<std::string> verdicts = VerdictLines(platform.Output());
+  EXPECT_EQ(40u, verdicts.size());
+  EXPECT_EQ((std::set<std::string>{"P0", "P1"}),
+            std::set<std::string>(verdicts.begin(), verdicts.end()));
+}
+
+TEST(Ilo10Test, UnreadableMessageFileWarnsOnceAndUsesDefaults) {
+  FakePlatform platform("1\n28\n28\n5\nkoniec\n");
+  platform.SetClock(1000);
+  platform.unopenable.insert("kpoz.txt");
+  platform.files["kneg.txt"] = "Nie\n";
+  EXPECT_EQ(0, Ilo10Main(platform));
+  EXPECT_EQ((std::vector<std::string>{"Bardzo dobrze", "Bardzo dobrze", "Nie"}),
+            VerdictLines(platform.Output()));
+  EXPECT_EQ(std::vector<std::string>{"cannot read kpoz.txt: Permission denied; "
+                                     "using the built-in texts"},
+            platform.error_lines());
+}
+
+TEST(Ilo10Test, ReportThatCannotBeWrittenStillPausesAndFails) {
+  FakePlatform platform("1\n28\nkoniec\n");
+  platform.SetClock(1000);
+  platform.files["raport.txt"] = "old report";
+  platform.replace_fails = true;
+  EXPECT_EQ(1, Ilo10Main(platform));
+  const std::string out = platform.Output();
+  EXPECT_EQ(kPause, out.substr(out.size() - std::string(kPause).size()));
+  EXPECT_EQ("old report", platform.files["raport.txt"]);
+  EXPECT_EQ(1u, platform.error_lines().size());
+}
+
+TEST(Ilo10Test, EndOfInputAfterAnswersWritesSummaryAndReport) {
+  FakePlatform platform("1\n28\n3");
+  platform.SetClock(1000);
+  EXPECT_EQ(0, Ilo10Main(platform));
+  EXPECT_EQ(FormatReport(2, 1, 1), platform.files["raport.txt"]);
+  const std::string out = platform.Output();
+  EXPECT_NE(std::string::npos,
+            out.find("\r\n3) 4 x 7 = \r\n\r\n\r\nIlosc zadanych pytan: 2\r\n"));
+  EXPECT_EQ(kPause, out.substr(out.size() - std::string(kPause).size()));
+}
+
+}  // namespace
+}  // namespace ilo

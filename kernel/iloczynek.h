@@ -1,0 +1,194 @@
+// The quiz kernel: the routines and texts that the editions of the drill
+// share. Every routine reaches the console, the clock and the files only
+// through the Platform it is given. The generator's seed is the only state
+// the kernel keeps.
+
+#ifndef ILOCZYNEK_KERNEL_ILOCZYNEK_H_
+#define ILOCZYNEK_KERNEL_ILOCZYNEK_H_
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace ilo {
+
+// ---------------------------------------------------------------------------
+// Banner.
+
+// The second banner line of every program: the project and its licence.
+extern const std::string_view kAttributionLine;
+
+// Line end of everything written, to the console and to the report file.
+inline constexpr std::string_view kLineEnd = "\r\n";
+
+// Writes "--== Iloczynek - wersja <version> ==--", a line end, the
+// attribution line and a line end.
+void WriteBanner(Platform& platform, std::string_view version);
+
+// ---------------------------------------------------------------------------
+// Question and answer.
+
+// Factor ranges: factors 0..10, or 0..30 at the extended level.
+inline constexpr std::uint32_t kBasicRange = 11;
+inline constexpr std::uint32_t kExtendedRange = 31;
+
+struct Pair {
+  std::int32_t left = 0;
+  std::int32_t right = 0;
+  std::int32_t Product() const { return left * right; }
+};
+
+// Sets the seed from the platform's clock counter.
+void Reseed(Platform& platform);
+
+// Advances the seed once (seed := seed * 134775813 + 1 mod 2^32) and
+// returns floor(seed * range / 2^32): a value in 0..range-1, or 0 when
+// range is 0.
+std::uint32_t RandomBelow(std::uint32_t range);
+
+// The current seed, for tests and diagnostics.
+std::uint32_t CurrentSeed();
+
+// Reseed, then two draws with `range`: the left factor, then the right one.
+Pair DrawPair(Platform& platform, std::uint32_t range);
+
+// Writes CR LF, then "<question>) <left> x <right> = " with no line end,
+// flushed.
+void WritePrompt(Platform& platform, std::int32_t question, Pair pair);
+
+// The result of the standard integer conversion.
+struct Conversion {
+  bool ok = false;
+  std::int32_t value = 0;
+};
+
+// Converts `text`: blanks (code 32 only), at most one sign, then decimal
+// digits or a hexadecimal number after "$", "x", "X", "0x" or "0X", and
+// nothing else. A NUL byte ends the text. Decimal values must fit a signed
+// 32-bit integer; hexadecimal ones may have at most eight significant digits
+// and are read as two's complement.
+Conversion ParseInteger(std::string_view text);
+
+// One entry in the number entry style: a token of at most 32 characters,
+// converted. A token that does not convert is judged wrong, never quits.
+using NumberEntry = Conversion;
+
+// Skips bytes of code 32 or less across lines, reads a token of at most 32
+// bytes above 32, converts it and discards the rest of the line including
+// its LF. Returns nothing iff standard input ended before any token byte.
+std::optional<NumberEntry> ReadNumberEntry(Platform& platform);
+
+// Reads one line of standard input by the line rules: a line ends at LF, CR
+// bytes are dropped (so CR LF and LF read alike), a last line without a line
+// end counts, any length. Returns nothing iff standard input ended before
+// any byte of a new line.
+std::optional<std::string> ReadLineEntry(Platform& platform);
+
+// True iff the number entry is the quit number -1.
+bool IsQuitNumber(const NumberEntry& entry);
+
+// True iff the line is exactly "koniec".
+bool IsQuitWord(std::string_view line);
+
+// Right iff the entry converted and equals the pair's product.
+bool JudgeNumber(const NumberEntry& entry, Pair pair);
+bool JudgeLine(std::string_view line, Pair pair);
+
+// Writes the line end that stands in for the echo of ENTER when standard
+// input ends at a prompt.
+void WriteEndOfInput(Platform& platform);
+
+// ---------------------------------------------------------------------------
+// Slow typing.
+
+inline constexpr std::uint32_t kTypingPauseMs = 99;
+
+// Guarded form: nothing at all for an empty text; otherwise five blanks,
+// each character written, flushed and followed by a 99 ms pause, and a line
+// end.
+void SlowType(Platform& platform, std::string_view text);
+
+// Unguarded form: the same without the test, so an empty text gives five
+// blanks and a line end.
+void SlowTypeUnguarded(Platform& platform, std::string_view text);
+
+// ---------------------------------------------------------------------------
+// Verdict texts.
+
+extern const std::array<std::string_view, 5> PraiseTexts;
+extern const std::array<std::string_view, 5> ScoldTexts;
+
+// One draw with range 5 (no reseed); the entry of PraiseTexts for a right
+// answer, of ScoldTexts for a wrong one.
+std::string_view PickVerdict(bool right);
+
+// "Prawidlowy wynik to <product>." — the typed correction line.
+std::string MakeCorrection(std::int32_t product);
+
+// "Prawidlowy wynik to <product>" and a line end, written at once.
+void WritePlainCorrection(Platform& platform, std::int32_t product);
+
+// ---------------------------------------------------------------------------
+// Message files.
+
+inline constexpr std::string_view kPraiseFile = "kpoz.txt";
+inline constexpr std::string_view kScoldFile = "kneg.txt";
+
+// Set when a message file is present but cannot be opened or read; the
+// call then treats the file as absent.
+struct FileTrouble {
+  bool failed = false;
+  std::string reason;
+};
+
+// The number of lines of the message file (0 when absent). Lines follow the
+// line rules, and a Ctrl-Z byte ends the file.
+std::int32_t CountLines(Platform& platform, const std::string& name,
+                        FileTrouble* trouble = nullptr);
+
+// Line k of the message file, k = RandomBelow(line_count) after a Reseed,
+// when that line exists and is not empty; otherwise the default text. An
+// absent file gives the default text with no reseed and no draw.
+std::string PickLine(Platform& platform, const std::string& name,
+                     std::string_view default_text, std::int32_t line_count,
+                     FileTrouble* trouble = nullptr);
+
+// ---------------------------------------------------------------------------
+// Summary, grade and report.
+
+enum class SummaryForm { kEdition8, kEdition10 };
+
+inline constexpr std::string_view kReportFile = "raport.txt";
+
+// count * 100 / asked, truncated. REQUIRES: asked >= 1, 0 <= count <= asked.
+std::int32_t CalcPercent(std::int32_t count, std::int32_t asked);
+
+// The grade text for a right percentage.
+std::string_view PickGrade(std::int32_t percent);
+
+// Writes the summary block: two empty lines, the three count lines, in the
+// 10.0 form an empty line, and the grade line.
+void WriteSummary(Platform& platform, std::int32_t asked, std::int32_t right,
+                  std::int32_t wrong, SummaryForm form);
+
+// The five lines of the report file, each ending with CR LF.
+std::string FormatReport(std::int32_t asked, std::int32_t right,
+                         std::int32_t wrong);
+
+// Replaces "raport.txt" with the report. Returns false, after one line on
+// standard error naming the file and the reason, if it cannot be written;
+// an earlier report then stays whole.
+bool WriteReport(Platform& platform, std::int32_t asked, std::int32_t right,
+                 std::int32_t wrong);
+
+// Writes an empty line and "Nacisnij klawisz ENTER...", then reads and
+// discards one line; returns at once at the end of standard input.
+void WaitForEnter(Platform& platform);
+
+}  // namespace ilo
+
+#endif  // ILOCZYNEK_KERNEL_ILOCZYNEK_H_

@@ -1,0 +1,30 @@
+// The line rules shared by line entry and the message files.
+
+#ifndef ILOCZYNEK_KERNEL_LINE_READER_H_
+#define ILOCZYNEK_KERNEL_LINE_READER_H_
+
+#include <string>
+
+#include "platform/platform.h"
+
+namespace ilo {
+
+enum class LineStatus {
+  kEnd,       // the stream ended (or a Ctrl-Z marker was met) before a line
+  kLine,      // one line was read; more may follow
+  kLastLine,  // one line was read and a Ctrl-Z inside it ended the stream
+};
+
+enum class CtrlZ { kIsText, kEndsFile };
+
+// Reads one line: the bytes up to the next LF, which is consumed; every CR
+// is dropped, so CR LF and LF end a line alike and a lone CR vanishes. Text
+// after the last LF forms a last line. With CtrlZ::kEndsFile a Ctrl-Z byte
+// ends the stream: at the start of a line there is no line, inside one the
+// text before it is the last line. The text goes to *text (cleared first)
+// unless text is null, in which case the line is skipped without being held.
+LineStatus ReadLine(ByteSource& in, std::string* text, CtrlZ ctrl_z);
+
+}  // namespace ilo
+
+#endif  // ILOCZYNEK_KERNEL_LINE_READER_H_

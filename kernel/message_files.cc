@@ -1,0 +1,80 @@
+// Verdict texts read from the message files, one text per line.
+//
+// A file that is present but cannot be opened or read is treated as absent
+// for that call, and the caller learns why through FileTrouble. Only the
+// line being returned is ever held in memory.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "kernel/iloczynek.h"
+#include "kernel/line_reader.h"
+
+namespace ilo {
+namespace {
+
+std::unique_ptr<ByteSource> Open(Platform& platform, const std::string& name,
+                                 FileTrouble* trouble) {
+  std::string reason;
+  std::unique_ptr<ByteSource> file = platform.OpenForReading(name, &reason);
+  if (file == nullptr && trouble != nullptr) *trouble = {true, reason};
+  return file;
+}
+
+void NoteReadError(const ByteSource& file, FileTrouble* trouble) {
+  if (file.Failed() && trouble != nullptr) *trouble = {true, "read error"};
+}
+
+}  // namespace
+
+std::int32_t CountLines(Platform& platform, const std::string& name,
+                        FileTrouble* trouble) {
+  if (!platform.IsPresentFile(name)) return 0;
+  std::unique_ptr<ByteSource> file = Open(platform, name, trouble);
+  if (file == nullptr) return 0;
+  std::int32_t count = 0;
+  for (;;) {
+    LineStatus status = ReadLine(*file, nullptr, CtrlZ::kEndsFile);
+    if (status == LineStatus::kEnd) break;
+    ++count;
+    if (status == LineStatus::kLastLine) break;
+  }
+  if (file->Failed()) {
+    NoteReadError(*file, trouble);
+    return 0;
+  }
+  return count;
+}
+
+std::string PickLine(Platform& platform, const std::string& name,
+                     std::string_view default_text, std::int32_t line_count,
+                     FileTrouble* trouble) {
+  std::string result(default_text);
+  if (!platform.IsPresentFile(name)) return result;
+  // Opened before the draw, so that an unreadable file draws nothing.
+  std::unique_ptr<ByteSource> file = Open(platform, name, trouble);
+  if (file == nullptr) return result;
+  Reseed(platform);
+  const std::uint32_t k =
+      RandomBelow(line_count > 0 ? static_cast<std::uint32_t>(line_count) : 0);
+  std::string line;
+  for (std::uint32_t index = 0;; ++index) {
+    LineStatus status =
+        ReadLine(*file, index == k ? &line : nullptr, CtrlZ::kEndsFile);
+    if (status == LineStatus::kEnd) break;
+    if (index == k) {
+      if (!line.empty()) result = std::move(line);
+      break;
+    }
+    if (status == LineStatus::kLastLine) break;
+  }
+  if (file->Failed()) {
+    NoteReadError(*file, trouble);
+    return std::string(default_text);
+  }
+  return result;
+}
+
+}  // namespace ilo

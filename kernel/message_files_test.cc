@@ -1,0 +1,148 @@
+#include <set>
+#include <string>
+
+#include "gtest/gtest.h"
+#include "kernel/iloczynek.h"
+#include "platform/fake_platform.h"
+
+namespace ilo {
+namespace {
+
+const std::string kFile = "kpoz.txt";
+
+TEST(CountLinesTest, ByteContents) {
+  const std::vector<std::pair<std::string, int>> cases = {
+      {"", 0},           {"Brawo", 1},       {"Brawo\r\n", 1},
+      {"Brawo\r\n\r\n", 2}, {"\r\n", 1},     {"a\nb\nc", 3},
+      {"a\r\nb\r\nc\r\n", 3}, {"a\rb\rc", 1}, {"a\nb\n\x1a" "c\nd\n", 2},
+      {"\x1a", 0},       {"a\nb\x1a" "c\nd\n", 2},
+  };
+  for (const auto& [bytes, count] : cases) {
+    FakePlatform platform;
+    platform.files[kFile] = bytes;
+    EXPECT_EQ(count, CountLines(platform, kFile)) << "'" << bytes << "'";
+  }
+}
+
+TEST(CountLinesTest, AbsentFileOrDirectoryCountsZeroWithoutOpening) {
+  FakePlatform platform;
+  EXPECT_EQ(0, CountLines(platform, kFile));
+  platform.directories.insert(kFile);
+  platform.files[kFile] = "a\nb\n";
+  EXPECT_EQ(0, CountLines(platform, kFile));
+  EXPECT_EQ(0, platform.opens());
+}
+
+TEST(CountLinesTest, UnreadableFileCountsZeroAndSaysWhy) {
+  FakePlatform platform;
+  platform.unopenable.insert(kFile);
+  FileTrouble trouble;
+  EXPECT_EQ(0, CountLines(platform, kFile, &trouble));
+  EXPECT_TRUE(trouble.failed);
+  EXPECT_EQ("Permission denied", trouble.reason);
+
+  platform.unopenable.clear();
+  platform.files[kFile] = "a\nb\nc\n";
+  platform.failing_reads.insert(kFile);
+  trouble = {};
+  EXPECT_EQ(0, CountLines(platform, kFile, &trouble));
+  EXPECT_TRUE(trouble.failed);
+}
+
+// The clock value that makes PickLine draw index k of `count`.
+std::uint32_t ClockForIndex(std::uint32_t k, std::uint32_t count) {
+  FakePlatform platform;
+  for (std::uint32_t clock = 0;; ++clock) {
+    platform.SetClock(clock);
+    Reseed(platform);
+    if (RandomBelow(count) == k) return clock;
+  }
+}
+
+std::string PickAt(FakePlatform& platform, std::uint32_t k,
+                   std::int32_t count) {
+  platform.SetClock(ClockForIndex(k, static_cast<std::uint32_t>(count)));
+  return PickLine(platform, kFile, "Bardzo dobrze", count);
+}
+
+TEST(PickLineTest, PicksTheDrawnLineOrTheDefault) {
+  FakePlatform platform;
+  platform.files[kFile] = "Brawo\r\n\r\nSuper\r\n  \r\n";
+  EXPECT_EQ("Brawo", PickAt(platform, 0, 4));
+  EXPECT_EQ("Bardzo dobrze", PickAt(platform, 1, 4));  // empty line
+  EXPECT_EQ("Super", PickAt(platform, 2, 4));
+  EXPECT_EQ("  ", PickAt(platform, 3, 4));  // blanks are a text
+  EXPECT_EQ("Bardzo dobrze", PickAt(platform, 4, 6));  // past the last line
+  EXPECT_EQ("Brawo", PickAt(platform, 0, 0));  // count 0 takes line 0
+}
+
+TEST(PickLineTest, OnlyLinesBelowTheCountAreChosen) {
+  FakePlatform platform;
+  platform.files[kFile] = "a\nb\nc\nd\ne\n";
+  std::set<std::string> seen;
+  for (std::uint32_t clock = 0; clock < 200; ++clock) {
+    platform.SetClock(clock * 7919u);
+    seen.insert(PickLine(platform, kFile, "-", 2));
+  }
+  EXPECT_EQ((std::set<std::string>{"a", "b"}), seen);
+}
+
+TEST(PickLineTest, ReseedsThenDrawsOnce) {
+  FakePlatform platform;
+  platform.files[kFile] = "a\nb\nc\n";
+  platform.SetClock(1000);
+  PickLine(platform, kFile, "-", 3);
+  const std::uint32_t seed = CurrentSeed();
+  Reseed(platform);  // the same clock value again
+  RandomBelow(3);
+  EXPECT_EQ(seed, CurrentSeed());
+  EXPECT_EQ(2, platform.clock_reads());
+}
+
+TEST(PickLineTest, AbsentOrUnreadableFileDrawsNothing) {
+  FakePlatform platform;
+  platform.SetClock(5);
+  Reseed(platform);
+  const std::uint32_t seed = CurrentSeed();
+  EXPECT_EQ("Bardzo zle", PickLine(platform, kFile, "Bardzo zle", 3));
+  platform.directories.insert(kFile);
+  EXPECT_EQ("Bardzo zle", PickLine(platform, kFile, "Bardzo zle", 3));
+  platform.directories.clear();
+  platform.unopenable.insert(kFile);
+  FileTrouble trouble;
+  EXPECT_EQ("Bardzo zle", PickLine(platform, kFile, "Bardzo zle", 3, &trouble));
+  EXPECT_TRUE(trouble.failed);
+  EXPECT_EQ(seed, CurrentSeed());
+  EXPECT_EQ(1, platform.clock_reads());
+}
+
+TEST(PickLineTest, ReadErrorGivesTheDefault) {
+  FakePlatform platform;
+  platform.files[kFile] = "a\nb\nc\n";
+  platform.failing_reads.insert(kFile);
+  FileTrouble trouble;
+  // The read error comes after the last line: only a pick past it meets it.
+  platform.SetClock(ClockForIndex(0, 4));
+  EXPECT_EQ("a", PickLine(platform, kFile, "-", 4, &trouble));
+  EXPECT_FALSE(trouble.failed);
+  platform.SetClock(ClockForIndex(3, 4));
+  EXPECT_EQ("-", PickLine(platform, kFile, "-", 4, &trouble));
+  EXPECT_TRUE(trouble.failed);
+}
+
+TEST(PickLineTest, CtrlZEndsTheFile) {
+  FakePlatform platform;
+  platform.files[kFile] = "a\nb\n\x1a" "c\n";
+  EXPECT_EQ("b", PickAt(platform, 1, 3));
+  EXPECT_EQ("Bardzo dobrze", PickAt(platform, 2, 3));
+}
+
+TEST(PickLineTest, LongLineReturnedWhole) {
+  FakePlatform platform;
+  const std::string line(100000, 'q');
+  platform.files[kFile] = "a\r\n" + line + "\r\nc";
+  EXPECT_EQ(line, PickAt(platform, 1, 3));
+}
+
+}  // namespace
+}  // namespace ilo

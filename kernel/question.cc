@@ -1,0 +1,178 @@
+// Drawing pairs, prompting, reading entries and judging them.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "kernel/iloczynek.h"
+#include "kernel/line_reader.h"
+
+namespace ilo {
+namespace {
+
+// The generator's whole state: 0 at start, set by Reseed, advanced by
+// RandomBelow.
+std::uint32_t seed = 0;
+
+constexpr std::uint32_t kMultiplier = 134775813;  // 0x08088405
+constexpr std::size_t kMaxTokenLength = 32;
+
+bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Reads hexadecimal digits, at most eight of them significant.
+Conversion ParseHex(std::string_view digits, bool negative) {
+  if (digits.empty()) return {};
+  std::uint32_t value = 0;
+  int significant = 0;
+  for (char c : digits) {
+    int digit = HexDigitValue(c);
+    if (digit < 0) return {};
+    if (significant > 0 || digit != 0) ++significant;
+    if (significant > 8) return {};
+    value = (value << 4) | static_cast<std::uint32_t>(digit);
+  }
+  if (negative) value = 0u - value;
+  return {true, static_cast<std::int32_t>(value)};
+}
+
+Conversion ParseDecimal(std::string_view digits, bool negative) {
+  if (digits.empty()) return {};
+  const std::int64_t limit = negative ? 2147483648LL : 2147483647LL;
+  std::int64_t value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return {};
+    value = value * 10 + (c - '0');
+    if (value > limit) return {};
+  }
+  return {true, static_cast<std::int32_t>(negative ? -value : value)};
+}
+
+}  // namespace
+
+const std::string_view kAttributionLine =
+    "Iloczynek - cwiczenie tabliczki mnozenia, wolne oprogramowanie na "
+    "licencji MIT";
+
+void WriteBanner(Platform& platform, std::string_view version) {
+  std::string banner = "--== Iloczynek - wersja ";
+  banner.append(version).append(" ==--").append(kLineEnd);
+  platform.Write(banner);
+  std::string attribution(kAttributionLine);
+  attribution.append(kLineEnd);
+  platform.Write(attribution);
+}
+
+void Reseed(Platform& platform) { seed = platform.ClockCounter(); }
+
+std::uint32_t RandomBelow(std::uint32_t range) {
+  seed = seed * kMultiplier + 1;
+  return static_cast<std::uint32_t>(
+      (static_cast<std::uint64_t>(seed) * range) >> 32);
+}
+
+std::uint32_t CurrentSeed() { return seed; }
+
+Pair DrawPair(Platform& platform, std::uint32_t range) {
+  Reseed(platform);
+  Pair pair;
+  pair.left = static_cast<std::int32_t>(RandomBelow(range));
+  pair.right = static_cast<std::int32_t>(RandomBelow(range));
+  return pair;
+}
+
+void WritePrompt(Platform& platform, std::int32_t question, Pair pair) {
+  std::string prompt(kLineEnd);
+  prompt.append(std::to_string(question))
+      .append(") ")
+      .append(std::to_string(pair.left))
+      .append(" x ")
+      .append(std::to_string(pair.right))
+      .append(" = ");
+  platform.Write(prompt);
+}
+
+Conversion ParseInteger(std::string_view text) {
+  std::size_t nul = text.find('\0');
+  if (nul != std::string_view::npos) text = text.substr(0, nul);
+  std::size_t start = text.find_first_not_of(' ');
+  if (start == std::string_view::npos) return {};
+  text.remove_prefix(start);
+  bool negative = false;
+  if (text.front() == '-' || text.front() == '+') {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty()) return {};
+  if (text.front() == '$' || text.front() == 'x' || text.front() == 'X') {
+    return ParseHex(text.substr(1), negative);
+  }
+  if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    return ParseHex(text.substr(2), negative);
+  }
+  return ParseDecimal(text, negative);
+}
+
+std::optional<NumberEntry> ReadNumberEntry(Platform& platform) {
+  ByteSource& in = platform.Input();
+  // Blanks, control characters and empty lines before the token.
+  for (;;) {
+    std::string_view buffer = in.Peek();
+    if (buffer.empty()) return std::nullopt;
+    std::size_t skip = 0;
+    while (skip < buffer.size() && IsBlankOrControl(buffer[skip])) ++skip;
+    in.Consume(skip);
+    if (skip < buffer.size()) break;
+  }
+  std::string token;
+  for (;;) {
+    std::string_view buffer = in.Peek();
+    std::size_t take = 0;
+    while (take < buffer.size() && token.size() + take < kMaxTokenLength &&
+           !IsBlankOrControl(buffer[take])) {
+      ++take;
+    }
+    token.append(buffer.data(), take);
+    in.Consume(take);
+    if (buffer.empty() || take < buffer.size() ||
+        token.size() == kMaxTokenLength) {
+      break;
+    }
+  }
+  // Whatever else stands on the line is discarded.
+  (void)ReadLine(in, nullptr, CtrlZ::kIsText);
+  return ParseInteger(token);
+}
+
+std::optional<std::string> ReadLineEntry(Platform& platform) {
+  std::string line;
+  if (ReadLine(platform.Input(), &line, CtrlZ::kIsText) == LineStatus::kEnd) {
+    return std::nullopt;
+  }
+  return line;
+}
+
+bool IsQuitNumber(const NumberEntry& entry) {
+  return entry.ok && entry.value == -1;
+}
+
+bool IsQuitWord(std::string_view line) { return line == "koniec"; }
+
+bool JudgeNumber(const NumberEntry& entry, Pair pair) {
+  return entry.ok && entry.value == pair.Product();
+}
+
+bool JudgeLine(std::string_view line, Pair pair) {
+  return JudgeNumber(ParseInteger(line), pair);
+}
+
+void WriteEndOfInput(Platform& platform) { platform.Write(kLineEnd); }
+
+}  // namespace ilo

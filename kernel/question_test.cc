@@ -1,0 +1,239 @@
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "kernel/iloczynek.h"
+#include "platform/fake_platform.h"
+
+namespace ilo {
+namespace {
+
+TEST(GeneratorTest, DrawPairFromKnownClock) {
+  FakePlatform platform;
+  platform.SetClock(1000);
+  Pair pair = DrawPair(platform, kBasicRange);
+  EXPECT_EQ(4, pair.left);
+  EXPECT_EQ(7, pair.right);
+  EXPECT_EQ(1u, RandomBelow(5));
+  EXPECT_EQ(1, platform.clock_reads());
+
+  pair = DrawPair(platform, kExtendedRange);
+  EXPECT_EQ(11, pair.left);
+  EXPECT_EQ(21, pair.right);
+  EXPECT_EQ(2, platform.clock_reads());
+}
+
+TEST(GeneratorTest, SequenceFromSeedZero) {
+  FakePlatform platform;
+  platform.SetClock(0);
+  Reseed(platform);
+  EXPECT_EQ(0u, RandomBelow(11));
+  EXPECT_EQ(1u, CurrentSeed());
+  EXPECT_EQ(0u, RandomBelow(11));
+  EXPECT_EQ(9u, RandomBelow(11));
+}
+
+TEST(GeneratorTest, RangeZeroGivesZeroAndAdvances) {
+  FakePlatform platform;
+  platform.SetClock(77);
+  Reseed(platform);
+  EXPECT_EQ(0u, RandomBelow(0));
+  EXPECT_EQ(77u * 134775813u + 1u, CurrentSeed());
+}
+
+TEST(GeneratorTest, ResultsStayInRange) {
+  FakePlatform platform;
+  for (std::uint32_t clock : {0u, 1u, 0xFFFFFFFFu, 0x80000000u, 12345u}) {
+    platform.SetClock(clock);
+    for (std::uint32_t range : {1u, 5u, 11u, 31u}) {
+      Pair pair = DrawPair(platform, range);
+      EXPECT_LT(static_cast<std::uint32_t>(pair.left), range);
+      EXPECT_LT(static_cast<std::uint32_t>(pair.right), range);
+    }
+  }
+}
+
+TEST(PromptTest, WritesLineEndThenQuestionInOneFlushedWrite) {
+  FakePlatform platform;
+  WritePrompt(platform, 12, {0, 10});
+  EXPECT_EQ((std::vector<std::string>{"\r\n12) 0 x 10 = "}), platform.Writes());
+}
+
+TEST(BannerTest, VersionLineThenAttributionLine) {
+  FakePlatform platform;
+  WriteBanner(platform, "6.0");
+  EXPECT_EQ("--== Iloczynek - wersja 6.0 ==--\r\n" +
+                std::string(kAttributionLine) + "\r\n",
+            platform.Output());
+  for (char c : kAttributionLine) {
+    EXPECT_TRUE(c >= 32 && c < 127) << "not plain ASCII: " << int(c);
+  }
+}
+
+struct Accepted {
+  std::string text;
+  std::int32_t value;
+};
+
+TEST(ParseIntegerTest, Accepts) {
+  const std::vector<Accepted> cases = {
+      {"42", 42},          {"+42", 42},
+      {"042", 42},         {"   42", 42},
+      {"$2A", 42},         {"$2a", 42},
+      {"x2A", 42},         {"X2a", 42},
+      {"0x2A", 42},        {"0X2a", 42},
+      {"-42", -42},        {"0", 0},
+      {"-0", 0},           {"00", 0},
+      {"-1", -1},          {"-01", -1},
+      {"$FFFFFFFF", -1},   {"$80000000", -2147483647 - 1},
+      {"-$1", -1},         {"-$FFFFFFFF", 1},
+      {"-$80000000", -2147483647 - 1},
+      {"2147483647", 2147483647},
+      {"-2147483648", -2147483647 - 1},
+      {"000000000000000000000000000042", 42},
+      {"$000000000FF", 255},  // leading zeros are not significant
+      {std::string("42\0xyz", 6), 42},  // NUL ends the text
+      {"0x0", 0},          {"+$7fffffff", 2147483647},
+  };
+  for (const Accepted& c : cases) {
+    Conversion result = ParseInteger(c.text);
+    EXPECT_TRUE(result.ok) << "'" << c.text << "'";
+    EXPECT_EQ(c.value, result.value) << "'" << c.text << "'";
+  }
+}
+
+TEST(ParseIntegerTest, Rejects) {
+  const std::vector<std::string> cases = {
+      "",          " ",        "   ",        "-",          "+",
+      "$",         "x",        "0x",         "-$",         "42 ",
+      "\t42",      "4 2",      "- 42",       "42.0",       "42a",
+      "2147483648", "-2147483649", "$100000000", "$123456789", "0x1G",
+      "00x1",      "$-1",      "+-1",        "--1",        "koniec",
+      "1e3",       "0b1",      "\xd9\xa4",   std::string("\0 42", 4),
+      "99999999999999999999",
+  };
+  for (const std::string& text : cases) {
+    EXPECT_FALSE(ParseInteger(text).ok) << "'" << text << "'";
+  }
+}
+
+// The entries read from `input` until the end, with chunks of `chunk` bytes;
+// an entry that does not convert shows as "?".
+std::vector<std::string> NumberEntries(const std::string& input,
+                                       std::size_t chunk) {
+  FakePlatform platform(input, chunk);
+  std::vector<std::string> entries;
+  while (std::optional<NumberEntry> entry = ReadNumberEntry(platform)) {
+    entries.push_back(entry->ok ? std::to_string(entry->value) : "?");
+  }
+  return entries;
+}
+
+struct ReaderCase {
+  std::string input;
+  std::vector<std::string> entries;
+};
+
+class ChunkedReaderTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(ChunkedReaderTest, NumberEntry) {
+  const std::vector<ReaderCase> cases = {
+      {"56\n", {"56"}},
+      {"56", {"56"}},  // no line end before the end of input
+      {"  \t\n\n  56\n7\n", {"56", "7"}},  // blanks and empty lines skipped
+      {"12 34\n56\n", {"12", "56"}},       // the rest of a line is discarded
+      {"12\r\n34\r\n", {"12", "34"}},
+      {std::string(32, '0') + "5\n9\n", {"0", "9"}},  // cut after 32
+      {std::string(31, '0') + "5\n", {"5"}},
+      {"-1\n-01\n$FFFFFFFF\n", {"-1", "-1", "-1"}},
+      {"abc\n3.5\n12abc\n", {"?", "?", "?"}},
+      {"", {}},
+      {" \n\t\r\n", {}},
+      {"7\x01" "8\n9\n", {"7", "9"}},  // a control character ends the token
+      {"\xff\n", {"?"}},
+  };
+  for (const ReaderCase& c : cases) {
+    EXPECT_EQ(c.entries, NumberEntries(c.input, GetParam()))
+        << "input '" << c.input << "'";
+  }
+}
+
+TEST_P(ChunkedReaderTest, LineEntry) {
+  const std::vector<ReaderCase> cases = {
+      {"42\n", {"42"}},
+      {"42", {"42"}},
+      {"42\r\n43\n", {"42", "43"}},
+      {"ab\rcd\r\n", {"abcd"}},  // a lone CR is dropped
+      {"\n\n", {"", ""}},
+      {"\r\n", {""}},
+      {"", {}},
+      {" 42 \t\n", {" 42 \t"}},
+      {"\x1a" "a\n", {"\x1a" "a"}},  // Ctrl-Z is text on the console
+      {std::string(10000, 'z') + "\n", {std::string(10000, 'z')}},
+  };
+  for (const ReaderCase& c : cases) {
+    FakePlatform platform(c.input, GetParam());
+    std::vector<std::string> lines;
+    while (std::optional<std::string> line = ReadLineEntry(platform)) {
+      lines.push_back(*line);
+    }
+    EXPECT_EQ(c.entries, lines) << "input '" << c.input << "'";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Chunks, ChunkedReaderTest,
+                         ::testing::Values(1, 2, 3, 4096));
+
+TEST(NumberEntryTest, LeavesTheNextLineUnread) {
+  FakePlatform platform("12 34\nrest");
+  ASSERT_TRUE(ReadNumberEntry(platform).has_value());
+  EXPECT_EQ(6u, platform.input_consumed());
+}
+
+TEST(NumberEntryTest, ReadErrorCountsAsEnd) {
+  FakePlatform platform;
+  platform.SetInput("", 4096, /*fail_at_end=*/true);
+  EXPECT_FALSE(ReadNumberEntry(platform).has_value());
+  EXPECT_FALSE(ReadLineEntry(platform).has_value());
+}
+
+TEST(QuitTest, QuitNumberIsMinusOneOnly) {
+  EXPECT_TRUE(IsQuitNumber(ParseInteger("-1")));
+  EXPECT_TRUE(IsQuitNumber(ParseInteger("$FFFFFFFF")));
+  for (const char* text : {"1", "-2", "2147483647", "0", "abc"}) {
+    EXPECT_FALSE(IsQuitNumber(ParseInteger(text))) << text;
+  }
+}
+
+TEST(QuitTest, QuitWordIsExactlyKoniec) {
+  EXPECT_TRUE(IsQuitWord("koniec"));
+  for (const char* text :
+       {"Koniec", "KONIEC", " koniec", "koniec ", "koniec\r", "", "konie"}) {
+    EXPECT_FALSE(IsQuitWord(text)) << "'" << text << "'";
+  }
+}
+
+TEST(JudgeTest, LineEntryAgainstProduct) {
+  const Pair six_seven{6, 7};
+  for (const char* right : {"42", "+42", "042", "  42", "$2A", "0x2a"}) {
+    EXPECT_TRUE(JudgeLine(right, six_seven)) << right;
+  }
+  for (const char* wrong : {"42 ", "\t42", "4 2", "- 42", "42.0", "42a", "",
+                            "41", "-42", "4294967338"}) {
+    EXPECT_FALSE(JudgeLine(wrong, six_seven)) << "'" << wrong << "'";
+  }
+  const Pair zero{0, 9};
+  for (const char* right : {"0", "-0", "00"}) {
+    EXPECT_TRUE(JudgeLine(right, zero)) << right;
+  }
+}
+
+TEST(JudgeTest, NumberEntryThatDidNotConvertIsWrong) {
+  EXPECT_FALSE(JudgeNumber(ParseInteger("abc"), {0, 0}));
+  EXPECT_TRUE(JudgeNumber(ParseInteger("0"), {0, 0}));
+}
+
+}  // namespace
+}  // namespace ilo

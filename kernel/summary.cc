@@ -1,0 +1,91 @@
+// The tally's account at the end of a run: summary block, grade, report
+// file and the closing pause.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "kernel/iloczynek.h"
+#include "kernel/line_reader.h"
+
+namespace ilo {
+namespace {
+
+// The lines from "Ilosc zadanych pytan: " to the wrong count, each ending
+// with a line end.
+std::string CountLinesText(std::int32_t asked, std::int32_t right,
+                           std::int32_t wrong) {
+  std::string text = "Ilosc zadanych pytan: ";
+  text.append(std::to_string(asked)).append(kLineEnd);
+  text.append("  Odpowiedzi poprawnych : ")
+      .append(std::to_string(right))
+      .append(" (")
+      .append(std::to_string(CalcPercent(right, asked)))
+      .append("%)")
+      .append(kLineEnd);
+  text.append("  Odpowiedzi negatywnych: ")
+      .append(std::to_string(wrong))
+      .append(" (")
+      .append(std::to_string(CalcPercent(wrong, asked)))
+      .append("%)")
+      .append(kLineEnd);
+  return text;
+}
+
+std::string GradeLine(std::int32_t asked, std::int32_t right) {
+  std::string line = "Otrzymana ocena to: ";
+  line.append(PickGrade(CalcPercent(right, asked))).append(kLineEnd);
+  return line;
+}
+
+}  // namespace
+
+std::int32_t CalcPercent(std::int32_t count, std::int32_t asked) {
+  return static_cast<std::int32_t>(static_cast<std::int64_t>(count) * 100 /
+                                   asked);
+}
+
+std::string_view PickGrade(std::int32_t percent) {
+  if (percent > 95) return "Bardzo dobry (5.0)";
+  if (percent > 80) return "Dobry (4.0)";
+  if (percent > 70) return "Dostateczny (3.0)";
+  if (percent > 50) return "Mierny (2.0)";
+  return "Jedynka (1.0)";
+}
+
+void WriteSummary(Platform& platform, std::int32_t asked, std::int32_t right,
+                  std::int32_t wrong, SummaryForm form) {
+  platform.Write(kLineEnd);
+  platform.Write(kLineEnd);
+  platform.Write(CountLinesText(asked, right, wrong));
+  if (form == SummaryForm::kEdition10) platform.Write(kLineEnd);
+  platform.Write(GradeLine(asked, right));
+}
+
+std::string FormatReport(std::int32_t asked, std::int32_t right,
+                         std::int32_t wrong) {
+  std::string report = CountLinesText(asked, right, wrong);
+  report.append(kLineEnd).append(GradeLine(asked, right));
+  return report;
+}
+
+bool WriteReport(Platform& platform, std::int32_t asked, std::int32_t right,
+                 std::int32_t wrong) {
+  const std::string name(kReportFile);
+  // Clears read-only, hidden and system where files carry such attributes.
+  platform.ResetAttributes(name);
+  std::string reason;
+  if (platform.ReplaceFile(name, FormatReport(asked, right, wrong), &reason)) {
+    return true;
+  }
+  platform.WriteError("cannot write " + name + ": " + reason);
+  return false;
+}
+
+void WaitForEnter(Platform& platform) {
+  platform.Write(kLineEnd);
+  platform.Write("Nacisnij klawisz ENTER...");
+  (void)ReadLine(platform.Input(), nullptr, CtrlZ::kIsText);
+}
+
+}  // namespace ilo

@@ -1,0 +1,71 @@
+#include <string>
+
+#include "gtest/gtest.h"
+#include "kernel/iloczynek.h"
+#include "platform/fake_platform.h"
+
+namespace ilo {
+namespace {
+
+TEST(VerdictTest, TablesInOrder) {
+  EXPECT_EQ((std::array<std::string_view, 5>{"Bardzo dobrze", "Wspaniale",
+                                              "Genialnie", "Doskonale",
+                                              "Dobrze"}),
+            PraiseTexts);
+  EXPECT_EQ((std::array<std::string_view, 5>{"Bardzo zle", "Zle",
+                                              "Zla odpowiedz", "Fatalnie",
+                                              "Bledna odpowiedz"}),
+            ScoldTexts);
+}
+
+// Finds a clock value whose third draw with range 5 after DrawPair is k.
+std::uint32_t ClockForThirdDraw(std::uint32_t k) {
+  FakePlatform platform;
+  for (std::uint32_t clock = 0;; ++clock) {
+    platform.SetClock(clock);
+    DrawPair(platform, kBasicRange);
+    if (RandomBelow(5) == k) return clock;
+  }
+}
+
+TEST(VerdictTest, PickIsTheThirdDrawAfterTheReseed) {
+  FakePlatform platform;
+  for (std::uint32_t k = 0; k < 5; ++k) {
+    const std::uint32_t clock = ClockForThirdDraw(k);
+    platform.SetClock(clock);
+    DrawPair(platform, kBasicRange);
+    EXPECT_EQ(PraiseTexts[k], PickVerdict(true)) << k;
+    platform.SetClock(clock);
+    DrawPair(platform, kBasicRange);
+    EXPECT_EQ(ScoldTexts[k], PickVerdict(false)) << k;
+  }
+}
+
+TEST(VerdictTest, PickDrawsOnceAndNeverReseeds) {
+  FakePlatform platform;
+  platform.SetClock(1000);
+  Reseed(platform);
+  RandomBelow(5);
+  const std::uint32_t after_one_draw = CurrentSeed();
+
+  Reseed(platform);
+  const int reads = platform.clock_reads();
+  PickVerdict(false);
+  EXPECT_EQ(after_one_draw, CurrentSeed());
+  EXPECT_EQ(reads, platform.clock_reads());
+}
+
+TEST(VerdictTest, CorrectionForms) {
+  EXPECT_EQ("Prawidlowy wynik to 56.", MakeCorrection(56));
+  EXPECT_EQ(23u, MakeCorrection(56).size());
+  EXPECT_EQ(22u, MakeCorrection(0).size());
+  EXPECT_EQ(24u, MakeCorrection(100).size());
+  EXPECT_EQ("Prawidlowy wynik to 900.", MakeCorrection(900));
+
+  FakePlatform platform;
+  WritePlainCorrection(platform, 0);
+  EXPECT_EQ("Prawidlowy wynik to 0\r\n", platform.Transcript());
+}
+
+}  // namespace
+}  // namespace ilo

@@ -1,0 +1,126 @@
+#include "platform/fake_platform.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace ilo {
+
+StringSource::StringSource(std::string bytes, std::size_t chunk,
+                           bool fail_at_end)
+    : bytes_(std::move(bytes)),
+      chunk_(std::max<std::size_t>(chunk, 1)),
+      fail_at_end_(fail_at_end) {}
+
+std::string_view StringSource::Peek() {
+  if (position_ == chunk_end_) {
+    chunk_end_ = std::min(bytes_.size(), position_ + chunk_);
+    if (position_ == bytes_.size() && fail_at_end_) failed_ = true;
+  }
+  return std::string_view(bytes_).substr(position_, chunk_end_ - position_);
+}
+
+void StringSource::Consume(std::size_t n) { position_ += n; }
+
+FakePlatform::FakePlatform(std::string input, std::size_t chunk)
+    : input_(std::make_unique<StringSource>(std::move(input), chunk)) {}
+
+void FakePlatform::SetInput(std::string input, std::size_t chunk,
+                            bool fail_at_end) {
+  input_ = std::make_unique<StringSource>(std::move(input), chunk, fail_at_end);
+}
+
+void FakePlatform::SetClock(std::uint32_t start, std::uint32_t step) {
+  clock_next_ = start;
+  clock_step_ = step;
+}
+
+std::string FakePlatform::Output() const {
+  std::string out;
+  for (const Event& e : events_) {
+    if (e.kind == Event::kWrite) out += e.bytes;
+  }
+  return out;
+}
+
+std::string FakePlatform::Transcript() const {
+  std::string out;
+  for (const Event& e : events_) {
+    if (e.kind == Event::kWrite) {
+      out += e.bytes;
+    } else {
+      out += "{" + std::to_string(e.ms) + "}";
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> FakePlatform::Writes() const {
+  std::vector<std::string> writes;
+  for (const Event& e : events_) {
+    if (e.kind == Event::kWrite) writes.push_back(e.bytes);
+  }
+  return writes;
+}
+
+std::uint32_t FakePlatform::TotalSleepMs() const {
+  std::uint32_t total = 0;
+  for (const Event& e : events_) {
+    if (e.kind == Event::kSleep) total += e.ms;
+  }
+  return total;
+}
+
+void FakePlatform::Write(std::string_view bytes) {
+  if (writes_++ >= fail_writes_from_) throw WriteFailed();
+  events_.push_back({Event::kWrite, std::string(bytes), 0});
+}
+
+void FakePlatform::WriteError(std::string_view line) {
+  error_lines_.emplace_back(line);
+}
+
+void FakePlatform::SleepMs(std::uint32_t ms) {
+  events_.push_back({Event::kSleep, std::string(), ms});
+}
+
+std::uint32_t FakePlatform::ClockCounter() {
+  ++clock_reads_;
+  std::uint32_t value = clock_next_;
+  clock_next_ += clock_step_;
+  return value;
+}
+
+bool FakePlatform::IsPresentFile(const std::string& name) {
+  return directories.count(name) == 0 &&
+         (files.count(name) != 0 || unopenable.count(name) != 0);
+}
+
+std::unique_ptr<ByteSource> FakePlatform::OpenForReading(
+    const std::string& name, std::string* error) {
+  ++opens_;
+  auto it = files.find(name);
+  if (unopenable.count(name) != 0 || it == files.end() ||
+      directories.count(name) != 0) {
+    *error = "Permission denied";
+    return nullptr;
+  }
+  // Small chunks, so that the readers cross buffer boundaries.
+  return std::make_unique<StringSource>(it->second, 7,
+                                        failing_reads.count(name) != 0);
+}
+
+void FakePlatform::ResetAttributes(const std::string& name) {
+  attribute_resets.push_back(name);
+}
+
+bool FakePlatform::ReplaceFile(const std::string& name,
+                               std::string_view contents, std::string* error) {
+  if (replace_fails || directories.count(name) != 0) {
+    *error = "No space left on device";
+    return false;
+  }
+  files[name] = std::string(contents);
+  return true;
+}
+
+}  // namespace ilo

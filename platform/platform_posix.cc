@@ -1,0 +1,210 @@
+// The platform on POSIX systems: unbuffered file-descriptor I/O, so that a
+// flush hands every byte to the kernel at once whatever standard output is.
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace ilo {
+namespace {
+
+constexpr std::size_t kReadBufferSize = 256 * 1024;
+
+// Writes all bytes to fd, retrying after signals and short writes.
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+class FdSource : public ByteSource {
+ public:
+  FdSource(int fd, bool owned)
+      : fd_(fd), owned_(owned), buffer_(kReadBufferSize) {}
+  ~FdSource() override {
+    if (owned_) ::close(fd_);
+  }
+  FdSource(const FdSource&) = delete;
+  FdSource& operator=(const FdSource&) = delete;
+
+  std::string_view Peek() override {
+    if (begin_ == end_ && !ended_) Fill();
+    return std::string_view(buffer_.data() + begin_, end_ - begin_);
+  }
+
+  void Consume(std::size_t n) override { begin_ += n; }
+
+  bool Failed() const override { return failed_; }
+
+ private:
+  void Fill() {
+    begin_ = end_ = 0;
+    for (;;) {
+      ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
+      if (n > 0) {
+        end_ = static_cast<std::size_t>(n);
+        return;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) failed_ = true;
+      ended_ = true;
+      return;
+    }
+  }
+
+  int fd_;
+  bool owned_;
+  std::vector<char> buffer_;
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  bool ended_ = false;
+  bool failed_ = false;
+};
+
+std::string ErrnoText(int err) { return ::strerror(err); }
+
+// A name for the temporary report beside `name`, unlikely to be taken.
+std::string TemporaryName(const std::string& name) {
+  static std::mt19937_64 generator(
+      static_cast<std::uint64_t>(
+          std::chrono::steady_clock::now().time_since_epoch().count()) ^
+      static_cast<std::uint64_t>(::getpid()));
+  static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::string result = "." + name + ".";
+  for (int i = 0; i < 8; ++i) result += kDigits[generator() % 36];
+  return result + ".tmp";
+}
+
+class PosixPlatform : public Platform {
+ public:
+  PosixPlatform() : input_(STDIN_FILENO, /*owned=*/false) {}
+
+  void Write(std::string_view bytes) override {
+    if (!WriteAll(STDOUT_FILENO, bytes)) {
+      WriteError(std::string("cannot write to standard output: ") +
+                 ErrnoText(errno));
+      ::_exit(1);
+    }
+  }
+
+  void WriteError(std::string_view line) override {
+    std::string text(line);
+    text += '\n';
+    (void)WriteAll(STDERR_FILENO, text);
+  }
+
+  ByteSource& Input() override { return input_; }
+
+  void SleepMs(std::uint32_t ms) override {
+    timespec request{static_cast<time_t>(ms / 1000),
+                     static_cast<long>(ms % 1000) * 1000000L};
+    timespec remaining{};
+    while (::nanosleep(&request, &remaining) != 0 && errno == EINTR) {
+      request = remaining;
+    }
+  }
+
+  std::uint32_t ClockCounter() override {
+    timespec now{};
+    if (::clock_gettime(CLOCK_MONOTONIC, &now) == 0) {
+      std::uint64_t ns = static_cast<std::uint64_t>(now.tv_sec) * 1000000000u +
+                         static_cast<std::uint64_t>(now.tv_nsec);
+      return static_cast<std::uint32_t>(ns);
+    }
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+    return static_cast<std::uint32_t>(ms.count());
+  }
+
+  bool IsPresentFile(const std::string& name) override {
+    struct stat info {};
+    return ::stat(name.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+  }
+
+  std::unique_ptr<ByteSource> OpenForReading(const std::string& name,
+                                             std::string* error) override {
+    // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; only
+    // regular files are read.
+    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+      *error = ErrnoText(errno);
+      return nullptr;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+      *error = "not a regular file";
+      ::close(fd);
+      return nullptr;
+    }
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return std::make_unique<FdSource>(fd, /*owned=*/true);
+  }
+
+  // POSIX files carry no such attributes: replacing the name below already
+  // leaves an ordinary new file whatever the old one was.
+  void ResetAttributes(const std::string& /*name*/) override {}
+
+  bool ReplaceFile(const std::string& name, std::string_view contents,
+                   std::string* error) override {
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+      temporary = TemporaryName(name);
+      // 0666 less the umask, as for any newly created file.
+      fd = ::open(temporary.c_str(),
+                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+      if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+      *error = ErrnoText(errno);
+      return false;
+    }
+    bool ok = WriteAll(fd, contents) && ::fsync(fd) == 0;
+    int saved = errno;
+    if (::close(fd) != 0 && ok) {
+      ok = false;
+      saved = errno;
+    }
+    if (ok && ::rename(temporary.c_str(), name.c_str()) != 0) {
+      ok = false;
+      saved = errno;
+    }
+    if (!ok) {
+      ::unlink(temporary.c_str());
+      *error = ErrnoText(saved);
+    }
+    return ok;
+  }
+
+ private:
+  FdSource input_;
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> MakeSystemPlatform() {
+  return std::make_unique<PosixPlatform>();
+}
+
+}  // namespace ilo

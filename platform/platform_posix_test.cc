@@ -1,0 +1,157 @@
+// The POSIX platform against a real scratch directory.
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "gtest/gtest.h"
+#include "platform/platform.h"
+
+namespace ilo {
+namespace {
+
+// Creates a scratch directory, makes it the current one, and removes it
+// with everything in it afterwards.
+class ScratchDirTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char path[] = "/tmp/iloczynek-test-XXXXXX";
+    ASSERT_NE(nullptr, ::mkdtemp(path));
+    dir_ = path;
+    char cwd[4096];
+    ASSERT_NE(nullptr, ::getcwd(cwd, sizeof cwd));
+    old_cwd_ = cwd;
+    ASSERT_EQ(0, ::chdir(dir_.c_str()));
+    platform_ = MakeSystemPlatform();
+  }
+  void TearDown() override {
+    ASSERT_EQ(0, ::chdir(old_cwd_.c_str()));
+    const std::string command = "chmod -R u+rwx '" + dir_ + "' && rm -rf '" +
+                                dir_ + "'";
+    ASSERT_EQ(0, std::system(command.c_str()));
+  }
+
+  static void Put(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+  static std::string Get(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }
+  // Names in the current directory.
+  static std::set<std::string> Names() {
+    std::set<std::string> names;
+    DIR* dir = ::opendir(".");
+    while (dirent* entry = ::readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") names.insert(name);
+    }
+    ::closedir(dir);
+    return names;
+  }
+  static std::string ReadAll(ByteSource& source) {
+    std::string bytes;
+    for (std::string_view chunk; !(chunk = source.Peek()).empty();) {
+      bytes.append(chunk);
+      source.Consume(chunk.size());
+    }
+    return bytes;
+  }
+
+  std::string dir_;
+  std::string old_cwd_;
+  std::unique_ptr<Platform> platform_;
+};
+
+TEST_F(ScratchDirTest, PresenceIgnoresDirectories) {
+  Put("file.txt", "x");
+  ASSERT_EQ(0, ::mkdir("dir.txt", 0755));
+  ASSERT_EQ(0, ::symlink("file.txt", "link.txt"));
+  EXPECT_TRUE(platform_->IsPresentFile("file.txt"));
+  EXPECT_TRUE(platform_->IsPresentFile("link.txt"));
+  EXPECT_FALSE(platform_->IsPresentFile("dir.txt"));
+  EXPECT_FALSE(platform_->IsPresentFile("missing.txt"));
+}
+
+TEST_F(ScratchDirTest, ReadsFilesByteForByte) {
+  std::string bytes;
+  for (int i = 0; i < 700000; ++i) bytes += static_cast<char>(i * 31 % 256);
+  Put("kpoz.txt", bytes);
+  std::string error;
+  auto source = platform_->OpenForReading("kpoz.txt", &error);
+  ASSERT_NE(nullptr, source) << error;
+  EXPECT_EQ(bytes, ReadAll(*source));
+  EXPECT_FALSE(source->Failed());
+}
+
+TEST_F(ScratchDirTest, OpeningFailsWithAReason) {
+  std::string error;
+  EXPECT_EQ(nullptr, platform_->OpenForReading("missing.txt", &error));
+  EXPECT_EQ("No such file or directory", error);
+  ASSERT_EQ(0, ::mkfifo("fifo.txt", 0644));
+  error.clear();
+  // A FIFO without a writer must neither block the open nor be read.
+  EXPECT_EQ(nullptr, platform_->OpenForReading("fifo.txt", &error));
+  EXPECT_EQ("not a regular file", error);
+}
+
+TEST_F(ScratchDirTest, ReplaceCreatesAnOrdinaryFile) {
+  const mode_t old_mask = ::umask(022);
+  std::string error;
+  EXPECT_TRUE(platform_->ReplaceFile("raport.txt", "abc\r\n", &error)) << error;
+  ::umask(old_mask);
+  EXPECT_EQ("abc\r\n", Get("raport.txt"));
+  struct stat info {};
+  ASSERT_EQ(0, ::stat("raport.txt", &info));
+  EXPECT_EQ(0644u, info.st_mode & 07777);
+  EXPECT_EQ(std::set<std::string>{"raport.txt"}, Names());
+}
+
+TEST_F(ScratchDirTest, ReplaceTakesTheNameNotTheOldFile) {
+  Put("readonly.txt", "old");
+  ASSERT_EQ(0, ::chmod("readonly.txt", 0444));
+  Put("outside.txt", "keep me");
+  ASSERT_EQ(0, ::symlink("outside.txt", "linked.txt"));
+  Put("hard.txt", "shared");
+  ASSERT_EQ(0, ::link("hard.txt", "other-name.txt"));
+  std::string error;
+  for (const char* name : {"readonly.txt", "linked.txt", "hard.txt"}) {
+    EXPECT_TRUE(platform_->ReplaceFile(name, "new", &error)) << name << error;
+    EXPECT_EQ("new", Get(name)) << name;
+    struct stat info {};
+    ASSERT_EQ(0, ::lstat(name, &info));
+    EXPECT_TRUE(S_ISREG(info.st_mode)) << name;
+  }
+  EXPECT_EQ("keep me", Get("outside.txt"));
+  EXPECT_EQ("shared", Get("other-name.txt"));
+}
+
+TEST_F(ScratchDirTest, ReplaceFailureLeavesNothingBehind) {
+  ASSERT_EQ(0, ::mkdir("raport.txt", 0755));
+  std::string error;
+  EXPECT_FALSE(platform_->ReplaceFile("raport.txt", "new", &error));
+  EXPECT_EQ("Is a directory", error);
+  EXPECT_EQ(std::set<std::string>{"raport.txt"}, Names());
+}
+
+TEST(SystemPlatformTest, ClockMoves) {
+  auto platform = MakeSystemPlatform();
+  const std::uint32_t first = platform->ClockCounter();
+  std::uint32_t later = first;
+  for (int i = 0; i < 1000000 && later == first; ++i) {
+    later = platform->ClockCounter();
+  }
+  EXPECT_NE(first, later);
+}
+
+}  // namespace
+}  // namespace ilo
