@@ -49,31 +49,34 @@ TEST_P(Ilo06Test, QuitAtTheFirstPrompt) {
 }
 
 // Wrong, wrong, right, wrong, right, then -1: the builds' differences in
-// the correction line, the typing form and the pair policy.
+// the correction line, the typing form and the pair policy, for many clocks.
 TEST_P(Ilo06Test, SessionOfMixedAnswers) {
   const Build6 build = GetParam();
   const bool repeat = build == Build6::kD;
   const std::vector<bool> answers = {false, false, true, false, true};
-  Model model(kClock, kStep);
-  std::string input;
-  std::string expected = Banner("6.0");
-  Pair pair;
-  bool new_pair = true;
-  int question = 0;
-  for (bool right : answers) {
+  for (std::uint32_t clock = kClock; clock < kClock + 50 * kStep;
+       clock += kStep) {
+    Model model(clock, kStep);
+    std::string input;
+    std::string expected = Banner("6.0");
+    Pair pair;
+    bool new_pair = true;
+    int question = 0;
+    for (bool right : answers) {
+      if (new_pair || !repeat) pair = model.Draw();
+      expected += Prompt(++question, pair);
+      input += (right ? RightAnswer(pair) : WrongAnswer(pair)) + "\n";
+      expected += Answer(build, model, pair, right);
+      new_pair = right;
+    }
     if (new_pair || !repeat) pair = model.Draw();
     expected += Prompt(++question, pair);
-    input += (right ? RightAnswer(pair) : WrongAnswer(pair)) + "\n";
-    expected += Answer(build, model, pair, right);
-    new_pair = right;
+    FakePlatform platform(input + "-1\n");
+    platform.SetClock(clock, kStep);
+    EXPECT_EQ(0, Ilo06Main(platform, build));
+    EXPECT_EQ(expected, platform.Transcript()) << "clock " << clock;
+    EXPECT_EQ(repeat ? 3 : 6, platform.clock_reads());
   }
-  if (new_pair || !repeat) pair = model.Draw();
-  expected += Prompt(++question, pair);
-  FakePlatform platform(input + "-1\n");
-  platform.SetClock(kClock, kStep);
-  EXPECT_EQ(0, Ilo06Main(platform, build));
-  EXPECT_EQ(expected, platform.Transcript());
-  EXPECT_EQ(repeat ? 3 : 6, platform.clock_reads());
 }
 
 TEST_P(Ilo06Test, NotANumberIsJudgedWrong) {

@@ -24,22 +24,26 @@ TEST(Ilo07Test, QuitWordAtTheFirstPrompt) {
 }
 
 TEST(Ilo07Test, MissedPairIsAskedAgainWithoutReseeding) {
-  Model model(31337, 1000003);
-  const Pair first = model.Draw();
-  const std::string_view praise1 = model.Praise();
-  const Pair second = model.Draw();
-  const std::string_view scold = model.Scold();
-  const std::string_view praise2 = model.Praise();  // continues the sequence
-  const Pair third = model.Draw();
-  FakePlatform platform(RightAnswer(first) + "\n" + WrongAnswer(second) +
-                        "\r\n" + RightAnswer(second) + "\nkoniec");
-  platform.SetClock(31337, 1000003);
-  EXPECT_EQ(0, Ilo07Main(platform));
-  EXPECT_EQ(Banner("7.0") + Prompt(1, first) + Typed(praise1) +
-                Prompt(2, second) + Typed(scold) + Typed(Correction(second)) +
-                Prompt(3, second) + Typed(praise2) + Prompt(4, third),
-            platform.Transcript());
-  EXPECT_EQ(3, platform.clock_reads());
+  for (std::uint32_t clock = 31337; clock < 31337 + 40 * 1000003u;
+       clock += 1000003u) {
+    Model model(clock, 1000003);
+    const Pair first = model.Draw();
+    const std::string_view praise1 = model.Praise();
+    const Pair second = model.Draw();
+    const std::string_view scold = model.Scold();
+    const std::string_view praise2 = model.Praise();  // continues the sequence
+    const Pair third = model.Draw();
+    FakePlatform platform(RightAnswer(first) + "\n" + WrongAnswer(second) +
+                          "\r\n" + RightAnswer(second) + "\nkoniec");
+    platform.SetClock(clock, 1000003);
+    EXPECT_EQ(0, Ilo07Main(platform));
+    EXPECT_EQ(Banner("7.0") + Prompt(1, first) + Typed(praise1) +
+                  Prompt(2, second) + Typed(scold) + Typed(Correction(second)) +
+                  Prompt(3, second) + Typed(praise2) + Prompt(4, third),
+              platform.Transcript())
+        << "clock " << clock;
+    EXPECT_EQ(3, platform.clock_reads());
+  }
 }
 
 TEST(Ilo07Test, TextsThatAreNotTheQuitWordAreWrongAnswers) {
