@@ -98,9 +98,13 @@ bool IsQuitWord(std::string_view line);
 bool JudgeNumber(const NumberEntry& entry, Pair pair);
 bool JudgeLine(std::string_view line, Pair pair);
 
-// Writes the line end that stands in for the echo of ENTER when standard
-// input ends at a prompt.
-void WriteEndOfInput(Platform& platform);
+// WritePrompt, then the entry in the number entry or the line entry style.
+// When standard input has ended, writes the line end that ENTER would have
+// echoed and returns nothing: the caller ends the run as on its quit signal.
+std::optional<NumberEntry> AskNumber(Platform& platform, std::int32_t question,
+                                     Pair pair);
+std::optional<std::string> AskLine(Platform& platform, std::int32_t question,
+                                   Pair pair);
 
 // ---------------------------------------------------------------------------
 // Slow typing.

@@ -114,7 +114,8 @@ Conversion ParseInteger(std::string_view text) {
   if (text.front() == '$' || text.front() == 'x' || text.front() == 'X') {
     return ParseHex(text.substr(1), negative);
   }
-  if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+  if (text.size() >= 2 && text[0] == '0' &&
+      (text[1] == 'x' || text[1] == 'X')) {
     return ParseHex(text.substr(2), negative);
   }
   return ParseDecimal(text, negative);
@@ -173,6 +174,20 @@ bool JudgeLine(std::string_view line, Pair pair) {
   return JudgeNumber(ParseInteger(line), pair);
 }
 
-void WriteEndOfInput(Platform& platform) { platform.Write(kLineEnd); }
+std::optional<NumberEntry> AskNumber(Platform& platform, std::int32_t question,
+                                     Pair pair) {
+  WritePrompt(platform, question, pair);
+  std::optional<NumberEntry> entry = ReadNumberEntry(platform);
+  if (!entry) platform.Write(kLineEnd);
+  return entry;
+}
+
+std::optional<std::string> AskLine(Platform& platform, std::int32_t question,
+                                   Pair pair) {
+  WritePrompt(platform, question, pair);
+  std::optional<std::string> entry = ReadLineEntry(platform);
+  if (!entry) platform.Write(kLineEnd);
+  return entry;
+}
 
 }  // namespace ilo

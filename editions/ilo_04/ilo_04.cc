@@ -15,13 +15,9 @@ int Ilo04Main(Platform& platform) {
   for (;;) {
     ++question;
     const Pair pair = DrawPair(platform, kBasicRange);
-    WritePrompt(platform, question, pair);
-    const std::optional<NumberEntry> entry = ReadNumberEntry(platform);
-    if (!entry) {
-      WriteEndOfInput(platform);
-      return 0;
-    }
-    if (IsQuitNumber(*entry)) return 0;
+    const std::optional<NumberEntry> entry =
+        AskNumber(platform, question, pair);
+    if (!entry || IsQuitNumber(*entry)) return 0;
     SlowTypeUnguarded(platform, JudgeNumber(*entry, pair)
                                     ? "Odpowiedz jest prawidlowa!"
                                     : "Niestety odpowiedz jest zla!!!");

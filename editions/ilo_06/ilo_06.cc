@@ -31,13 +31,9 @@ int Ilo06Main(Platform& platform, Build6 build) {
   for (;;) {
     ++question;
     if (new_pair || !repeat_on_wrong) pair = DrawPair(platform, kBasicRange);
-    WritePrompt(platform, question, pair);
-    const std::optional<NumberEntry> entry = ReadNumberEntry(platform);
-    if (!entry) {
-      WriteEndOfInput(platform);
-      return 0;
-    }
-    if (IsQuitNumber(*entry)) return 0;
+    const std::optional<NumberEntry> entry =
+        AskNumber(platform, question, pair);
+    if (!entry || IsQuitNumber(*entry)) return 0;
     verdict = {};
     correction.clear();
     const bool right = JudgeNumber(*entry, pair);

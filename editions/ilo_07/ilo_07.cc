@@ -21,13 +21,8 @@ int Ilo07Main(Platform& platform) {
   for (;;) {
     ++question;
     if (new_pair) pair = DrawPair(platform, kBasicRange);
-    WritePrompt(platform, question, pair);
-    const std::optional<std::string> entry = ReadLineEntry(platform);
-    if (!entry) {
-      WriteEndOfInput(platform);
-      return 0;
-    }
-    if (IsQuitWord(*entry)) return 0;
+    const std::optional<std::string> entry = AskLine(platform, question, pair);
+    if (!entry || IsQuitWord(*entry)) return 0;
     verdict = {};
     correction.clear();
     const bool right = JudgeLine(*entry, pair);

@@ -23,9 +23,7 @@ int Ilo08Main(Platform& platform) {
   for (;;) {
     ++question;
     if (new_pair) pair = DrawPair(platform, kBasicRange);
-    WritePrompt(platform, question, pair);
-    const std::optional<std::string> entry = ReadLineEntry(platform);
-    if (!entry) WriteEndOfInput(platform);
+    const std::optional<std::string> entry = AskLine(platform, question, pair);
     if (!entry || IsQuitWord(*entry)) break;
     verdict = {};
     correction.clear();

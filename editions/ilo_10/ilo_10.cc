@@ -65,7 +65,8 @@ int Ilo10Main(Platform& platform) {
   const std::uint32_t range = level == "2" ? kExtendedRange : kBasicRange;
 
   TroubleLog log(platform);
-  const std::int32_t praise_lines = CountMessageLines(platform, kPraiseFile, log);
+  const std::int32_t praise_lines =
+      CountMessageLines(platform, kPraiseFile, log);
   const std::int32_t scold_lines = CountMessageLines(platform, kScoldFile, log);
   const std::int32_t shared_lines = std::min(praise_lines, scold_lines);
 
@@ -79,9 +80,7 @@ int Ilo10Main(Platform& platform) {
   for (;;) {
     ++question;
     if (new_pair) pair = DrawPair(platform, range);
-    WritePrompt(platform, question, pair);
-    const std::optional<std::string> entry = ReadLineEntry(platform);
-    if (!entry) WriteEndOfInput(platform);
+    const std::optional<std::string> entry = AskLine(platform, question, pair);
     if (!entry || IsQuitWord(*entry)) break;
     verdict.clear();
     correction.clear();
