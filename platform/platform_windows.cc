@@ -61,15 +61,19 @@ std::string ErrorText(DWORD code) {
   return result;
 }
 
+bool IsOpen(HANDLE handle) {
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE;
+}
+
 // Writes all bytes to the handle, in pieces a console accepts.
 bool WriteAll(HANDLE handle, std::string_view bytes) {
-  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
+  if (!IsOpen(handle)) {
     ::SetLastError(ERROR_INVALID_HANDLE);
     return false;
   }
   while (!bytes.empty()) {
-    DWORD piece = static_cast<DWORD>(
-        std::min<std::size_t>(bytes.size(), kConsoleChunk));
+    DWORD piece =
+        static_cast<DWORD>(std::min<std::size_t>(bytes.size(), kConsoleChunk));
     DWORD written = 0;
     if (!::WriteFile(handle, bytes.data(), piece, &written, nullptr)) {
       return false;
@@ -106,7 +110,7 @@ class HandleSource : public ByteSource {
   void Fill() {
     begin_ = end_ = 0;
     DWORD got = 0;
-    if (handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE &&
+    if (IsOpen(handle_) &&
         ::ReadFile(handle_, buffer_.data(), static_cast<DWORD>(buffer_.size()),
                    &got, nullptr)) {
       end_ = got;
@@ -115,9 +119,8 @@ class HandleSource : public ByteSource {
     }
     // A pipe whose writer has closed it ends like a file; anything else is a
     // read error, which ends the input as well.
-    const DWORD error = handle_ == nullptr || handle_ == INVALID_HANDLE_VALUE
-                            ? ERROR_INVALID_HANDLE
-                            : ::GetLastError();
+    const DWORD error =
+        IsOpen(handle_) ? ::GetLastError() : ERROR_INVALID_HANDLE;
     if (error != ERROR_BROKEN_PIPE && error != ERROR_HANDLE_EOF) {
       failed_ = true;
     }
@@ -160,8 +163,12 @@ class WindowsPlatform : public Platform {
         input_(::GetStdHandle(STD_INPUT_HANDLE), /*owned=*/false,
                kConsoleChunk) {
     // Anything that still goes through the C run-time passes bytes unchanged.
-    (void)::_setmode(::_fileno(stdin), _O_BINARY);
-    (void)::_setmode(::_fileno(stdout), _O_BINARY);
+    // A closed stream is left alone: the run-time may treat its descriptor
+    // as an invalid argument.
+    if (IsOpen(::GetStdHandle(STD_INPUT_HANDLE))) {
+      (void)::_setmode(::_fileno(stdin), _O_BINARY);
+    }
+    if (IsOpen(output_)) (void)::_setmode(::_fileno(stdout), _O_BINARY);
   }
 
   void Write(std::string_view bytes) override {
@@ -197,10 +204,10 @@ class WindowsPlatform : public Platform {
 
   std::unique_ptr<ByteSource> OpenForReading(const std::string& name,
                                              std::string* error) override {
-    HANDLE handle = ::CreateFileA(
-        name.c_str(), GENERIC_READ,
-        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle =
+        ::CreateFileA(name.c_str(), GENERIC_READ,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
       *error = ErrorText(::GetLastError());
       return nullptr;

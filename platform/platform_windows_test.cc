@@ -96,9 +96,9 @@ class ScratchDirTest : public ::testing::Test {
     char temp[MAX_PATH];
     ASSERT_NE(0u, ::GetTempPathA(sizeof temp, temp));
     for (unsigned i = 0; i < 1000 && dir_.empty(); ++i) {
-      const std::string candidate =
-          std::string(temp) + "iloczynek-test-" +
-          std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(i);
+      const std::string candidate = std::string(temp) + "iloczynek-test-" +
+                                    std::to_string(::GetCurrentProcessId()) +
+                                    "-" + std::to_string(i);
       if (::CreateDirectoryA(candidate.c_str(), nullptr)) dir_ = candidate;
     }
     ASSERT_FALSE(dir_.empty());
@@ -132,7 +132,9 @@ TEST_F(ScratchDirTest, PresenceIgnoresDirectories) {
 TEST_F(ScratchDirTest, ReadsFilesByteForByte) {
   // Line ends of every kind and Ctrl-Z bytes must come through unchanged,
   // across many buffer fills.
-  std::string bytes = "a\r\nb\nc\rd\x1a" "e\r\n\x1a\r\n";
+  std::string bytes =
+      "a\r\nb\nc\rd\x1a"
+      "e\r\n\x1a\r\n";
   for (int i = 0; i < 300000; ++i) bytes += static_cast<char>(i * 31 % 256);
   ASSERT_TRUE(Put("kpoz.txt", bytes));
   std::string error;
@@ -153,8 +155,8 @@ TEST_F(ScratchDirTest, OpeningFailsWithAReason) {
 
 TEST_F(ScratchDirTest, ResetAttributesLeavesTheArchiveAttributeAlone) {
   ASSERT_TRUE(Put("raport.txt", "old"));
-  const DWORD kReadOnlyHidden = FILE_ATTRIBUTE_READONLY |
-                                FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE;
+  const DWORD kReadOnlyHidden =
+      FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE;
   ASSERT_TRUE(::SetFileAttributesA("raport.txt", kReadOnlyHidden));
   ASSERT_EQ(kReadOnlyHidden, ::GetFileAttributesA("raport.txt"));
   platform_->ResetAttributes("raport.txt");
@@ -172,11 +174,14 @@ TEST_F(ScratchDirTest, ReplaceCreatesAnOrdinaryFileByteForByte) {
   EXPECT_TRUE(platform_->ReplaceFile("raport.txt", report, &error)) << error;
   EXPECT_EQ(report, Get("raport.txt"));
   const DWORD attributes = ::GetFileAttributesA("raport.txt");
-  EXPECT_EQ(0u, attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
-                              FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY));
+  EXPECT_EQ(0u,
+            attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                          FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY));
   EXPECT_EQ(std::set<std::string>{"raport.txt"}, Names());
 }
 
+// Windows refuses to move a file over a read-only one; wine allows it, so
+// under wine this checks the contents and attributes only.
 TEST_F(ScratchDirTest, ReplaceTakesTheNameOfAReadOnlyHiddenFile) {
   ASSERT_TRUE(Put("raport.txt", "an older and longer report\r\n"));
   ASSERT_TRUE(::SetFileAttributesA(
@@ -219,9 +224,9 @@ class StdHandleTest : public ScratchDirTest {
     ScratchDirTest::TearDown();
   }
   HANDLE Open(const std::string& name, DWORD access, DWORD disposition) {
-    HANDLE handle = ::CreateFileA(name.c_str(), access,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  nullptr, disposition, 0, nullptr);
+    HANDLE handle =
+        ::CreateFileA(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      nullptr, disposition, 0, nullptr);
     if (handle != INVALID_HANDLE_VALUE) opened_.push_back(handle);
     return handle;
   }
