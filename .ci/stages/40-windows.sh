@@ -9,7 +9,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 started=$(date +%s)
+step() { echo "--- [$(($(date +%s) - started)) s] $*"; }
 
+step "Installing the cross compiler and wine"
 export DEBIAN_FRONTEND=noninteractive
 apt-get install -y --no-install-recommends \
   g++-mingw-w64-x86-64-posix wine wine64 cmake make g++ libgtest-dev
@@ -23,7 +25,7 @@ stop_wine() {
 }
 trap stop_wine EXIT
 
-echo "--- Linux release build and packages"
+step "Linux release build and packages"
 rm -rf build/packages
 cmake --preset release
 cmake --build --preset release -j 2
@@ -45,13 +47,13 @@ for file in usr/share/man/man6/iloczynek.6 \
 done
 ls build/packages/iloczynek-*-Linux.tar.gz >/dev/null
 
-echo "--- Windows build and unit tests under wine"
+step "Windows build and unit tests under wine"
 cmake --workflow --preset windows
 
-echo "--- Windows programs under wine against the Linux programs"
+step "Windows programs under wine against the Linux programs"
 bash .ci/windows-e2e.sh build/release/bin build/windows/bin
 
-echo "--- Windows zip"
+step "Windows zip"
 cpack --preset windows
 zip=(build/packages/iloczynek-*-win64.zip)
 listing=$(cmake -E tar tf "${zip[0]}")
