@@ -1,0 +1,192 @@
+#!/usr/bin/env bash
+# End-to-end runs of the Windows programs under wine, each compared byte for
+# byte with the Linux program run on the same input in the same kind of
+# directory. Only the drawn pair (and, where the texts are drawn, the
+# verdict) depends on the clock; those are masked on both sides, everything
+# else must match exactly.
+#
+# usage: .ci/windows-e2e.sh <Linux bin dir> <Windows bin dir>
+# e.g.   .ci/windows-e2e.sh build/release/bin build/windows/bin
+set -uo pipefail
+
+if [ $# -ne 2 ]; then
+  echo "usage: $0 <Linux bin dir> <Windows bin dir>" >&2
+  exit 2
+fi
+linux_bin=$(cd "$1" && pwd) || exit 2
+windows_bin=$(cd "$2" && pwd) || exit 2
+wrapper="$(cd "$(dirname "$0")/.." && pwd)/cmake/wine-run.sh"
+# The wine prefix of the build tree that holds the Windows programs, as
+# wine-run.sh finds it, so that wine's own tools run in the same prefix.
+if [ -z "${WINEPREFIX:-}" ]; then
+  tree=$windows_bin
+  while [ "$tree" != / ] && [ ! -f "$tree/CMakeCache.txt" ]; do
+    tree=$(dirname "$tree")
+  done
+  [ -f "$tree/CMakeCache.txt" ] || { echo "no build tree above $windows_bin" >&2; exit 2; }
+  export WINEPREFIX="$tree/wineprefix"
+fi
+work=$(mktemp -d "${TMPDIR:-/tmp}/iloczynek-e2e.XXXXXX") || exit 2
+[ -n "${ILO_E2E_KEEP:-}" ] || trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# start <case> <program> <input bytes (printf format) | -closed> [-closed]
+# Starts the program on both sides in the background, each in its own
+# directory <work>/<case>/{linux,windows}/run, which the caller may have
+# filled beforehand. Output, errors and status land beside that directory.
+# A fourth argument -closed closes standard output.
+start() {
+  local name=$1 program=$2 input=-closed out=${4:-}
+  local side
+  if [ "$3" != -closed ]; then
+    input="$work/$name.in"
+    printf -- "$3" >"$input"
+  fi
+  for side in linux windows; do
+    local dir="$work/$name/$side"
+    mkdir -p "$dir/run"
+    (
+      cd "$dir/run" || exit
+      local command=("$linux_bin/$program")
+      [ "$side" = windows ] && command=(/bin/sh "$wrapper" "$windows_bin/$program.exe")
+      if [ "$input" = -closed ]; then exec 0<&-; else exec 0<"$input"; fi
+      if [ "$out" = -closed ]; then exec 1>&-; else exec 1>"$dir/out"; fi
+      "${command[@]}" 2>"$dir/err"
+      echo $? >"$dir/status"
+    ) &
+  done
+}
+
+# The pair of every prompt and the product of every correction line.
+mask_pairs() {
+  sed -E -e 's/[0-9]+ x [0-9]+ = /A x B = /g' \
+    -e 's/Prawidlowy wynik to [0-9]+\./Prawidlowy wynik to P./g' "$1"
+}
+# ... and the verdict typed right after a prompt, where it is drawn.
+mask_verdicts() {
+  mask_pairs "$1" | sed -E -e 's/= {5}[^\r]*\r$/=      V\r/'
+}
+
+# compare <case> <mask function>: same masked output and the same status.
+compare() {
+  local name=$1 mask=$2 dir="$work/$1"
+  local status_linux status_windows
+  status_linux=$(cat "$dir/linux/status" 2>/dev/null)
+  status_windows=$(cat "$dir/windows/status" 2>/dev/null)
+  if [ "$status_linux" != "$status_windows" ]; then
+    fail "$name: exit status $status_windows under wine, $status_linux on Linux"
+    sed 's/^/  wine stderr: /' "$dir/windows/err"
+  fi
+  [ -f "$dir/linux/out" ] || return 0
+  if ! cmp -s <("$mask" "$dir/linux/out") <("$mask" "$dir/windows/out"); then
+    fail "$name: output differs (masked, Linux then wine)"
+    diff <("$mask" "$dir/linux/out" | od -c) \
+      <("$mask" "$dir/windows/out" | od -c) | head -20
+  fi
+  # Every line end is a single CR LF.
+  if LC_ALL=C grep -q $'\r\r' "$dir/windows/out" ||
+    [ "$(tr -cd '\n' <"$dir/windows/out" | wc -c)" != \
+      "$(LC_ALL=C grep -c $'\r$' "$dir/windows/out")" ]; then
+    fail "$name: a line end under wine is not a single CR LF"
+  fi
+}
+
+# --- Cases ------------------------------------------------------------------
+
+# Banner and the quit signal at the first prompt, every program.
+for program in ilo_04 ilo_05b ilo_06a ilo_06b ilo_06c ilo_06d; do
+  start "quit-$program" "$program" '-1\r\n'
+done
+for program in ilo_07 ilo_08; do
+  start "quit-$program" "$program" 'koniec\r\n'
+done
+start quit-ilo_10 ilo_10 '1\r\nkoniec\r\n'
+
+# End of input at the first prompt, and a closed standard input.
+start eof-ilo_04 ilo_04 ''
+start eof-ilo_10 ilo_10 '2\n'
+start closed-ilo_07 ilo_07 -closed
+# Standard output closed: the first write fails.
+start no-stdout-ilo_04 ilo_04 '-1\r\n' -closed
+
+# Edition 8.0: one wrong answer, the summary and the closing pause.
+start summary-ilo_08 ilo_08 'x\r\nkoniec\r\n\r\n'
+
+# Edition 10.0: message files with CR LF, a lone CR and a Ctrl-Z; one line
+# each, so the pick is always line 0. An older report, read-only (and hidden
+# under wine), is replaced.
+for side in linux windows; do
+  dir="$work/session-ilo_10/$side/run"
+  mkdir -p "$dir"
+  printf 'Super\r\n' >"$dir/kpoz.txt"
+  printf 'Nie\rdobrze\r\n\x1aignored\r\n' >"$dir/kneg.txt"
+  printf 'an older report\r\n' >"$dir/raport.txt"
+  chmod 444 "$dir/raport.txt"
+done
+(cd "$work/session-ilo_10/windows/run" &&
+  /bin/sh "$wrapper" attrib +r +h raport.txt >/dev/null 2>&1)
+start session-ilo_10 ilo_10 '1\r\nx\r\n+x\r\nkoniec\r\n'
+
+# Edition 10.0: a directory in the way of the report.
+for side in linux windows; do
+  mkdir -p "$work/blocked-ilo_10/$side/run/raport.txt"
+done
+start blocked-ilo_10 ilo_10 '1\r\nx\r\nkoniec\r\n'
+
+wait
+
+# --- Checks -----------------------------------------------------------------
+
+for program in ilo_04 ilo_05b ilo_06a ilo_06b ilo_06c ilo_06d ilo_07 ilo_08 \
+  ilo_10; do
+  compare "quit-$program" mask_pairs
+done
+compare eof-ilo_04 mask_pairs
+compare eof-ilo_10 mask_pairs
+compare closed-ilo_07 mask_pairs
+compare no-stdout-ilo_04 mask_pairs
+compare summary-ilo_08 mask_verdicts
+compare session-ilo_10 mask_pairs
+compare blocked-ilo_10 mask_pairs
+
+expected_report=$'Ilosc zadanych pytan: 2\r\n  Odpowiedzi poprawnych : 0 (0%)\r\n  Odpowiedzi negatywnych: 2 (100%)\r\n\r\nOtrzymana ocena to: Jedynka (1.0)\r\n'
+for side in linux windows; do
+  report="$work/session-ilo_10/$side/run/raport.txt"
+  if ! cmp -s "$report" <(printf '%s' "$expected_report"); then
+    fail "session-ilo_10: $side report is not the expected five CR LF lines"
+    od -c "$report" | head -12
+  fi
+  if [ "$(stat -c %a "$report")" = 444 ]; then
+    fail "session-ilo_10: $side report still has the old read-only mode"
+  fi
+  if ! LC_ALL=C grep -q 'Niedobrze' "$work/session-ilo_10/$side/out"; then
+    fail "session-ilo_10: $side verdict is not the line from kneg.txt"
+  fi
+done
+if [ "$(ls -A "$work/session-ilo_10/windows/run" | tr '\n' ' ')" != \
+  "kneg.txt kpoz.txt raport.txt " ]; then
+  fail "session-ilo_10: files left under wine: $(ls -A "$work/session-ilo_10/windows/run")"
+fi
+
+for side in linux windows; do
+  dir="$work/blocked-ilo_10/$side"
+  grep -q '^cannot write raport.txt: ' "$dir/err" ||
+    fail "blocked-ilo_10: no message on $side standard error"
+  [ "$(ls -A "$dir/run")" = raport.txt ] && [ -d "$dir/run/raport.txt" ] ||
+    fail "blocked-ilo_10: $side left more than the directory behind"
+done
+[ "$(cat "$work/blocked-ilo_10/windows/status")" = 1 ] ||
+  fail "blocked-ilo_10: exit status under wine is not 1"
+[ "$(cat "$work/no-stdout-ilo_04/windows/status")" = 1 ] ||
+  fail "no-stdout-ilo_04: exit status under wine is not 1"
+
+if [ "$failures" -ne 0 ]; then
+  echo "windows-e2e: $failures check(s) failed"
+  exit 1
+fi
+echo "windows-e2e: all checks passed"
