@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -22,7 +23,7 @@
 namespace ilo {
 namespace {
 
-constexpr std::size_t kReadBufferSize = 256 * 1024;
+constexpr std::size_t kReadBufferSize = 64 * 1024;
 
 // Writes all bytes to fd, retrying after signals and short writes.
 bool WriteAll(int fd, std::string_view bytes) {
@@ -39,8 +40,9 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 class FdSource : public ByteSource {
  public:
-  FdSource(int fd, bool owned)
-      : fd_(fd), owned_(owned), buffer_(kReadBufferSize) {}
+  // A seekable source is a regular file read from its start.
+  FdSource(int fd, bool owned, bool seekable = false)
+      : fd_(fd), owned_(owned), seekable_(seekable), buffer_(kReadBufferSize) {}
   ~FdSource() override {
     if (owned_) ::close(fd_);
   }
@@ -56,6 +58,23 @@ class FdSource : public ByteSource {
 
   bool Failed() const override { return failed_; }
 
+  std::optional<std::uint64_t> Offset() const override {
+    if (!seekable_) return std::nullopt;
+    return end_offset_ - (end_ - begin_);
+  }
+
+  bool SeekTo(std::uint64_t offset) override {
+    begin_ = end_ = 0;
+    if (!seekable_ ||
+        ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) == (off_t)-1) {
+      failed_ = ended_ = true;
+      return false;
+    }
+    end_offset_ = offset;
+    ended_ = false;
+    return true;
+  }
+
  private:
   void Fill() {
     begin_ = end_ = 0;
@@ -63,6 +82,7 @@ class FdSource : public ByteSource {
       ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
       if (n > 0) {
         end_ = static_cast<std::size_t>(n);
+        end_offset_ += end_;
         return;
       }
       if (n < 0 && errno == EINTR) continue;
@@ -74,9 +94,11 @@ class FdSource : public ByteSource {
 
   int fd_;
   bool owned_;
+  bool seekable_;
   std::vector<char> buffer_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
+  std::uint64_t end_offset_ = 0;  // file offset of buffer_[end_]
   bool ended_ = false;
   bool failed_ = false;
 };
@@ -158,7 +180,7 @@ class PosixPlatform : public Platform {
     }
     int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    return std::make_unique<FdSource>(fd, /*owned=*/true);
+    return std::make_unique<FdSource>(fd, /*owned=*/true, /*seekable=*/true);
   }
 
   // POSIX files carry no such attributes: replacing the name below already

@@ -93,6 +93,26 @@ TEST_F(ScratchDirTest, ReadsFilesByteForByte) {
   EXPECT_FALSE(source->Failed());
 }
 
+TEST_F(ScratchDirTest, FilesGoBackToAnOffsetStandardInputDoesNot) {
+  std::string bytes;
+  for (int i = 0; i < 300000; ++i) bytes += static_cast<char>(i * 7 % 256);
+  Put("kpoz.txt", bytes);
+  std::string error;
+  auto source = platform_->OpenForReading("kpoz.txt", &error);
+  ASSERT_NE(nullptr, source) << error;
+  EXPECT_EQ(0u, source->Offset().value_or(1));
+  ASSERT_GE(source->Peek().size(), 1000u);
+  source->Consume(1000);
+  EXPECT_EQ(1000u, source->Offset().value_or(0));
+  EXPECT_EQ(bytes.substr(1000), ReadAll(*source));
+  EXPECT_EQ(bytes.size(), source->Offset().value_or(0));
+  ASSERT_TRUE(source->SeekTo(1000));
+  EXPECT_EQ(bytes.substr(1000), ReadAll(*source));
+  EXPECT_FALSE(source->Failed());
+
+  EXPECT_FALSE(platform_->Input().Offset().has_value());
+}
+
 TEST_F(ScratchDirTest, OpeningFailsWithAReason) {
   std::string error;
   EXPECT_EQ(nullptr, platform_->OpenForReading("missing.txt", &error));
