@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/cadence.h"
 #include "platform/platform.h"
 
 namespace ilo {
@@ -137,21 +138,31 @@ class PosixPlatform : public Platform {
 
   ByteSource& Input() override { return input_; }
 
+  // Sleeps until an absolute deadline on the monotonic clock; a run of
+  // pauses keeps its cadence (cadence.h), so a typed line of n characters
+  // takes n pauses and not n pauses plus n wake-ups.
   void SleepMs(std::uint32_t ms) override {
-    timespec request{static_cast<time_t>(ms / 1000),
-                     static_cast<long>(ms % 1000) * 1000000L};
-    timespec remaining{};
-    while (::nanosleep(&request, &remaining) != 0 && errno == EINTR) {
-      request = remaining;
+    timespec now{};
+    if (::clock_gettime(CLOCK_MONOTONIC, &now) != 0) {
+      SleepRelative(ms);
+      return;
     }
+    const std::uint64_t deadline =
+        CadenceDeadlineNs(Nanoseconds(now), last_deadline_ns_, ms);
+    last_deadline_ns_ = deadline;
+    const timespec until{static_cast<time_t>(deadline / 1000000000u),
+                         static_cast<long>(deadline % 1000000000u)};
+    int err;
+    while ((err = ::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until,
+                                    nullptr)) == EINTR) {
+    }
+    if (err != 0) SleepRelative(ms);
   }
 
   std::uint32_t ClockCounter() override {
     timespec now{};
     if (::clock_gettime(CLOCK_MONOTONIC, &now) == 0) {
-      std::uint64_t ns = static_cast<std::uint64_t>(now.tv_sec) * 1000000000u +
-                         static_cast<std::uint64_t>(now.tv_nsec);
-      return static_cast<std::uint32_t>(ns);
+      return static_cast<std::uint32_t>(Nanoseconds(now));
     }
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now().time_since_epoch());
@@ -220,7 +231,22 @@ class PosixPlatform : public Platform {
   }
 
  private:
+  static std::uint64_t Nanoseconds(const timespec& t) {
+    return static_cast<std::uint64_t>(t.tv_sec) * 1000000000u +
+           static_cast<std::uint64_t>(t.tv_nsec);
+  }
+
+  static void SleepRelative(std::uint32_t ms) {
+    timespec request{static_cast<time_t>(ms / 1000),
+                     static_cast<long>(ms % 1000) * 1000000L};
+    timespec remaining{};
+    while (::nanosleep(&request, &remaining) != 0 && errno == EINTR) {
+      request = remaining;
+    }
+  }
+
   FdSource input_;
+  std::uint64_t last_deadline_ns_ = 0;  // of the last pause, 0 before any
 };
 
 }  // namespace
