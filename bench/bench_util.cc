@@ -42,7 +42,8 @@ Run RunProgram(const std::vector<std::string>& argv,
                const std::string& cwd) {
   Run run;
   std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  for (const std::string& a : argv)
+    args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
 
   int pipe_fds[2] = {-1, -1};
@@ -142,8 +143,8 @@ bool WriteFile(const std::string& path, const std::string& bytes) {
 bool Report(const std::string& name, double value, const std::string& unit,
             const std::string& target, bool met) {
   printf("%-44s %12.3f %-6s", name.c_str(), value, unit.c_str());
-  if (!target.empty()) printf("  target %-22s %s", target.c_str(),
-                              met ? "met" : "MISSED");
+  if (!target.empty())
+    printf("  target %-22s %s", target.c_str(), met ? "met" : "MISSED");
   printf("\n");
   fflush(stdout);
   return met;

@@ -18,8 +18,8 @@ struct Run {
   double wall_ms = 0;    // from just before the spawn to the end of the wait
   double user_ms = 0;
   double system_ms = 0;
-  long max_rss_kb = 0;   // peak resident memory of the program
-  std::string out;       // standard output, when captured
+  long max_rss_kb = 0;  // peak resident memory of the program
+  std::string out;      // standard output, when captured
 };
 
 // Runs argv[0] (a path) with the given arguments: standard input from

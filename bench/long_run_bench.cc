@@ -83,8 +83,8 @@ class PupilPlatform : public ilo::Platform {
     int question = 0, left = 0, right = 0;
     if (bytes.size() > 2 && bytes.substr(0, 2) == "\r\n" &&
         bytes.substr(bytes.size() - 3) == " = " &&
-        sscanf(std::string(bytes.substr(2)).c_str(), "%d) %d x %d = ",
-               &question, &left, &right) == 3) {
+        sscanf(std::string(bytes.substr(2)).c_str(),
+               "%d) %d x %d = ", &question, &left, &right) == 3) {
       OnPrompt(question, left * right);
     } else if (bytes.size() >= 13 &&
                bytes.substr(bytes.size() - 13) == "rozszerzony: ") {
@@ -160,10 +160,10 @@ void BM_LongRun(benchmark::State& state,
       state.SkipWithError("the run did not answer every question");
       return;
     }
-    heap_growth = std::max(heap_growth, pupil.at_end().heap_bytes -
-                                            pupil.at_sample().heap_bytes);
-    rss_growth = std::max(rss_growth,
-                          pupil.at_end().rss_kb - pupil.at_sample().rss_kb);
+    heap_growth = std::max(
+        heap_growth, pupil.at_end().heap_bytes - pupil.at_sample().heap_bytes);
+    rss_growth =
+        std::max(rss_growth, pupil.at_end().rss_kb - pupil.at_sample().rss_kb);
     heap_end = pupil.at_end().heap_bytes;
     rss_end = pupil.at_end().rss_kb;
     bytes = static_cast<double>(pupil.written());
@@ -181,17 +181,27 @@ void BM_LongRun(benchmark::State& state,
 }
 
 BENCHMARK_CAPTURE(BM_LongRun, ilo_10, ilo::Ilo10Main, "koniec")
-    ->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+    ->Arg(100000)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LongRun, ilo_08, ilo::Ilo08Main, "koniec")
-    ->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+    ->Arg(100000)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LongRun, ilo_07, ilo::Ilo07Main, "koniec")
-    ->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_LongRun, ilo_06d,
-                  [](ilo::Platform& p) { return ilo::Ilo06Main(p, ilo::Build6::kD); },
-                  "-1")
-    ->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+    ->Arg(100000)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(
+    BM_LongRun, ilo_06d,
+    [](ilo::Platform& p) { return ilo::Ilo06Main(p, ilo::Build6::kD); }, "-1")
+    ->Arg(100000)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LongRun, ilo_04, ilo::Ilo04Main, "-1")
-    ->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+    ->Arg(100000)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

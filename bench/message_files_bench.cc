@@ -69,7 +69,8 @@ class FixedClockPlatform : public ilo::Platform {
 
 // The seed s for which the generator's next draw with range r gives k.
 std::uint32_t SeedForDraw(std::uint32_t r, std::uint32_t k) {
-  const std::uint64_t next = ((static_cast<std::uint64_t>(k) << 32) + r - 1) / r;
+  const std::uint64_t next =
+      ((static_cast<std::uint64_t>(k) << 32) + r - 1) / r;
   const std::uint32_t a = 134775813u;
   std::uint32_t inverse = a;  // Newton's iteration for a^-1 mod 2^32
   for (int i = 0; i < 5; ++i) inverse *= 2u - a * inverse;
@@ -81,7 +82,8 @@ std::uint32_t SeedForDraw(std::uint32_t r, std::uint32_t k) {
 std::string BigLine(std::int64_t i) {
   std::string text = "Swietnie, linia " + std::to_string(i) + " ";
   const size_t length = 69 + (i % 7 < 3 ? 1 : 0);
-  while (text.size() < length) text += static_cast<char>('a' + text.size() % 26);
+  while (text.size() < length)
+    text += static_cast<char>('a' + text.size() % 26);
   return text;
 }
 
@@ -216,15 +218,16 @@ int Driver(const std::string& self, const std::string& base, int rounds) {
     const std::string last = std::to_string(kBigLines - 1);
     // Warm the cache, and check every worker's answer once.
     ilo_bench::Run warm_wc = RunProgram({wc, "-l", big}, "/dev/null", true);
-    ilo_bench::Run warm_count = RunProgram({self, "count", big}, "/dev/null", true);
+    ilo_bench::Run warm_count =
+        RunProgram({self, "count", big}, "/dev/null", true);
     ilo_bench::Run warm_pick =
         RunProgram({self, "pick", big, lines, last}, "/dev/null", true);
     const std::string expected_last = BigLine(kBigLines - 1);
     long rss = 0;
     if (warm_wc.out.rfind(lines + " ", 0) != 0 ||
         Answer(warm_count, &rss) != lines + "\n" ||
-        Answer(warm_pick, &rss) != std::to_string(expected_last.size()) + " " +
-                                       expected_last + "\n") {
+        Answer(warm_pick, &rss) !=
+            std::to_string(expected_last.size()) + " " + expected_last + "\n") {
       fprintf(stderr, "wrong answers: wc '%s', count '%s', pick '%s'\n",
               warm_wc.out.c_str(), warm_count.out.c_str(),
               warm_pick.out.c_str());
@@ -234,17 +237,32 @@ int Driver(const std::string& self, const std::string& base, int rounds) {
     long count_rss = 0, pick_rss = 0;
     for (int r = 0; r < rounds; ++r) {
       Round round;
-      auto run_wc = [&] { round.wc = RunProgram({wc, "-l", big}, "/dev/null", true); };
+      auto run_wc = [&] {
+        round.wc = RunProgram({wc, "-l", big}, "/dev/null", true);
+      };
       auto run_count = [&] {
         round.count = RunProgram({self, "count", big}, "/dev/null", true);
       };
       auto run_pick = [&] {
-        round.pick = RunProgram({self, "pick", big, lines, last}, "/dev/null", true);
+        round.pick =
+            RunProgram({self, "pick", big, lines, last}, "/dev/null", true);
       };
       switch (r % 3) {
-        case 0: run_wc(); run_count(); run_pick(); break;
-        case 1: run_count(); run_pick(); run_wc(); break;
-        default: run_pick(); run_wc(); run_count(); break;
+        case 0:
+          run_wc();
+          run_count();
+          run_pick();
+          break;
+        case 1:
+          run_count();
+          run_pick();
+          run_wc();
+          break;
+        default:
+          run_pick();
+          run_wc();
+          run_count();
+          break;
       }
       if (round.wc.exit_status != 0 || round.count.exit_status != 0 ||
           round.pick.exit_status != 0) {
@@ -267,12 +285,12 @@ int Driver(const std::string& self, const std::string& base, int rounds) {
     Report("wc -l, 1 GB / 14M lines", Median(wc_ms), "ms");
     Report("CountLines, 1 GB / 14M lines", Median(count_ms), "ms");
     Report("PickLine of the last line", Median(pick_ms), "ms");
-    all_met &= Report("CountLines / wc -l (median of ratios)",
-                      Median(count_ratio), "x", "<= 1.5",
-                      Median(count_ratio) <= 1.5);
-    all_met &= Report("PickLine last / wc -l (median of ratios)",
-                      Median(pick_ratio), "x", "<= 1.5",
-                      Median(pick_ratio) <= 1.5);
+    all_met &=
+        Report("CountLines / wc -l (median of ratios)", Median(count_ratio),
+               "x", "<= 1.5", Median(count_ratio) <= 1.5);
+    all_met &=
+        Report("PickLine last / wc -l (median of ratios)", Median(pick_ratio),
+               "x", "<= 1.5", Median(pick_ratio) <= 1.5);
     all_met &= Report("peak RSS of CountLines", count_rss / 1024.0, "MiB",
                       "< 8", count_rss < 8 * 1024);
     all_met &= Report("peak RSS of PickLine", pick_rss / 1024.0, "MiB", "< 8",
@@ -286,8 +304,8 @@ int Driver(const std::string& self, const std::string& base, int rounds) {
         RunProgram({self, "pick", small, "3", "1"}, "/dev/null", true);
     ilo_bench::Run long_run =
         RunProgram({self, "pick", longline, "3", "1"}, "/dev/null", true);
-    const std::string expected = std::to_string(kLongLine) + " " +
-                                 std::string(70, 'x') + "\n";
+    const std::string expected =
+        std::to_string(kLongLine) + " " + std::string(70, 'x') + "\n";
     long base_rss = 0, long_rss = 0;
     Answer(base_run, &base_rss);
     if (long_run.exit_status != 0 || Answer(long_run, &long_rss) != expected) {
@@ -301,9 +319,9 @@ int Driver(const std::string& self, const std::string& base, int rounds) {
     Report("100 MB line: peak RSS", long_rss / 1024.0, "MiB");
     Report("100 MB line: peak RSS of a short pick", base_rss / 1024.0, "MiB");
     Report("100 MB line: time of the pick", long_run.wall_ms, "ms");
-    all_met &= Report("100 MB line: (peak - short pick) / size",
-                      extra_mb / line_mb, "x", "near 1 (<= 1.1)",
-                      extra_mb / line_mb <= 1.1);
+    all_met &=
+        Report("100 MB line: (peak - short pick) / size", extra_mb / line_mb,
+               "x", "near 1 (<= 1.1)", extra_mb / line_mb <= 1.1);
     status = all_met ? 0 : 2;
   } while (false);
   ilo_bench::RemoveTree(dir);

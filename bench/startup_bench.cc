@@ -44,7 +44,7 @@ std::string Shape(const std::string& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int runs = 41;
+  int runs = 201;
   std::vector<std::string> paths;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
   Report("C peer: 10th percentile", Quantile(peer_ms, 0.1), "ms");
   Report("C peer: 90th percentile", Quantile(peer_ms, 0.9), "ms");
   Report("median of the pairwise ratios", Median(ratios), "x");
-  const bool met = Report("median program / median peer", ratio, "x",
-                          "<= 1.3", ratio <= 1.3);
+  const bool met = Report("median program / median peer", ratio, "x", "<= 1.3",
+                          ratio <= 1.3);
   return met ? 0 : 2;
 }

@@ -137,7 +137,8 @@ Session Play(const Options& options, const std::string& dir) {
     if (n <= 0) break;  // EIO once the program has ended
     const double now = NowMs();
     ++reads;
-    for (ssize_t i = 0; i < n; ++i) session.bytes.push_back({buffer[i], now, reads});
+    for (ssize_t i = 0; i < n; ++i)
+      session.bytes.push_back({buffer[i], now, reads});
     pending.append(buffer, static_cast<size_t>(n));
 
     std::string reply;
@@ -147,8 +148,8 @@ Session Play(const Options& options, const std::string& dir) {
       const size_t line = pending.rfind("\r\n");
       int question = 0, left = 0, right = 0;
       if (line == std::string::npos ||
-          sscanf(pending.c_str() + line + 2, "%d) %d x %d = ", &question,
-                 &left, &right) != 3) {
+          sscanf(pending.c_str() + line + 2, "%d) %d x %d = ", &question, &left,
+                 &right) != 3) {
         continue;
       }
       if (question <= options.questions) {
@@ -240,10 +241,10 @@ int Analyse(const Options& options, const Session& session) {
   }
   bool met = true;
   const double median = Median(gaps);
-  met &= Report("typed characters sharing a read", shared_reads, "",
-                "0", shared_reads == 0);
-  met &= Report("gap between characters: median", median, "ms",
-                "99 +- 0.5", median >= kPauseMs - 0.5 && median <= kPauseMs + 0.5);
+  met &= Report("typed characters sharing a read", shared_reads, "", "0",
+                shared_reads == 0);
+  met &= Report("gap between characters: median", median, "ms", "99 +- 0.5",
+                median >= kPauseMs - 0.5 && median <= kPauseMs + 0.5);
   Report("gap between characters: 95th percentile", Quantile(gaps, 0.95), "ms");
   Report("gap between characters: maximum", Quantile(gaps, 1.0), "ms");
   Report("gap between characters: minimum", Quantile(gaps, 0.0), "ms");
@@ -303,18 +304,21 @@ int main(int argc, char** argv) {
     perror("mkdtemp");
     return 1;
   }
-  ilo_bench::WriteFile(dir + "/kpoz.txt",
-                       MessageText("Znakomicie, tak trzymaj! ", options.line_chars) + "\r\n");
-  ilo_bench::WriteFile(dir + "/kneg.txt",
-                       MessageText("Niestety, to nie to. ", options.line_chars) + "\r\n");
+  ilo_bench::WriteFile(
+      dir + "/kpoz.txt",
+      MessageText("Znakomicie, tak trzymaj! ", options.line_chars) + "\r\n");
+  ilo_bench::WriteFile(
+      dir + "/kneg.txt",
+      MessageText("Niestety, to nie to. ", options.line_chars) + "\r\n");
   sched_param realtime{};
   realtime.sched_priority = 10;
   const bool rt = sched_setscheduler(0, SCHED_FIFO, &realtime) == 0;
-  printf("%s: %d questions, every %d-th answer wrong, on a pseudo-terminal\n"
-         "driver priority: %s; program priority: %s\n",
-         options.program.c_str(), options.questions, options.wrong_every,
-         rt ? "real-time (SCHED_FIFO 10)" : "ordinary (real-time refused)",
-         rt && options.rt_program ? "real-time" : "ordinary");
+  printf(
+      "%s: %d questions, every %d-th answer wrong, on a pseudo-terminal\n"
+      "driver priority: %s; program priority: %s\n",
+      options.program.c_str(), options.questions, options.wrong_every,
+      rt ? "real-time (SCHED_FIFO 10)" : "ordinary (real-time refused)",
+      rt && options.rt_program ? "real-time" : "ordinary");
   fflush(stdout);
   const Session session = Play(options, dir);
   ilo_bench::RemoveTree(dir);
