@@ -1,44 +1,140 @@
 #include "kernel/line_reader.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string_view>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 namespace ilo {
 namespace {
 
 constexpr char kCtrlZ = '\x1a';
 
+// Index of the first `byte` in `bytes`, or bytes.size().
+std::size_t Find(std::string_view bytes, char byte) {
+  const void* at = std::memchr(bytes.data(), byte, bytes.size());
+  return at == nullptr ? bytes.size()
+                       : static_cast<std::size_t>(
+                             static_cast<const char*>(at) - bytes.data());
+}
+
+#if defined(__SSE2__) || defined(_M_X64)
+
+// The number of LF bytes in `bytes`, sixteen at a time: each compare gives
+// 0 or -1 per byte, so subtracting it counts up to 255 per byte lane before
+// the lanes must be summed.
+std::uint64_t CountLf(std::string_view bytes) {
+  const __m128i lf = _mm_set1_epi8('\n');
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  std::uint64_t count = 0;
+  while (left >= 16) {
+    const std::size_t blocks = std::min<std::size_t>(left / 16, 255);
+    __m128i lanes = _mm_setzero_si128();
+    for (std::size_t i = 0; i < blocks; ++i, p += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(v, lf));
+    }
+    left -= blocks * 16;
+    const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+    count += static_cast<std::uint64_t>(_mm_extract_epi16(sums, 0)) +
+             static_cast<std::uint64_t>(_mm_extract_epi16(sums, 4));
+  }
+  for (; left > 0; ++p, --left) count += *p == '\n';
+  return count;
+}
+
+#else
+
+// The number of LF bytes in `bytes`, eight at a time: a byte of the word
+// XOR LF is zero exactly where the word holds an LF, and the bit trick
+// below sets the top bit of exactly those bytes.
+std::uint64_t CountLf(std::string_view bytes) {
+  constexpr std::uint64_t kLf = 0x0a0a0a0a0a0a0a0aULL;
+  constexpr std::uint64_t kLow7 = 0x7f7f7f7f7f7f7f7fULL;
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  std::uint64_t count = 0;
+  for (; left >= 8; p += 8, left -= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    word ^= kLf;
+    const std::uint64_t zero = ~(((word & kLow7) + kLow7) | word | kLow7);
+    // Each byte of zero >> 7 is 0 or 1; the product sums them in its top
+    // byte.
+    count += ((zero >> 7) * kOnes) >> 56;
+  }
+  for (; left > 0; ++p, --left) count += *p == '\n';
+  return count;
+}
+
+#endif
+
 // Appends `bytes` to *text without their CR bytes.
 void AppendWithoutCr(std::string_view bytes, std::string* text) {
   while (!bytes.empty()) {
-    const void* cr = std::memchr(bytes.data(), '\r', bytes.size());
-    std::size_t run = cr == nullptr
-                          ? bytes.size()
-                          : static_cast<std::size_t>(
-                                static_cast<const char*>(cr) - bytes.data());
+    std::size_t run = Find(bytes, '\r');
     text->append(bytes.data(), run);
-    bytes.remove_prefix(cr == nullptr ? run : run + 1);
+    bytes.remove_prefix(run == bytes.size() ? run : run + 1);
+  }
+}
+
+// The number of bytes from here to the end of the line (LF, Ctrl-Z marker
+// or end of stream), consuming them.
+std::uint64_t MeasureLine(ByteSource& in, CtrlZ ctrl_z) {
+  std::uint64_t length = 0;
+  for (;;) {
+    std::string_view buffer = in.Peek();
+    if (buffer.empty()) return length;
+    std::size_t stop = Find(buffer, '\n');
+    if (ctrl_z == CtrlZ::kEndsFile) {
+      std::size_t marker = Find(buffer.substr(0, stop), kCtrlZ);
+      if (marker < stop) return length + marker;
+    }
+    length += stop;
+    if (stop < buffer.size()) return length;
+    in.Consume(stop);
+  }
+}
+
+// Makes room in *text for the line ahead when it runs past the buffered
+// bytes and the source can go back: growing the text chunk by chunk would
+// copy it over and over and hold up to twice its size at the end.
+void ReserveForLongLine(ByteSource& in, std::string* text, CtrlZ ctrl_z) {
+  std::string_view buffer = in.Peek();
+  if (Find(buffer, '\n') < buffer.size()) return;
+  const std::optional<std::uint64_t> start = in.Offset();
+  if (!start) return;
+  const std::uint64_t length = MeasureLine(in, ctrl_z);
+  // A failed seek leaves the source ended and failed; the read below then
+  // ends at once.
+  if (!in.SeekTo(*start)) return;
+  if (length <= text->max_size()) {
+    text->reserve(static_cast<std::size_t>(length));
   }
 }
 
 }  // namespace
 
 LineStatus ReadLine(ByteSource& in, std::string* text, CtrlZ ctrl_z) {
-  if (text != nullptr) text->clear();
+  if (text != nullptr) {
+    text->clear();
+    ReserveForLongLine(in, text, ctrl_z);
+  }
   bool started = false;
   for (;;) {
     std::string_view buffer = in.Peek();
     if (buffer.empty()) return started ? LineStatus::kLine : LineStatus::kEnd;
-    const void* lf = std::memchr(buffer.data(), '\n', buffer.size());
-    std::size_t stop = lf == nullptr
-                           ? buffer.size()
-                           : static_cast<std::size_t>(
-                                 static_cast<const char*>(lf) - buffer.data());
+    const std::size_t stop = Find(buffer, '\n');
     if (ctrl_z == CtrlZ::kEndsFile) {
-      const void* marker = std::memchr(buffer.data(), kCtrlZ, stop);
-      if (marker != nullptr) {
-        std::size_t at = static_cast<std::size_t>(
-            static_cast<const char*>(marker) - buffer.data());
+      const std::size_t at = Find(buffer.substr(0, stop), kCtrlZ);
+      if (at < stop) {
         if (text != nullptr) AppendWithoutCr(buffer.substr(0, at), text);
         // Nothing after the marker is read.
         return started || at > 0 ? LineStatus::kLastLine : LineStatus::kEnd;
@@ -46,12 +142,43 @@ LineStatus ReadLine(ByteSource& in, std::string* text, CtrlZ ctrl_z) {
     }
     started = true;
     if (text != nullptr) AppendWithoutCr(buffer.substr(0, stop), text);
-    if (lf != nullptr) {
+    if (stop < buffer.size()) {
       in.Consume(stop + 1);
       return LineStatus::kLine;
     }
     in.Consume(stop);
   }
+}
+
+std::uint64_t SkipLines(ByteSource& in, std::uint64_t n, CtrlZ ctrl_z) {
+  std::uint64_t skipped = 0;
+  bool started = false;  // bytes of an unfinished line have been consumed
+  while (skipped < n) {
+    std::string_view buffer = in.Peek();
+    if (buffer.empty()) return started ? skipped + 1 : skipped;
+    // Only the bytes before a marker belong to lines.
+    std::size_t limit = buffer.size();
+    if (ctrl_z == CtrlZ::kEndsFile) limit = Find(buffer, kCtrlZ);
+    const bool marker = limit < buffer.size();
+    std::string_view lines = buffer.substr(0, limit);
+    const std::uint64_t wanted = n - skipped;
+    const std::uint64_t lfs = CountLf(lines);
+    if (lfs >= wanted) {
+      // The last line to skip ends in this buffer.
+      std::size_t end = 0;
+      for (std::uint64_t i = 0; i < wanted; ++i) {
+        end += Find(lines.substr(end), '\n') + 1;
+      }
+      in.Consume(end);
+      return n;
+    }
+    skipped += lfs;
+    if (!lines.empty()) started = lines.back() != '\n';
+    in.Consume(limit);
+    // Text before a marker is a last line of its own.
+    if (marker) return started ? skipped + 1 : skipped;
+  }
+  return skipped;
 }
 
 }  // namespace ilo

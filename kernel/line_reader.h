@@ -3,6 +3,7 @@
 #ifndef ILOCZYNEK_KERNEL_LINE_READER_H_
 #define ILOCZYNEK_KERNEL_LINE_READER_H_
 
+#include <cstdint>
 #include <string>
 
 #include "platform/platform.h"
@@ -23,7 +24,17 @@ enum class CtrlZ { kIsText, kEndsFile };
 // ends the stream: at the start of a line there is no line, inside one the
 // text before it is the last line. The text goes to *text (cleared first)
 // unless text is null, in which case the line is skipped without being held.
+//
+// A line longer than what the source holds buffered is, on a source that
+// can seek, measured first and then read into storage of its own size.
 LineStatus ReadLine(ByteSource& in, std::string* text, CtrlZ ctrl_z);
+
+// Skips up to n lines by the same rules, as n calls of ReadLine without a
+// text would, scanning the buffered bytes in bulk. Returns how many lines
+// were skipped; fewer than n means that the stream ended, or that a Ctrl-Z
+// marker ended it (which then stays unread, so a further ReadLine gives
+// LineStatus::kEnd).
+std::uint64_t SkipLines(ByteSource& in, std::uint64_t n, CtrlZ ctrl_z);
 
 }  // namespace ilo
 

@@ -1,6 +1,9 @@
 #include "kernel/line_reader.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -29,10 +32,8 @@ struct FileCase {
   std::vector<std::string> lines;
 };
 
-class MessageFileRulesTest : public ::testing::TestWithParam<std::size_t> {};
-
-TEST_P(MessageFileRulesTest, Lines) {
-  const std::vector<FileCase> cases = {
+const std::vector<FileCase>& RuleCases() {
+  static const std::vector<FileCase> cases = {
       {"", {}},
       {"abc", {"abc"}},
       {"abc\r\n", {"abc"}},
@@ -55,9 +56,79 @@ TEST_P(MessageFileRulesTest, Lines) {
       {std::string("a\0b\n", 4), {std::string("a\0b", 3)}},
       {std::string(5000, 'x') + "\n" + "y", {std::string(5000, 'x'), "y"}},
   };
-  for (const FileCase& c : cases) {
+  return cases;
+}
+
+class MessageFileRulesTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(MessageFileRulesTest, Lines) {
+  for (const FileCase& c : RuleCases()) {
     EXPECT_EQ(c.lines, FileLines(c.bytes, GetParam()))
         << "bytes '" << c.bytes << "'";
+  }
+}
+
+// Lines read one at a time from a source that can seek, as files can.
+std::vector<std::string> SeekableFileLines(const std::string& bytes,
+                                           std::size_t chunk) {
+  StringSource source(bytes, chunk, false, /*seekable=*/true);
+  std::vector<std::string> lines;
+  std::string line;
+  for (;;) {
+    LineStatus status = ReadLine(source, &line, CtrlZ::kEndsFile);
+    if (status == LineStatus::kEnd) break;
+    lines.push_back(line);
+    if (status == LineStatus::kLastLine) break;
+  }
+  return lines;
+}
+
+TEST_P(MessageFileRulesTest, SeekableSourceGivesTheSameLines) {
+  for (const FileCase& c : RuleCases()) {
+    EXPECT_EQ(c.lines, SeekableFileLines(c.bytes, GetParam()))
+        << "bytes '" << c.bytes << "'";
+  }
+}
+
+// SkipLines must agree with ReadLine: skipping everything counts the lines,
+// and after skipping k lines the next line read is line k.
+TEST_P(MessageFileRulesTest, SkipLinesAgreesWithReadLine) {
+  std::vector<FileCase> cases = RuleCases();
+  // Enough line ends in one chunk to fill the bulk counter's lanes.
+  cases.push_back({std::string(5000, '\n') + "z",
+                   std::vector<std::string>(5000, "")});
+  cases.back().lines.push_back("z");
+  for (const FileCase& c : cases) {
+    StringSource all(c.bytes, GetParam());
+    EXPECT_EQ(c.lines.size(), SkipLines(all, ~std::uint64_t{0},
+                                        CtrlZ::kEndsFile))
+        << "bytes '" << c.bytes << "'";
+    for (std::size_t k = 0; k <= c.lines.size() + 1; ++k) {
+      if (k > 20 && k + 2 < c.lines.size()) continue;
+      StringSource source(c.bytes, GetParam());
+      EXPECT_EQ(std::min(k, c.lines.size()),
+                SkipLines(source, k, CtrlZ::kEndsFile))
+          << "k " << k << " bytes '" << c.bytes << "'";
+      std::string line;
+      LineStatus status = ReadLine(source, &line, CtrlZ::kEndsFile);
+      if (k < c.lines.size()) {
+        EXPECT_NE(LineStatus::kEnd, status) << "k " << k;
+        EXPECT_EQ(c.lines[k], line) << "k " << k << " bytes '" << c.bytes << "'";
+      } else {
+        EXPECT_EQ(LineStatus::kEnd, status)
+            << "k " << k << " bytes '" << c.bytes << "'";
+      }
+    }
+  }
+}
+
+TEST_P(MessageFileRulesTest, SkipLinesTakesCtrlZAsTextWhenAsked) {
+  const std::vector<std::pair<std::string, std::uint64_t>> cases = {
+      {"a\n\x1a" "b\nc", 3}, {"\x1a", 1}, {"a\x1a\n\n", 2}, {"", 0}};
+  for (const auto& [bytes, count] : cases) {
+    StringSource source(bytes, GetParam());
+    EXPECT_EQ(count, SkipLines(source, ~std::uint64_t{0}, CtrlZ::kIsText))
+        << "bytes '" << bytes << "'";
   }
 }
 
@@ -72,6 +143,36 @@ TEST(LineReaderTest, SkippingHoldsNoText) {
   EXPECT_EQ("second", line);
   EXPECT_EQ(LineStatus::kEnd, ReadLine(source, &line, CtrlZ::kEndsFile));
   EXPECT_EQ("", line);
+}
+
+// A line longer than the chunks is measured and then read into storage of
+// its own size, where appending chunk by chunk would have doubled it.
+TEST(LineReaderTest, LongLineFromASeekableSourceTakesItsOwnSize) {
+  const std::string long_line(5000, 'x');
+  for (std::size_t chunk : {7, 4096}) {
+    StringSource source("ab\n" + long_line + "\r\nc", chunk, false,
+                        /*seekable=*/true);
+    std::string line;
+    EXPECT_EQ(LineStatus::kLine, ReadLine(source, &line, CtrlZ::kEndsFile));
+    EXPECT_EQ("ab", line);
+    EXPECT_EQ(LineStatus::kLine, ReadLine(source, &line, CtrlZ::kEndsFile));
+    EXPECT_EQ(long_line, line);
+    EXPECT_LT(line.capacity(), long_line.size() + 64) << "chunk " << chunk;
+    EXPECT_EQ(LineStatus::kLine, ReadLine(source, &line, CtrlZ::kEndsFile));
+    EXPECT_EQ("c", line);
+    EXPECT_FALSE(source.Failed());
+  }
+}
+
+TEST(LineReaderTest, FailedSeekEndsTheStreamAsAReadError) {
+  StringSource source("ab\n" + std::string(100, 'x') + "\n", 7, false,
+                      /*seekable=*/true, /*fail_seeks=*/true);
+  std::string line;
+  // A line within the buffered bytes needs no seek.
+  EXPECT_EQ(LineStatus::kLine, ReadLine(source, &line, CtrlZ::kEndsFile));
+  EXPECT_EQ("ab", line);
+  EXPECT_EQ(LineStatus::kEnd, ReadLine(source, &line, CtrlZ::kEndsFile));
+  EXPECT_TRUE(source.Failed());
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 //
 // A file that is present but cannot be opened or read is treated as absent
 // for that call, and the caller learns why through FileTrouble. Only the
-// line being returned is ever held in memory.
+// line being returned is ever held in memory, in storage of its own size;
+// the lines before it are skipped in bulk, a buffer at a time.
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,13 +36,10 @@ std::int32_t CountLines(Platform& platform, const std::string& name,
   if (!platform.IsPresentFile(name)) return 0;
   std::unique_ptr<ByteSource> file = Open(platform, name, trouble);
   if (file == nullptr) return 0;
-  std::int32_t count = 0;
-  for (;;) {
-    LineStatus status = ReadLine(*file, nullptr, CtrlZ::kEndsFile);
-    if (status == LineStatus::kEnd) break;
-    ++count;
-    if (status == LineStatus::kLastLine) break;
-  }
+  // A count beyond the type's range stops there.
+  const std::int32_t count = static_cast<std::int32_t>(
+      SkipLines(*file, std::numeric_limits<std::int32_t>::max(),
+                CtrlZ::kEndsFile));
   if (file->Failed()) {
     NoteReadError(*file, trouble);
     return 0;
@@ -60,15 +59,10 @@ std::string PickLine(Platform& platform, const std::string& name,
   const std::uint32_t k =
       RandomBelow(line_count > 0 ? static_cast<std::uint32_t>(line_count) : 0);
   std::string line;
-  for (std::uint32_t index = 0;; ++index) {
-    LineStatus status =
-        ReadLine(*file, index == k ? &line : nullptr, CtrlZ::kEndsFile);
-    if (status == LineStatus::kEnd) break;
-    if (index == k) {
-      if (!line.empty()) result = std::move(line);
-      break;
-    }
-    if (status == LineStatus::kLastLine) break;
+  if (SkipLines(*file, k, CtrlZ::kEndsFile) == k &&
+      ReadLine(*file, &line, CtrlZ::kEndsFile) != LineStatus::kEnd &&
+      !line.empty()) {
+    result = std::move(line);
   }
   if (file->Failed()) {
     NoteReadError(*file, trouble);

@@ -60,6 +60,20 @@ TEST(CountLinesTest, UnreadableFileCountsZeroAndSaysWhy) {
   EXPECT_TRUE(trouble.failed);
 }
 
+TEST(CountLinesTest, ManyLinesAcrossChunks) {
+  const std::vector<std::pair<std::string, int>> cases = {
+      {std::string(10000, '\n'), 10000},
+      {std::string(10000, '\n') + "a", 10001},
+      {std::string(10000, '\n') + "a\x1a" "b\n", 10001},
+      {std::string(5000, '\n') + "\x1a" + std::string(5000, '\n'), 5000},
+  };
+  for (const auto& [bytes, count] : cases) {
+    FakePlatform platform;
+    platform.files[kFile] = bytes;
+    EXPECT_EQ(count, CountLines(platform, kFile)) << bytes.size() << " bytes";
+  }
+}
+
 // The clock value that makes PickLine draw index k of `count`.
 std::uint32_t ClockForIndex(std::uint32_t k, std::uint32_t count) {
   FakePlatform platform;
@@ -155,6 +169,18 @@ TEST(PickLineTest, LongLineReturnedWhole) {
   const std::string line(100000, 'q');
   platform.files[kFile] = "a\r\n" + line + "\r\nc";
   EXPECT_EQ(line, PickAt(platform, 1, 3));
+}
+
+TEST(PickLineTest, LongLineThatCannotBeReadAgainGivesTheDefault) {
+  FakePlatform platform;
+  platform.files[kFile] = "a\r\n" + std::string(1000, 'q') + "\r\nc";
+  platform.failing_seeks.insert(kFile);
+  EXPECT_EQ("a", PickAt(platform, 0, 3));
+  platform.SetClock(ClockForIndex(1, 3));
+  FileTrouble trouble;
+  EXPECT_EQ("Bardzo dobrze", PickLine(platform, kFile, "Bardzo dobrze", 3,
+                                      &trouble));
+  EXPECT_TRUE(trouble.failed);
 }
 
 }  // namespace

@@ -6,10 +6,12 @@
 namespace ilo {
 
 StringSource::StringSource(std::string bytes, std::size_t chunk,
-                           bool fail_at_end)
+                           bool fail_at_end, bool seekable, bool fail_seeks)
     : bytes_(std::move(bytes)),
       chunk_(std::max<std::size_t>(chunk, 1)),
-      fail_at_end_(fail_at_end) {}
+      fail_at_end_(fail_at_end),
+      seekable_(seekable),
+      fail_seeks_(fail_seeks) {}
 
 std::string_view StringSource::Peek() {
   if (position_ == chunk_end_) {
@@ -20,6 +22,21 @@ std::string_view StringSource::Peek() {
 }
 
 void StringSource::Consume(std::size_t n) { position_ += n; }
+
+std::optional<std::uint64_t> StringSource::Offset() const {
+  if (!seekable_) return std::nullopt;
+  return position_;
+}
+
+bool StringSource::SeekTo(std::uint64_t offset) {
+  if (!seekable_ || fail_seeks_ || offset > bytes_.size()) {
+    failed_ = true;
+    position_ = chunk_end_ = bytes_.size();
+    return false;
+  }
+  position_ = chunk_end_ = static_cast<std::size_t>(offset);
+  return true;
+}
 
 FakePlatform::FakePlatform(std::string input, std::size_t chunk)
     : input_(std::make_unique<StringSource>(std::move(input), chunk)) {}
@@ -104,9 +121,11 @@ std::unique_ptr<ByteSource> FakePlatform::OpenForReading(
     *error = "Permission denied";
     return nullptr;
   }
-  // Small chunks, so that the readers cross buffer boundaries.
-  return std::make_unique<StringSource>(it->second, 7,
-                                        failing_reads.count(name) != 0);
+  // Small chunks, so that the readers cross buffer boundaries. Files can
+  // seek, as real ones do.
+  return std::make_unique<StringSource>(
+      it->second, 7, failing_reads.count(name) != 0, /*seekable=*/true,
+      failing_seeks.count(name) != 0);
 }
 
 void FakePlatform::ResetAttributes(const std::string& name) {

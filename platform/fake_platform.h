@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -20,15 +21,20 @@
 namespace ilo {
 
 // Bytes handed out in chunks of a chosen size, so that readers meet every
-// chunk boundary. With fail_at_end the end reads as a read error.
+// chunk boundary. With fail_at_end the end reads as a read error. A
+// seekable source can go back like a file; with fail_seeks every SeekTo
+// fails.
 class StringSource : public ByteSource {
  public:
   explicit StringSource(std::string bytes, std::size_t chunk = 4096,
-                        bool fail_at_end = false);
+                        bool fail_at_end = false, bool seekable = false,
+                        bool fail_seeks = false);
 
   std::string_view Peek() override;
   void Consume(std::size_t n) override;
   bool Failed() const override { return failed_; }
+  std::optional<std::uint64_t> Offset() const override;
+  bool SeekTo(std::uint64_t offset) override;
 
   // How many bytes have been consumed so far.
   std::size_t consumed() const { return position_; }
@@ -37,6 +43,8 @@ class StringSource : public ByteSource {
   std::string bytes_;
   std::size_t chunk_;
   bool fail_at_end_;
+  bool seekable_;
+  bool fail_seeks_;
   bool failed_ = false;
   std::size_t position_ = 0;
   std::size_t chunk_end_ = 0;
@@ -69,8 +77,9 @@ class FakePlatform : public Platform {
   // Files of the current directory.
   std::map<std::string, std::string> files;
   std::set<std::string> directories;
-  std::set<std::string> unopenable;     // present, but opening fails
-  std::set<std::string> failing_reads;  // opening works, reading fails
+  std::set<std::string> unopenable;      // present, but opening fails
+  std::set<std::string> failing_reads;   // opening works, reading fails
+  std::set<std::string> failing_seeks;   // reading works, going back fails
   bool replace_fails = false;
 
   // --- Record -------------------------------------------------------------

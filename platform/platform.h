@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,16 @@ class ByteSource {
 
   // True iff a read failed. The stream then reads as ended.
   virtual bool Failed() const = 0;
+
+  // Where the first byte of Peek() lies in the stream, for a source that can
+  // go back there later (a regular file); nothing for one that cannot (a
+  // pipe, a terminal).
+  virtual std::optional<std::uint64_t> Offset() const { return std::nullopt; }
+
+  // Goes back to an offset that Offset() gave, so that Peek() reads from
+  // there again. Returns false if it cannot; the source then reads as ended
+  // and Failed() is set.
+  virtual bool SeekTo(std::uint64_t /*offset*/) { return false; }
 };
 
 class Platform {

@@ -12,17 +12,19 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/cadence.h"
 #include "platform/platform.h"
 
 namespace ilo {
 namespace {
 
-constexpr std::size_t kReadBufferSize = 256 * 1024;
+constexpr std::size_t kReadBufferSize = 64 * 1024;
 
 // Writes all bytes to fd, retrying after signals and short writes.
 bool WriteAll(int fd, std::string_view bytes) {
@@ -39,8 +41,9 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 class FdSource : public ByteSource {
  public:
-  FdSource(int fd, bool owned)
-      : fd_(fd), owned_(owned), buffer_(kReadBufferSize) {}
+  // A seekable source is a regular file read from its start.
+  FdSource(int fd, bool owned, bool seekable = false)
+      : fd_(fd), owned_(owned), seekable_(seekable), buffer_(kReadBufferSize) {}
   ~FdSource() override {
     if (owned_) ::close(fd_);
   }
@@ -56,6 +59,23 @@ class FdSource : public ByteSource {
 
   bool Failed() const override { return failed_; }
 
+  std::optional<std::uint64_t> Offset() const override {
+    if (!seekable_) return std::nullopt;
+    return end_offset_ - (end_ - begin_);
+  }
+
+  bool SeekTo(std::uint64_t offset) override {
+    begin_ = end_ = 0;
+    if (!seekable_ ||
+        ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) == (off_t)-1) {
+      failed_ = ended_ = true;
+      return false;
+    }
+    end_offset_ = offset;
+    ended_ = false;
+    return true;
+  }
+
  private:
   void Fill() {
     begin_ = end_ = 0;
@@ -63,6 +83,7 @@ class FdSource : public ByteSource {
       ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
       if (n > 0) {
         end_ = static_cast<std::size_t>(n);
+        end_offset_ += end_;
         return;
       }
       if (n < 0 && errno == EINTR) continue;
@@ -74,9 +95,11 @@ class FdSource : public ByteSource {
 
   int fd_;
   bool owned_;
+  bool seekable_;
   std::vector<char> buffer_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
+  std::uint64_t end_offset_ = 0;  // file offset of buffer_[end_]
   bool ended_ = false;
   bool failed_ = false;
 };
@@ -115,21 +138,31 @@ class PosixPlatform : public Platform {
 
   ByteSource& Input() override { return input_; }
 
+  // Sleeps until an absolute deadline on the monotonic clock; a run of
+  // pauses keeps its cadence (cadence.h), so a typed line of n characters
+  // takes n pauses and not n pauses plus n wake-ups.
   void SleepMs(std::uint32_t ms) override {
-    timespec request{static_cast<time_t>(ms / 1000),
-                     static_cast<long>(ms % 1000) * 1000000L};
-    timespec remaining{};
-    while (::nanosleep(&request, &remaining) != 0 && errno == EINTR) {
-      request = remaining;
+    timespec now{};
+    if (::clock_gettime(CLOCK_MONOTONIC, &now) != 0) {
+      SleepRelative(ms);
+      return;
     }
+    const std::uint64_t deadline =
+        CadenceDeadlineNs(Nanoseconds(now), last_deadline_ns_, ms);
+    last_deadline_ns_ = deadline;
+    const timespec until{static_cast<time_t>(deadline / 1000000000u),
+                         static_cast<long>(deadline % 1000000000u)};
+    int err;
+    while ((err = ::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until,
+                                    nullptr)) == EINTR) {
+    }
+    if (err != 0) SleepRelative(ms);
   }
 
   std::uint32_t ClockCounter() override {
     timespec now{};
     if (::clock_gettime(CLOCK_MONOTONIC, &now) == 0) {
-      std::uint64_t ns = static_cast<std::uint64_t>(now.tv_sec) * 1000000000u +
-                         static_cast<std::uint64_t>(now.tv_nsec);
-      return static_cast<std::uint32_t>(ns);
+      return static_cast<std::uint32_t>(Nanoseconds(now));
     }
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now().time_since_epoch());
@@ -158,7 +191,7 @@ class PosixPlatform : public Platform {
     }
     int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    return std::make_unique<FdSource>(fd, /*owned=*/true);
+    return std::make_unique<FdSource>(fd, /*owned=*/true, /*seekable=*/true);
   }
 
   // POSIX files carry no such attributes: replacing the name below already
@@ -198,7 +231,22 @@ class PosixPlatform : public Platform {
   }
 
  private:
+  static std::uint64_t Nanoseconds(const timespec& t) {
+    return static_cast<std::uint64_t>(t.tv_sec) * 1000000000u +
+           static_cast<std::uint64_t>(t.tv_nsec);
+  }
+
+  static void SleepRelative(std::uint32_t ms) {
+    timespec request{static_cast<time_t>(ms / 1000),
+                     static_cast<long>(ms % 1000) * 1000000L};
+    timespec remaining{};
+    while (::nanosleep(&request, &remaining) != 0 && errno == EINTR) {
+      request = remaining;
+    }
+  }
+
   FdSource input_;
+  std::uint64_t last_deadline_ns_ = 0;  // of the last pause, 0 before any
 };
 
 }  // namespace

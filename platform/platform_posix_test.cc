@@ -12,6 +12,7 @@
 #include <string>
 
 #include "gtest/gtest.h"
+#include "platform/cadence.h"
 #include "platform/platform.h"
 
 namespace ilo {
@@ -93,6 +94,26 @@ TEST_F(ScratchDirTest, ReadsFilesByteForByte) {
   EXPECT_FALSE(source->Failed());
 }
 
+TEST_F(ScratchDirTest, FilesGoBackToAnOffsetStandardInputDoesNot) {
+  std::string bytes;
+  for (int i = 0; i < 300000; ++i) bytes += static_cast<char>(i * 7 % 256);
+  Put("kpoz.txt", bytes);
+  std::string error;
+  auto source = platform_->OpenForReading("kpoz.txt", &error);
+  ASSERT_NE(nullptr, source) << error;
+  EXPECT_EQ(0u, source->Offset().value_or(1));
+  ASSERT_GE(source->Peek().size(), 1000u);
+  source->Consume(1000);
+  EXPECT_EQ(1000u, source->Offset().value_or(0));
+  EXPECT_EQ(bytes.substr(1000), ReadAll(*source));
+  EXPECT_EQ(bytes.size(), source->Offset().value_or(0));
+  ASSERT_TRUE(source->SeekTo(1000));
+  EXPECT_EQ(bytes.substr(1000), ReadAll(*source));
+  EXPECT_FALSE(source->Failed());
+
+  EXPECT_FALSE(platform_->Input().Offset().has_value());
+}
+
 TEST_F(ScratchDirTest, OpeningFailsWithAReason) {
   std::string error;
   EXPECT_EQ(nullptr, platform_->OpenForReading("missing.txt", &error));
@@ -151,6 +172,30 @@ TEST(SystemPlatformTest, ClockMoves) {
     later = platform->ClockCounter();
   }
   EXPECT_NE(first, later);
+}
+
+TEST(CadenceTest, PausesThatFollowCloselyKeepTheCadence) {
+  constexpr std::uint64_t kMs = 1'000'000;
+  struct Case {
+    std::uint64_t now, previous;
+    std::uint32_t ms;
+    std::uint64_t deadline;
+  };
+  const Case cases[] = {
+      {1000 * kMs, 0, 99, 1099 * kMs},                // the first pause
+      {1000 * kMs + 150'000, 1000 * kMs, 99, 1099 * kMs},  // woke late
+      {1000 * kMs + 10 * kMs, 1000 * kMs, 99, 1099 * kMs},  // at the slack
+      {1000 * kMs + 10 * kMs + 1, 1000 * kMs, 99,
+       1109 * kMs + 1},                               // after a longer break
+      {5000 * kMs, 1000 * kMs, 99, 5099 * kMs},       // a new line, later
+      {999 * kMs, 1000 * kMs, 99, 1098 * kMs},        // clock before deadline
+      {1000 * kMs, 999 * kMs, 0, 1000 * kMs},         // no pause at all
+      {1009 * kMs, 1000 * kMs, 5, 1009 * kMs},        // never in the past
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.deadline, CadenceDeadlineNs(c.now, c.previous, c.ms))
+        << "now " << c.now << " previous " << c.previous;
+  }
 }
 
 }  // namespace
