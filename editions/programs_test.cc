@@ -106,10 +106,10 @@ struct Program {
 
 TEST_F(ProgramsTest, EveryProgramQuitsAtTheFirstPrompt) {
   const Program programs[] = {
-      {"ilo_04", "4.0", "-1\n"},      {"ilo_05b", "5.0", "-1\n"},
-      {"ilo_06a", "6.0", "-1\n"},     {"ilo_06b", "6.0", "-1\n"},
-      {"ilo_06c", "6.0", "-1\n"},     {"ilo_06d", "6.0", "-1\n"},
-      {"ilo_07", "7.0", "koniec\n"},  {"ilo_08", "8.0", "koniec\n"},
+      {"ilo_04", "4.0", "-1\n"},         {"ilo_05b", "5.0", "-1\n"},
+      {"ilo_06a", "6.0", "-1\n"},        {"ilo_06b", "6.0", "-1\n"},
+      {"ilo_06c", "6.0", "-1\n"},        {"ilo_06d", "6.0", "-1\n"},
+      {"ilo_07", "7.0", "koniec\n"},     {"ilo_08", "8.0", "koniec\n"},
       {"ilo_10", "10.0", "1\nkoniec\n"},
   };
   for (const Program& p : programs) {
@@ -124,7 +124,8 @@ TEST_F(ProgramsTest, EveryProgramQuitsAtTheFirstPrompt) {
                             : "";
     const std::regex expected(
         std::string("--== Iloczynek - wersja ") + p.version +
-        " ==--\r\n[ -~]+\r\n" + std::regex_replace(level, std::regex("[-]"), "\\-") +
+        " ==--\r\n[ -~]+\r\n" +
+        std::regex_replace(level, std::regex("[-]"), "\\-") +
         "\r\n1\\) (10|[0-9]) x (10|[0-9]) = ");
     EXPECT_TRUE(std::regex_match(out, expected)) << p.name << ": " << out;
   }
@@ -165,7 +166,8 @@ TEST_F(ProgramsTest, EndOfInputEndsTheRun) {
     child.CloseInput();
     const std::string out = child.ReadAll();
     EXPECT_EQ(0, child.Wait()) << name;
-    EXPECT_TRUE(std::regex_search(out, std::regex("\r\n1\\) [0-9]+ x [0-9]+ = \r\n$")))
+    EXPECT_TRUE(
+        std::regex_search(out, std::regex("\r\n1\\) [0-9]+ x [0-9]+ = \r\n$")))
         << name << ": " << out;
   }
 }

@@ -42,10 +42,15 @@ TEST_P(MessageFileRulesTest, Lines) {
       {"a\r\nb\r\n", {"a", "b"}},
       {"ab\rcd\r\n", {"abcd"}},
       {"a\rb\rc\r", {"abc"}},  // CR alone never ends a line
-      {"one\ntwo\n\x1a" "three\n", {"one", "two"}},
+      {"one\ntwo\n\x1a"
+       "three\n",
+       {"one", "two"}},
       {"\x1a", {}},
       {"one\ntw\x1ao\nthree\n", {"one", "tw"}},  // Ctrl-Z inside a line
-      {"\xef\xbb\xbf" "bom\n", {"\xef\xbb\xbf" "bom"}},
+      {"\xef\xbb\xbf"
+       "bom\n",
+       {"\xef\xbb\xbf"
+        "bom"}},
       {"  \n", {"  "}},
       {std::string("a\0b\n", 4), {std::string("a\0b", 3)}},
       {std::string(5000, 'x') + "\n" + "y", {std::string(5000, 'x'), "y"}},

@@ -12,10 +12,21 @@ const std::string kFile = "kpoz.txt";
 
 TEST(CountLinesTest, ByteContents) {
   const std::vector<std::pair<std::string, int>> cases = {
-      {"", 0},           {"Brawo", 1},       {"Brawo\r\n", 1},
-      {"Brawo\r\n\r\n", 2}, {"\r\n", 1},     {"a\nb\nc", 3},
-      {"a\r\nb\r\nc\r\n", 3}, {"a\rb\rc", 1}, {"a\nb\n\x1a" "c\nd\n", 2},
-      {"\x1a", 0},       {"a\nb\x1a" "c\nd\n", 2},
+      {"", 0},
+      {"Brawo", 1},
+      {"Brawo\r\n", 1},
+      {"Brawo\r\n\r\n", 2},
+      {"\r\n", 1},
+      {"a\nb\nc", 3},
+      {"a\r\nb\r\nc\r\n", 3},
+      {"a\rb\rc", 1},
+      {"a\nb\n\x1a"
+       "c\nd\n",
+       2},
+      {"\x1a", 0},
+      {"a\nb\x1a"
+       "c\nd\n",
+       2},
   };
   for (const auto& [bytes, count] : cases) {
     FakePlatform platform;
@@ -71,9 +82,9 @@ TEST(PickLineTest, PicksTheDrawnLineOrTheDefault) {
   EXPECT_EQ("Brawo", PickAt(platform, 0, 4));
   EXPECT_EQ("Bardzo dobrze", PickAt(platform, 1, 4));  // empty line
   EXPECT_EQ("Super", PickAt(platform, 2, 4));
-  EXPECT_EQ("  ", PickAt(platform, 3, 4));  // blanks are a text
+  EXPECT_EQ("  ", PickAt(platform, 3, 4));             // blanks are a text
   EXPECT_EQ("Bardzo dobrze", PickAt(platform, 4, 6));  // past the last line
-  EXPECT_EQ("Brawo", PickAt(platform, 0, 0));  // count 0 takes line 0
+  EXPECT_EQ("Brawo", PickAt(platform, 0, 0));          // count 0 takes line 0
 }
 
 TEST(PickLineTest, OnlyLinesBelowTheCountAreChosen) {
@@ -132,7 +143,9 @@ TEST(PickLineTest, ReadErrorGivesTheDefault) {
 
 TEST(PickLineTest, CtrlZEndsTheFile) {
   FakePlatform platform;
-  platform.files[kFile] = "a\nb\n\x1a" "c\n";
+  platform.files[kFile] =
+      "a\nb\n\x1a"
+      "c\n";
   EXPECT_EQ("b", PickAt(platform, 1, 3));
   EXPECT_EQ("Bardzo dobrze", PickAt(platform, 2, 3));
 }

@@ -114,7 +114,8 @@ Conversion ParseInteger(std::string_view text) {
   if (text.front() == '$' || text.front() == 'x' || text.front() == 'X') {
     return ParseHex(text.substr(1), negative);
   }
-  if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+  if (text.size() >= 2 && text[0] == '0' &&
+      (text[1] == 'x' || text[1] == 'X')) {
     return ParseHex(text.substr(2), negative);
   }
   return ParseDecimal(text, negative);

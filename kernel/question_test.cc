@@ -79,23 +79,34 @@ struct Accepted {
 
 TEST(ParseIntegerTest, Accepts) {
   const std::vector<Accepted> cases = {
-      {"42", 42},          {"+42", 42},
-      {"042", 42},         {"   42", 42},
-      {"$2A", 42},         {"$2a", 42},
-      {"x2A", 42},         {"X2a", 42},
-      {"0x2A", 42},        {"0X2a", 42},
-      {"-42", -42},        {"0", 0},
-      {"-0", 0},           {"00", 0},
-      {"-1", -1},          {"-01", -1},
-      {"$FFFFFFFF", -1},   {"$80000000", -2147483647 - 1},
-      {"-$1", -1},         {"-$FFFFFFFF", 1},
+      {"42", 42},
+      {"+42", 42},
+      {"042", 42},
+      {"   42", 42},
+      {"$2A", 42},
+      {"$2a", 42},
+      {"x2A", 42},
+      {"X2a", 42},
+      {"0x2A", 42},
+      {"0X2a", 42},
+      {"-42", -42},
+      {"0", 0},
+      {"-0", 0},
+      {"00", 0},
+      {"-1", -1},
+      {"-01", -1},
+      {"$FFFFFFFF", -1},
+      {"$80000000", -2147483647 - 1},
+      {"-$1", -1},
+      {"-$FFFFFFFF", 1},
       {"-$80000000", -2147483647 - 1},
       {"2147483647", 2147483647},
       {"-2147483648", -2147483647 - 1},
       {"000000000000000000000000000042", 42},
-      {"$000000000FF", 255},  // leading zeros are not significant
+      {"$000000000FF", 255},            // leading zeros are not significant
       {std::string("42\0xyz", 6), 42},  // NUL ends the text
-      {"0x0", 0},          {"+$7fffffff", 2147483647},
+      {"0x0", 0},
+      {"+$7fffffff", 2147483647},
   };
   for (const Accepted& c : cases) {
     Conversion result = ParseInteger(c.text);
@@ -106,12 +117,35 @@ TEST(ParseIntegerTest, Accepts) {
 
 TEST(ParseIntegerTest, Rejects) {
   const std::vector<std::string> cases = {
-      "",          " ",        "   ",        "-",          "+",
-      "$",         "x",        "0x",         "-$",         "42 ",
-      "\t42",      "4 2",      "- 42",       "42.0",       "42a",
-      "2147483648", "-2147483649", "$100000000", "$123456789", "0x1G",
-      "00x1",      "$-1",      "+-1",        "--1",        "koniec",
-      "1e3",       "0b1",      "\xd9\xa4",   std::string("\0 42", 4),
+      "",
+      " ",
+      "   ",
+      "-",
+      "+",
+      "$",
+      "x",
+      "0x",
+      "-$",
+      "42 ",
+      "\t42",
+      "4 2",
+      "- 42",
+      "42.0",
+      "42a",
+      "2147483648",
+      "-2147483649",
+      "$100000000",
+      "$123456789",
+      "0x1G",
+      "00x1",
+      "$-1",
+      "+-1",
+      "--1",
+      "koniec",
+      "1e3",
+      "0b1",
+      "\xd9\xa4",
+      std::string("\0 42", 4),
       "99999999999999999999",
   };
   for (const std::string& text : cases) {
@@ -151,7 +185,9 @@ TEST_P(ChunkedReaderTest, NumberEntry) {
       {"abc\n3.5\n12abc\n", {"?", "?", "?"}},
       {"", {}},
       {" \n\t\r\n", {}},
-      {"7\x01" "8\n9\n", {"7", "9"}},  // a control character ends the token
+      {"7\x01"
+       "8\n9\n",
+       {"7", "9"}},  // a control character ends the token
       {"\xff\n", {"?"}},
   };
   for (const ReaderCase& c : cases) {
@@ -170,7 +206,10 @@ TEST_P(ChunkedReaderTest, LineEntry) {
       {"\r\n", {""}},
       {"", {}},
       {" 42 \t\n", {" 42 \t"}},
-      {"\x1a" "a\n", {"\x1a" "a"}},  // Ctrl-Z is text on the console
+      {"\x1a"
+       "a\n",
+       {"\x1a"
+        "a"}},  // Ctrl-Z is text on the console
       {std::string(10000, 'z') + "\n", {std::string(10000, 'z')}},
   };
   for (const ReaderCase& c : cases) {

@@ -8,14 +8,14 @@ namespace ilo {
 namespace {
 
 TEST(VerdictTest, TablesInOrder) {
-  EXPECT_EQ((std::array<std::string_view, 5>{"Bardzo dobrze", "Wspaniale",
-                                              "Genialnie", "Doskonale",
-                                              "Dobrze"}),
-            PraiseTexts);
-  EXPECT_EQ((std::array<std::string_view, 5>{"Bardzo zle", "Zle",
-                                              "Zla odpowiedz", "Fatalnie",
-                                              "Bledna odpowiedz"}),
-            ScoldTexts);
+  EXPECT_EQ(
+      (std::array<std::string_view, 5>{"Bardzo dobrze", "Wspaniale",
+                                       "Genialnie", "Doskonale", "Dobrze"}),
+      PraiseTexts);
+  EXPECT_EQ(
+      (std::array<std::string_view, 5>{"Bardzo zle", "Zle", "Zla odpowiedz",
+                                       "Fatalnie", "Bledna odpowiedz"}),
+      ScoldTexts);
 }
 
 // Finds a clock value whose third draw with range 5 after DrawPair is k.

@@ -52,8 +52,8 @@ class FakePlatform : public Platform {
  public:
   struct Event {
     enum Kind { kWrite, kSleep } kind;
-    std::string bytes;    // kWrite
-    std::uint32_t ms = 0; // kSleep
+    std::string bytes;     // kWrite
+    std::uint32_t ms = 0;  // kSleep
   };
 
   explicit FakePlatform(std::string input = "", std::size_t chunk = 4096);
@@ -69,8 +69,8 @@ class FakePlatform : public Platform {
   // Files of the current directory.
   std::map<std::string, std::string> files;
   std::set<std::string> directories;
-  std::set<std::string> unopenable;      // present, but opening fails
-  std::set<std::string> failing_reads;   // opening works, reading fails
+  std::set<std::string> unopenable;     // present, but opening fails
+  std::set<std::string> failing_reads;  // opening works, reading fails
   bool replace_fails = false;
 
   // --- Record -------------------------------------------------------------

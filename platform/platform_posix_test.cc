@@ -33,8 +33,8 @@ class ScratchDirTest : public ::testing::Test {
   }
   void TearDown() override {
     ASSERT_EQ(0, ::chdir(old_cwd_.c_str()));
-    const std::string command = "chmod -R u+rwx '" + dir_ + "' && rm -rf '" +
-                                dir_ + "'";
+    const std::string command =
+        "chmod -R u+rwx '" + dir_ + "' && rm -rf '" + dir_ + "'";
     ASSERT_EQ(0, std::system(command.c_str()));
   }
 

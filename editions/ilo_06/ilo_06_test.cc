@@ -26,8 +26,9 @@ std::string Answer(Build6 build, Model& model, Pair pair, bool right) {
   const std::string_view verdict = right ? model.Praise() : model.Scold();
   switch (build) {
     case Build6::kA:
-      return (right ? "" : "Prawidlowy wynik to " +
-                               std::to_string(pair.Product()) + "\r\n") +
+      return (right ? ""
+                    : "Prawidlowy wynik to " + std::to_string(pair.Product()) +
+                          "\r\n") +
              TypedUnguarded(verdict);
     case Build6::kB:
       return TypedUnguarded(verdict) +
@@ -82,8 +83,8 @@ TEST_P(Ilo06Test, NotANumberIsJudgedWrong) {
   FakePlatform platform("3.5\n-1\n");
   platform.SetClock(kClock);
   EXPECT_EQ(0, Ilo06Main(platform, GetParam()));
-  std::string expected = Banner("6.0") + Prompt(1, pair) +
-                         Answer(GetParam(), model, pair, false);
+  std::string expected =
+      Banner("6.0") + Prompt(1, pair) + Answer(GetParam(), model, pair, false);
   expected += Prompt(2, pair);  // the clock is fixed: every draw is this pair
   EXPECT_EQ(expected, platform.Transcript());
 }
@@ -99,8 +100,8 @@ INSTANTIATE_TEST_SUITE_P(Builds, Ilo06Test,
                          ::testing::Values(Build6::kA, Build6::kB, Build6::kC,
                                            Build6::kD),
                          [](const ::testing::TestParamInfo<Build6>& info) {
-                           return std::string(1, "abcd"[static_cast<int>(
-                                                     info.param)]);
+                           return std::string(
+                               1, "abcd"[static_cast<int>(info.param)]);
                          });
 
 TEST(Ilo06Test, BuildAPlainCorrectionComesFirstWithoutPeriod) {

@@ -65,7 +65,8 @@ int Ilo10Main(Platform& platform) {
   const std::uint32_t range = level == "2" ? kExtendedRange : kBasicRange;
 
   TroubleLog log(platform);
-  const std::int32_t praise_lines = CountMessageLines(platform, kPraiseFile, log);
+  const std::int32_t praise_lines =
+      CountMessageLines(platform, kPraiseFile, log);
   const std::int32_t scold_lines = CountMessageLines(platform, kScoldFile, log);
   const std::int32_t shared_lines = std::min(praise_lines, scold_lines);
 

@@ -64,9 +64,9 @@ TEST(Ilo10Test, SampleRunWithDefaultTexts) {
 TEST(Ilo10Test, LevelLines) {
   // Clock 1000 gives 4 x 7 at the basic level, 11 x 21 at the extended one.
   const std::vector<std::pair<std::string, Pair>> cases = {
-      {"2\n", {11, 21}},  {"2", {11, 21}},   {"2\r\n", {11, 21}},
-      {"1\n", {4, 7}},    {"\n", {4, 7}},    {" 2\n", {4, 7}},
-      {"2 \n", {4, 7}},   {"02\n", {4, 7}},  {"", {4, 7}},
+      {"2\n", {11, 21}}, {"2", {11, 21}},  {"2\r\n", {11, 21}},
+      {"1\n", {4, 7}},   {"\n", {4, 7}},   {" 2\n", {4, 7}},
+      {"2 \n", {4, 7}},  {"02\n", {4, 7}}, {"", {4, 7}},
   };
   for (const auto& [level, pair] : cases) {
     // A level line without a line end is the last input: the run then
