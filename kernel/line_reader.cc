@@ -37,7 +37,7 @@ LineStatus ReadLine(ByteSource& in, std::string* text, CtrlZ ctrl_z) {
     if (ctrl_z == CtrlZ::kEndsFile) {
       const void* marker = std::memchr(buffer.data(), kCtrlZ, stop);
       if (marker != nullptr) {
-        std::size_t at = static_cast<std::size_t>(
+        const auto at = static_cast<std::size_t>(
             static_cast<const char*>(marker) - buffer.data());
         if (text != nullptr) AppendWithoutCr(buffer.substr(0, at), text);
         // Nothing after the marker is read.

@@ -22,7 +22,7 @@
 namespace ilo {
 namespace {
 
-constexpr std::size_t kReadBufferSize = 256 * 1024;
+constexpr std::size_t kReadBufferSize = std::size_t{256} * 1024;
 
 // Writes all bytes to fd, retrying after signals and short writes.
 bool WriteAll(int fd, std::string_view bytes) {
@@ -49,7 +49,7 @@ class FdSource : public ByteSource {
 
   std::string_view Peek() override {
     if (begin_ == end_ && !ended_) Fill();
-    return std::string_view(buffer_.data() + begin_, end_ - begin_);
+    return {buffer_.data() + begin_, end_ - begin_};
   }
 
   void Consume(std::size_t n) override { begin_ += n; }
@@ -89,9 +89,10 @@ std::string TemporaryName(const std::string& name) {
       static_cast<std::uint64_t>(
           std::chrono::steady_clock::now().time_since_epoch().count()) ^
       static_cast<std::uint64_t>(::getpid()));
-  static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  static constexpr std::string_view kDigits =
+      "0123456789abcdefghijklmnopqrstuvwxyz";
   std::string result = "." + name + ".";
-  for (int i = 0; i < 8; ++i) result += kDigits[generator() % 36];
+  for (int i = 0; i < 8; ++i) result += kDigits[generator() % kDigits.size()];
   return result + ".tmp";
 }
 
@@ -116,8 +117,9 @@ class PosixPlatform : public Platform {
   ByteSource& Input() override { return input_; }
 
   void SleepMs(std::uint32_t ms) override {
-    timespec request{static_cast<time_t>(ms / 1000),
-                     static_cast<long>(ms % 1000) * 1000000L};
+    timespec request{
+        static_cast<time_t>(ms / 1000),
+        static_cast<decltype(timespec::tv_nsec)>(ms % 1000) * 1000000};
     timespec remaining{};
     while (::nanosleep(&request, &remaining) != 0 && errno == EINTR) {
       request = remaining;
