@@ -40,7 +40,7 @@ namespace {
 
 constexpr char kAnswerRight[] = "<right answer>";
 
-enum class In { kScript, kClosed, kDirectory, kWriteOnly };
+enum class In { kScript, kNonBlocking, kClosed, kDirectory, kWriteOnly };
 enum class Out { kPipe, kClosed, kBrokenPipe };
 
 struct Session {
@@ -90,6 +90,10 @@ Result Start(const std::string& binary, const Session& run) {
       case In::kScript:
         ::dup2(in[0], 0);
         break;
+      case In::kNonBlocking:  // as some shells and tools leave a pipe
+        ::dup2(in[0], 0);
+        ::fcntl(0, F_SETFL, ::fcntl(0, F_GETFL) | O_NONBLOCK);
+        break;
       case In::kClosed:
         ::close(0);
         break;
@@ -127,7 +131,7 @@ Result Start(const std::string& binary, const Session& run) {
   ::close(out[1]);
   ::close(err[1]);
   int to_child = in[1];
-  if (run.in != In::kScript) {
+  if (run.in != In::kScript && run.in != In::kNonBlocking) {
     ::close(to_child);
     to_child = -1;
   }
@@ -533,6 +537,26 @@ TEST_F(FaultsTest, FailingStandardInputReadsAsItsEnd) {
   }
   EXPECT_EQ(kOldReport, Read(work_ + "/raport.txt"));
   EXPECT_EQ("Super\n", Read(work_ + "/kpoz.txt"));
+}
+
+TEST_F(FaultsTest, NonBlockingStandardInputWaitsForTheAnswer) {
+  ShortTexts();
+  for (const char* program : {"ilo_07", "ilo_10"}) {
+    Session run;
+    run.program = program;
+    run.in = In::kNonBlocking;
+    // Nothing is there to read until the prompt has been answered.
+    run.script = {kAnswerRight, "koniec\n", "\n"};
+    if (std::string(program) == "ilo_10")
+      run.script.insert(run.script.begin(), "1\n");
+    const Result r = Go(run);
+    EXPECT_EQ(0, r.status) << program;
+    EXPECT_EQ("", r.err) << program;
+    EXPECT_TRUE(std::regex_search(
+        r.out,
+        std::regex("\r\n1\\) [0-9]+ x [0-9]+ =      [!A-Za-z ]+\r\n\r\n2\\) ")))
+        << program << ": " << r.out;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -24,12 +25,27 @@ namespace {
 
 constexpr std::size_t kReadBufferSize = std::size_t{256} * 1024;
 
+// A descriptor may have been left non-blocking by whoever shares it (a
+// shell, a terminal after another program): "not now" is then no failure
+// and no end of input, so wait until the descriptor is ready. Returns false
+// if the wait itself fails.
+bool AwaitReady(int fd, short events) {
+  pollfd entry{fd, events, 0};
+  for (;;) {
+    if (::poll(&entry, 1, -1) >= 0) return true;
+    if (errno != EINTR) return false;
+  }
+}
+
+bool IsNotNow(int err) { return err == EAGAIN || err == EWOULDBLOCK; }
+
 // Writes all bytes to fd, retrying after signals and short writes.
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
+      if (IsNotNow(errno) && AwaitReady(fd, POLLOUT)) continue;
       return false;
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
@@ -66,6 +82,7 @@ class FdSource : public ByteSource {
         return;
       }
       if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && IsNotNow(errno) && AwaitReady(fd_, POLLIN)) continue;
       if (n < 0) failed_ = true;
       ended_ = true;
       return;
