@@ -19,8 +19,10 @@ clang-format --dry-run -Werror "${all_sources[@]}"
 echo "--- clang-tidy (${#own_code[@]} files)"
 rm -rf build/lint
 cmake --preset lint >/dev/null
+# clang prints "N warnings generated" for what the header filter hides.
 printf '%s\n' "${own_code[@]}" |
-  xargs -P 2 -n 4 clang-tidy -p build/lint --quiet
+  xargs -P 2 -n 4 clang-tidy -p build/lint --quiet 2>&1 |
+  sed -u '/^[0-9]* warnings\? generated\.$/d'
 
 echo "--- cppcheck"
 cppcheck -I. --std=c++17 --enable=warning,style,performance,portability \
