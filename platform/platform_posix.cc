@@ -29,7 +29,7 @@ constexpr std::size_t kReadBufferSize = std::size_t{256} * 1024;
 // shell, a terminal after another program): "not now" is then no failure
 // and no end of input, so wait until the descriptor is ready. Returns false
 // if the wait itself fails.
-bool AwaitReady(int fd, short events) {
+bool AwaitReady(int fd, decltype(pollfd::events) events) {
   pollfd entry{fd, events, 0};
   for (;;) {
     if (::poll(&entry, 1, -1) >= 0) return true;
