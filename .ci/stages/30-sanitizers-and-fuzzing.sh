@@ -2,7 +2,7 @@
 # The whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer
 # (clang), then each fuzz target for a bounded time on that same build.
 #
-#   FUZZ_SECONDS  time per fuzz target (default 45); two run at once.
+#   FUZZ_SECONDS  time per fuzz target (default 60); two run at once.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -12,7 +12,7 @@ apt-get install -y --no-install-recommends clang libclang-rt-14-dev >/dev/null
 rm -rf build/sanitize
 cmake --workflow --preset sanitize
 
-seconds="${FUZZ_SECONDS:-45}"
+seconds="${FUZZ_SECONDS:-60}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
