@@ -200,14 +200,14 @@ class Streams {
            RandomLines(Below(3));
   }
 
-  // The stream for run `index`; runs 0 and 1 of every program carry the
-  // huge line and the long row of wrong answers.
+  // The stream for run `index`; runs 0 and 1 of every 250 carry the huge
+  // line and the long row of wrong answers.
   std::string Make(std::size_t index, std::string* kind) {
-    if (index == 0) {
+    if (index % 250 == 0) {
       *kind = "huge line";
       return HugeLine();
     }
-    if (index == 1) {
+    if (index % 250 == 1) {
       *kind = "wrong answers";
       return WrongAnswers(3000);
     }
