@@ -26,7 +26,8 @@ class Model {
   }
   std::uint32_t Below(std::uint32_t range) {
     seed_ = seed_ * 0x08088405u + 1u;
-    return static_cast<std::uint32_t>((std::uint64_t{seed_} * range) >> 32);
+    return static_cast<std::uint32_t>(
+        (static_cast<std::uint64_t>(seed_) * range) >> 32);
   }
   Pair Draw(std::uint32_t range = 11) {
     Reseed();

@@ -19,8 +19,8 @@ constexpr char kCtrlZ = '\x1a';
 std::size_t Find(std::string_view bytes, char byte) {
   const void* at = std::memchr(bytes.data(), byte, bytes.size());
   return at == nullptr ? bytes.size()
-                       : static_cast<std::size_t>(
-                             static_cast<const char*>(at) - bytes.data());
+                       : static_cast<std::size_t>(static_cast<const char*>(at) -
+                                                  bytes.data());
 }
 
 #if defined(__SSE2__) || defined(_M_X64)

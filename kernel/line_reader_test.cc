@@ -95,13 +95,13 @@ TEST_P(MessageFileRulesTest, SeekableSourceGivesTheSameLines) {
 TEST_P(MessageFileRulesTest, SkipLinesAgreesWithReadLine) {
   std::vector<FileCase> cases = RuleCases();
   // Enough line ends in one chunk to fill the bulk counter's lanes.
-  cases.push_back({std::string(5000, '\n') + "z",
-                   std::vector<std::string>(5000, "")});
+  cases.push_back(
+      {std::string(5000, '\n') + "z", std::vector<std::string>(5000, "")});
   cases.back().lines.push_back("z");
   for (const FileCase& c : cases) {
     StringSource all(c.bytes, GetParam());
-    EXPECT_EQ(c.lines.size(), SkipLines(all, ~std::uint64_t{0},
-                                        CtrlZ::kEndsFile))
+    EXPECT_EQ(c.lines.size(),
+              SkipLines(all, ~std::uint64_t{0}, CtrlZ::kEndsFile))
         << "bytes '" << c.bytes << "'";
     for (std::size_t k = 0; k <= c.lines.size() + 1; ++k) {
       if (k > 20 && k + 2 < c.lines.size()) continue;
@@ -113,7 +113,8 @@ TEST_P(MessageFileRulesTest, SkipLinesAgreesWithReadLine) {
       LineStatus status = ReadLine(source, &line, CtrlZ::kEndsFile);
       if (k < c.lines.size()) {
         EXPECT_NE(LineStatus::kEnd, status) << "k " << k;
-        EXPECT_EQ(c.lines[k], line) << "k " << k << " bytes '" << c.bytes << "'";
+        EXPECT_EQ(c.lines[k], line)
+            << "k " << k << " bytes '" << c.bytes << "'";
       } else {
         EXPECT_EQ(LineStatus::kEnd, status)
             << "k " << k << " bytes '" << c.bytes << "'";
@@ -124,7 +125,12 @@ TEST_P(MessageFileRulesTest, SkipLinesAgreesWithReadLine) {
 
 TEST_P(MessageFileRulesTest, SkipLinesTakesCtrlZAsTextWhenAsked) {
   const std::vector<std::pair<std::string, std::uint64_t>> cases = {
-      {"a\n\x1a" "b\nc", 3}, {"\x1a", 1}, {"a\x1a\n\n", 2}, {"", 0}};
+      {"a\n\x1a"
+       "b\nc",
+       3},
+      {"\x1a", 1},
+      {"a\x1a\n\n", 2},
+      {"", 0}};
   for (const auto& [bytes, count] : cases) {
     StringSource source(bytes, GetParam());
     EXPECT_EQ(count, SkipLines(source, ~std::uint64_t{0}, CtrlZ::kIsText))

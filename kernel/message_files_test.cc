@@ -64,7 +64,9 @@ TEST(CountLinesTest, ManyLinesAcrossChunks) {
   const std::vector<std::pair<std::string, int>> cases = {
       {std::string(10000, '\n'), 10000},
       {std::string(10000, '\n') + "a", 10001},
-      {std::string(10000, '\n') + "a\x1a" "b\n", 10001},
+      {std::string(10000, '\n') + "a\x1a"
+                                  "b\n",
+       10001},
       {std::string(5000, '\n') + "\x1a" + std::string(5000, '\n'), 5000},
   };
   for (const auto& [bytes, count] : cases) {
@@ -178,8 +180,8 @@ TEST(PickLineTest, LongLineThatCannotBeReadAgainGivesTheDefault) {
   EXPECT_EQ("a", PickAt(platform, 0, 3));
   platform.SetClock(ClockForIndex(1, 3));
   FileTrouble trouble;
-  EXPECT_EQ("Bardzo dobrze", PickLine(platform, kFile, "Bardzo dobrze", 3,
-                                      &trouble));
+  EXPECT_EQ("Bardzo dobrze",
+            PickLine(platform, kFile, "Bardzo dobrze", 3, &trouble));
   EXPECT_TRUE(trouble.failed);
 }
 

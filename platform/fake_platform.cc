@@ -18,7 +18,8 @@ std::string_view StringSource::Peek() {
     chunk_end_ = std::min(bytes_.size(), position_ + chunk_);
     if (position_ == bytes_.size() && fail_at_end_) failed_ = true;
   }
-  return std::string_view(bytes_).substr(position_, chunk_end_ - position_);
+  const std::string_view bytes = bytes_;
+  return bytes.substr(position_, chunk_end_ - position_);
 }
 
 void StringSource::Consume(std::size_t n) { position_ += n; }

@@ -77,9 +77,9 @@ class FakePlatform : public Platform {
   // Files of the current directory.
   std::map<std::string, std::string> files;
   std::set<std::string> directories;
-  std::set<std::string> unopenable;      // present, but opening fails
-  std::set<std::string> failing_reads;   // opening works, reading fails
-  std::set<std::string> failing_seeks;   // reading works, going back fails
+  std::set<std::string> unopenable;     // present, but opening fails
+  std::set<std::string> failing_reads;  // opening works, reading fails
+  std::set<std::string> failing_seeks;  // reading works, going back fails
   bool replace_fails = false;
 
   // --- Record -------------------------------------------------------------

@@ -3,6 +3,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -24,7 +25,21 @@
 namespace ilo {
 namespace {
 
-constexpr std::size_t kReadBufferSize = 64 * 1024;
+constexpr std::size_t kReadBufferSize = std::size_t{64} * 1024;
+
+// A descriptor may have been left non-blocking by whoever shares it (a
+// shell, a terminal after another program): "not now" is then no failure
+// and no end of input, so wait until the descriptor is ready. Returns false
+// if the wait itself fails.
+bool AwaitReady(int fd, decltype(pollfd::events) events) {
+  pollfd entry{fd, events, 0};
+  for (;;) {
+    if (::poll(&entry, 1, -1) >= 0) return true;
+    if (errno != EINTR) return false;
+  }
+}
+
+bool IsNotNow(int err) { return err == EAGAIN || err == EWOULDBLOCK; }
 
 // Writes all bytes to fd, retrying after signals and short writes.
 bool WriteAll(int fd, std::string_view bytes) {
@@ -32,6 +47,7 @@ bool WriteAll(int fd, std::string_view bytes) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
+      if (IsNotNow(errno) && AwaitReady(fd, POLLOUT)) continue;
       return false;
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
@@ -52,7 +68,7 @@ class FdSource : public ByteSource {
 
   std::string_view Peek() override {
     if (begin_ == end_ && !ended_) Fill();
-    return std::string_view(buffer_.data() + begin_, end_ - begin_);
+    return {buffer_.data() + begin_, end_ - begin_};
   }
 
   void Consume(std::size_t n) override { begin_ += n; }
@@ -87,6 +103,7 @@ class FdSource : public ByteSource {
         return;
       }
       if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && IsNotNow(errno) && AwaitReady(fd_, POLLIN)) continue;
       if (n < 0) failed_ = true;
       ended_ = true;
       return;
@@ -112,9 +129,10 @@ std::string TemporaryName(const std::string& name) {
       static_cast<std::uint64_t>(
           std::chrono::steady_clock::now().time_since_epoch().count()) ^
       static_cast<std::uint64_t>(::getpid()));
-  static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  static constexpr std::string_view kDigits =
+      "0123456789abcdefghijklmnopqrstuvwxyz";
   std::string result = "." + name + ".";
-  for (int i = 0; i < 8; ++i) result += kDigits[generator() % 36];
+  for (int i = 0; i < 8; ++i) result += kDigits[generator() % kDigits.size()];
   return result + ".tmp";
 }
 

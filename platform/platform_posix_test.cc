@@ -2,11 +2,15 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -164,6 +168,81 @@ TEST_F(ScratchDirTest, ReplaceFailureLeavesNothingBehind) {
   EXPECT_EQ(std::set<std::string>{"raport.txt"}, Names());
 }
 
+TEST_F(ScratchDirTest, FileRemovedAfterThePresenceTestFailsToOpen) {
+  Put("kpoz.txt", "Super\n");
+  EXPECT_TRUE(platform_->IsPresentFile("kpoz.txt"));
+  ASSERT_EQ(0, ::unlink("kpoz.txt"));
+  std::string error;
+  EXPECT_EQ(nullptr, platform_->OpenForReading("kpoz.txt", &error));
+  EXPECT_EQ("No such file or directory", error);
+}
+
+// Runs `body` in a child process; gives its exit status, or 128 + the
+// signal that ended it.
+int InChild(const std::function<int()>& body) {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(body());
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Calls `handler` on SIGALRM every `ms` milliseconds (once if not
+// `repeat`), interrupting blocking calls.
+void EveryMs(int ms, bool repeat, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  ::sigaction(SIGALRM, &action, nullptr);
+  const timeval period{0, repeat ? ms * 1000 : 0};
+  const itimerval timer{period, timeval{0, ms * 1000}};
+  ::setitimer(ITIMER_REAL, &timer, nullptr);
+}
+
+int peer_fd = -1;  // the other end of the child's stdin or stdout pipe
+
+// Standard input or output may come non-blocking from whoever shares it:
+// "no data yet" and "pipe full" must be waited out, not taken for the end
+// of input or a failed write.
+TEST(SystemPlatformTest, NonBlockingStandardInputIsWaitedFor) {
+  EXPECT_EQ(0, InChild([] {
+              int pipe_fds[2];
+              if (::pipe(pipe_fds) != 0) return 2;
+              ::fcntl(pipe_fds[0], F_SETFL, O_NONBLOCK);
+              ::dup2(pipe_fds[0], STDIN_FILENO);
+              peer_fd = pipe_fds[1];
+              // The entry arrives only after the first read found nothing.
+              EveryMs(50, false, [](int) {
+                (void)!::write(peer_fd, "42\n", 3);
+                ::close(peer_fd);
+              });
+              auto platform = MakeSystemPlatform();
+              const std::string got(platform->Input().Peek());
+              return got == "42\n" && !platform->Input().Failed() ? 0 : 1;
+            }));
+}
+
+TEST(SystemPlatformTest, NonBlockingStandardOutputIsWaitedFor) {
+  EXPECT_EQ(0, InChild([] {
+              int pipe_fds[2];
+              if (::pipe(pipe_fds) != 0) return 2;
+              ::fcntl(pipe_fds[0], F_SETFL, O_NONBLOCK);
+              ::fcntl(pipe_fds[1], F_SETFL, O_NONBLOCK);
+              ::dup2(pipe_fds[1], STDOUT_FILENO);
+              while (::write(STDOUT_FILENO, "x", 1) > 0) {
+              }  // the pipe is full
+              peer_fd = pipe_fds[0];
+              // A slow reader empties it now and then.
+              EveryMs(10, true, [](int) {
+                char buffer[4096];
+                while (::read(peer_fd, buffer, sizeof buffer) > 0) {
+                }
+              });
+              auto platform = MakeSystemPlatform();
+              platform->Write(std::string(200000, 'y'));  // exits 1 if lost
+              return 0;
+            }));
+}
+
 TEST(SystemPlatformTest, ClockMoves) {
   auto platform = MakeSystemPlatform();
   const std::uint32_t first = platform->ClockCounter();
@@ -182,15 +261,15 @@ TEST(CadenceTest, PausesThatFollowCloselyKeepTheCadence) {
     std::uint64_t deadline;
   };
   const Case cases[] = {
-      {1000 * kMs, 0, 99, 1099 * kMs},                // the first pause
-      {1000 * kMs + 150'000, 1000 * kMs, 99, 1099 * kMs},  // woke late
+      {1000 * kMs, 0, 99, 1099 * kMs},                      // the first pause
+      {1000 * kMs + 150'000, 1000 * kMs, 99, 1099 * kMs},   // woke late
       {1000 * kMs + 10 * kMs, 1000 * kMs, 99, 1099 * kMs},  // at the slack
       {1000 * kMs + 10 * kMs + 1, 1000 * kMs, 99,
-       1109 * kMs + 1},                               // after a longer break
-      {5000 * kMs, 1000 * kMs, 99, 5099 * kMs},       // a new line, later
-      {999 * kMs, 1000 * kMs, 99, 1098 * kMs},        // clock before deadline
-      {1000 * kMs, 999 * kMs, 0, 1000 * kMs},         // no pause at all
-      {1009 * kMs, 1000 * kMs, 5, 1009 * kMs},        // never in the past
+       1109 * kMs + 1},                          // after a longer break
+      {5000 * kMs, 1000 * kMs, 99, 5099 * kMs},  // a new line, later
+      {999 * kMs, 1000 * kMs, 99, 1098 * kMs},   // clock before deadline
+      {1000 * kMs, 999 * kMs, 0, 1000 * kMs},    // no pause at all
+      {1009 * kMs, 1000 * kMs, 5, 1009 * kMs},   // never in the past
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.deadline, CadenceDeadlineNs(c.now, c.previous, c.ms))

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Static checks: every source file follows .clang-format, and clang-tidy
+# (.clang-tidy) and cppcheck (.cppcheck-suppressions) find nothing in the
+# project's own code. The *_test.cc files are left to the compiler and the
+# sanitizers: GoogleTest's macros only add noise to these tools.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+export DEBIAN_FRONTEND=noninteractive
+apt-get install -y --no-install-recommends clang clang-format clang-tidy \
+  cppcheck >/dev/null
+
+mapfile -t all_sources < <(git ls-files '*.cc' '*.h')
+mapfile -t own_code < <(git ls-files '*.cc' | grep -v '_test\.cc$')
+
+echo "--- clang-format (${#all_sources[@]} files)"
+clang-format --dry-run -Werror "${all_sources[@]}"
+
+echo "--- clang-tidy (${#own_code[@]} files)"
+rm -rf build/lint
+cmake --preset lint >/dev/null
+# clang prints "N warnings generated" for what the header filter hides.
+printf '%s\n' "${own_code[@]}" |
+  xargs -P 2 -n 4 clang-tidy -p build/lint --quiet 2>&1 |
+  sed -u '/^[0-9]* warnings\? generated\.$/d'
+
+echo "--- cppcheck"
+cppcheck -I. --std=c++17 --enable=warning,style,performance,portability \
+  --inline-suppr --suppressions-list=.cppcheck-suppressions \
+  --error-exitcode=1 -q "${own_code[@]}"
+
+echo "static checks passed"
