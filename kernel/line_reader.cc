@@ -45,7 +45,7 @@ std::uint64_t CountLf(std::string_view bytes) {
     count += static_cast<std::uint64_t>(_mm_extract_epi16(sums, 0)) +
              static_cast<std::uint64_t>(_mm_extract_epi16(sums, 4));
   }
-  for (; left > 0; ++p, --left) count += *p == '\n';
+  for (; left > 0; ++p, --left) count += *p == '\n' ? 1 : 0;
   return count;
 }
 
@@ -70,7 +70,7 @@ std::uint64_t CountLf(std::string_view bytes) {
     // byte.
     count += ((zero >> 7) * kOnes) >> 56;
   }
-  for (; left > 0; ++p, --left) count += *p == '\n';
+  for (; left > 0; ++p, --left) count += *p == '\n' ? 1 : 0;
   return count;
 }
 

@@ -37,7 +37,7 @@ std::int32_t CountLines(Platform& platform, const std::string& name,
   std::unique_ptr<ByteSource> file = Open(platform, name, trouble);
   if (file == nullptr) return 0;
   // A count beyond the type's range stops there.
-  const std::int32_t count = static_cast<std::int32_t>(SkipLines(
+  const auto count = static_cast<std::int32_t>(SkipLines(
       *file, std::numeric_limits<std::int32_t>::max(), CtrlZ::kEndsFile));
   if (file->Failed()) {
     NoteReadError(*file, trouble);

@@ -83,7 +83,7 @@ class FdSource : public ByteSource {
   bool SeekTo(std::uint64_t offset) override {
     begin_ = end_ = 0;
     if (!seekable_ ||
-        ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) == (off_t)-1) {
+        ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(-1)) {
       failed_ = ended_ = true;
       return false;
     }
@@ -168,9 +168,10 @@ class PosixPlatform : public Platform {
     const std::uint64_t deadline =
         CadenceDeadlineNs(Nanoseconds(now), last_deadline_ns_, ms);
     last_deadline_ns_ = deadline;
-    const timespec until{static_cast<time_t>(deadline / 1000000000u),
-                         static_cast<long>(deadline % 1000000000u)};
-    int err;
+    const timespec until{
+        static_cast<time_t>(deadline / 1000000000u),
+        static_cast<decltype(timespec::tv_nsec)>(deadline % 1000000000u)};
+    int err = 0;
     while ((err = ::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until,
                                     nullptr)) == EINTR) {
     }
@@ -255,8 +256,9 @@ class PosixPlatform : public Platform {
   }
 
   static void SleepRelative(std::uint32_t ms) {
-    timespec request{static_cast<time_t>(ms / 1000),
-                     static_cast<long>(ms % 1000) * 1000000L};
+    timespec request{
+        static_cast<time_t>(ms / 1000),
+        static_cast<decltype(timespec::tv_nsec)>(ms % 1000) * 1000000};
     timespec remaining{};
     while (::nanosleep(&request, &remaining) != 0 && errno == EINTR) {
       request = remaining;

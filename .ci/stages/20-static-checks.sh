@@ -11,7 +11,9 @@ apt-get install -y --no-install-recommends clang clang-format clang-tidy \
   cppcheck >/dev/null
 
 mapfile -t all_sources < <(git ls-files '*.cc' '*.h')
-mapfile -t own_code < <(git ls-files '*.cc' | grep -v '_test\.cc$')
+# The Windows platform is compiled, warnings as errors, by the Windows
+# stage; its headers are not here.
+mapfile -t own_code < <(git ls-files '*.cc' | grep -v -e '_test\.cc$' -e '_windows\.cc$')
 
 echo "--- clang-format (${#all_sources[@]} files)"
 clang-format --dry-run -Werror "${all_sources[@]}"
