@@ -53,6 +53,7 @@ struct Session {
   std::vector<std::string> script;
   Out out = Out::kPipe;
   bool close_stderr = false;
+  bool broken_stderr = false;  // nobody reads standard error
   bool unprivileged = false;
   bool ignore_sigpipe = false;
   // Called once the first prompt has been read, before it is answered.
@@ -138,6 +139,10 @@ Result Start(const std::string& binary, const Session& run) {
   if (run.out == Out::kBrokenPipe) {
     ::close(out[0]);
     out[0] = -1;
+  }
+  if (run.broken_stderr) {
+    ::close(err[0]);
+    err[0] = -1;
   }
 
   // A child that died must not take this process with it.
@@ -472,6 +477,17 @@ TEST_F(FaultsTest, FifoMessageFilesDoNotHang) {
   EXPECT_TRUE(S_ISFIFO(Mode(work_ + "/kneg.txt")));
 }
 
+TEST_F(FaultsTest, WarningIntoABrokenPipeIsLostButTheRunGoesOn) {
+  ASSERT_EQ(0, ::mkfifo((work_ + "/kpoz.txt").c_str(), 0644));
+  Session run = OneRightAnswer();
+  run.broken_stderr = true;
+  const Result r = Go(run);
+  EXPECT_EQ(0, r.status);
+  EXPECT_NE(std::string::npos, r.out.find("Nacisnij klawisz ENTER..."))
+      << r.out;
+  EXPECT_EQ(kReportOneRight, Read(work_ + "/raport.txt"));
+}
+
 // --- The console
 // ---------------------------------------------------------------
 
@@ -495,6 +511,9 @@ TEST_F(FaultsTest, ClosedStandardOutputEndsWithStatusOne) {
   EXPECT_EQ((std::set<std::string>{"raport.txt"}), Names(work_));
 }
 
+// The programs ignore SIGPIPE themselves (a warning on a broken standard
+// error must not end a run), so a broken standard output is reported and
+// ends the program with status 1 whatever disposition they inherit.
 TEST_F(FaultsTest, BrokenPipeEndsTheProgram) {
   Write(work_ + "/raport.txt", kOldReport);
   for (bool ignore_sigpipe : {false, true}) {
@@ -505,13 +524,9 @@ TEST_F(FaultsTest, BrokenPipeEndsTheProgram) {
       run.ignore_sigpipe = ignore_sigpipe;
       run.script = {"1\n", "5\n", "koniec\n", "\n"};
       const Result r = Go(run);
-      if (ignore_sigpipe) {
-        EXPECT_EQ(1, r.status) << program;
-        EXPECT_EQ("cannot write to standard output: Broken pipe\n", r.err)
-            << program;
-      } else {
-        EXPECT_EQ(128 + SIGPIPE, r.status) << program;
-      }
+      EXPECT_EQ(1, r.status) << program;
+      EXPECT_EQ("cannot write to standard output: Broken pipe\n", r.err)
+          << program;
     }
   }
   EXPECT_EQ(kOldReport, Read(work_ + "/raport.txt"));

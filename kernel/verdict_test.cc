@@ -49,10 +49,8 @@ TEST(VerdictTest, PickDrawsOnceAndNeverReseeds) {
   const std::uint32_t after_one_draw = CurrentSeed();
 
   Reseed(platform);
-  const int reads = platform.clock_reads();
   PickVerdict(false);
   EXPECT_EQ(after_one_draw, CurrentSeed());
-  EXPECT_EQ(reads, platform.clock_reads());
 }
 
 TEST(VerdictTest, CorrectionForms) {

@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -82,8 +83,8 @@ class FdSource : public ByteSource {
 
   bool SeekTo(std::uint64_t offset) override {
     begin_ = end_ = 0;
-    if (!seekable_ ||
-        ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(-1)) {
+    if (!seekable_ || ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) ==
+                          static_cast<off_t>(-1)) {
       failed_ = ended_ = true;
       return false;
     }
@@ -138,7 +139,12 @@ std::string TemporaryName(const std::string& name) {
 
 class PosixPlatform : public Platform {
  public:
-  PosixPlatform() : input_(STDIN_FILENO, /*owned=*/false) {}
+  PosixPlatform() : input_(STDIN_FILENO, /*owned=*/false) {
+    // A write into a broken pipe fails with EPIPE instead of killing the
+    // process: standard output then ends the run with status 1 as any other
+    // failed write, and a warning lost on standard error ends nothing.
+    ::signal(SIGPIPE, SIG_IGN);
+  }
 
   void Write(std::string_view bytes) override {
     if (!WriteAll(STDOUT_FILENO, bytes)) {
