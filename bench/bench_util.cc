@@ -14,10 +14,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <charconv>
+#include <climits>
 #include <cmath>
-
-extern char** environ;
 
 namespace ilo_bench {
 
@@ -42,12 +43,14 @@ Run RunProgram(const std::vector<std::string>& argv,
                const std::string& cwd) {
   Run run;
   std::vector<char*> args;
-  for (const std::string& a : argv)
+  args.reserve(argv.size() + 1);
+  for (const std::string& a : argv) {
     args.push_back(const_cast<char*>(a.c_str()));
+  }
   args.push_back(nullptr);
 
-  int pipe_fds[2] = {-1, -1};
-  if (capture && pipe2(pipe_fds, O_CLOEXEC) != 0) return run;
+  std::array<int, 2> pipe_fds = {-1, -1};
+  if (capture && pipe2(pipe_fds.data(), O_CLOEXEC) != 0) return run;
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -66,16 +69,16 @@ Run RunProgram(const std::vector<std::string>& argv,
   posix_spawn_file_actions_destroy(&actions);
   if (capture) close(pipe_fds[1]);
   if (err != 0) {
-    fprintf(stderr, "cannot start %s: %s\n", args[0], strerror(err));
+    (void)fprintf(stderr, "cannot start %s: %s\n", args[0], strerror(err));
     if (capture) close(pipe_fds[0]);
     return run;
   }
   if (capture) {
-    char buffer[4096];
+    std::array<char, 4096> buffer{};
     for (;;) {
-      ssize_t n = read(pipe_fds[0], buffer, sizeof buffer);
+      ssize_t n = read(pipe_fds[0], buffer.data(), buffer.size());
       if (n > 0) {
-        run.out.append(buffer, static_cast<size_t>(n));
+        run.out.append(buffer.data(), static_cast<size_t>(n));
       } else if (n == 0 || errno != EINTR) {
         break;
       }
@@ -99,19 +102,20 @@ Run RunProgram(const std::vector<std::string>& argv,
 double Quantile(std::vector<double> values, double q) {
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
-  size_t rank = static_cast<size_t>(std::ceil(q * values.size()));
+  auto rank =
+      static_cast<size_t>(std::ceil(q * static_cast<double>(values.size())));
   if (rank < 1) rank = 1;
   return values[std::min(rank, values.size()) - 1];
 }
 
 std::string ExecutablePath(const std::string& path) {
-  char resolved[PATH_MAX];
-  if (realpath(path.c_str(), resolved) == nullptr ||
-      access(resolved, X_OK) != 0) {
-    fprintf(stderr, "not an executable: %s\n", path.c_str());
+  std::array<char, PATH_MAX> resolved{};
+  if (realpath(path.c_str(), resolved.data()) == nullptr ||
+      access(resolved.data(), X_OK) != 0) {
+    (void)fprintf(stderr, "not an executable: %s\n", path.c_str());
     return "";
   }
-  return resolved;
+  return resolved.data();
 }
 
 std::string MakeTempDir(const std::string& base, const std::string& prefix) {
@@ -125,8 +129,12 @@ std::string MakeTempDir(const std::string& base, const std::string& prefix) {
 void RemoveTree(const std::string& dir) {
   if (DIR* d = opendir(dir.c_str())) {
     while (dirent* entry = readdir(d)) {
-      std::string name = entry->d_name;
-      if (name != "." && name != "..") unlink((dir + "/" + name).c_str());
+      const std::string name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      std::string path = dir;
+      path += '/';
+      path += name;
+      unlink(path.c_str());
     }
     closedir(d);
   }
@@ -140,13 +148,66 @@ bool WriteFile(const std::string& path, const std::string& bytes) {
   return fclose(f) == 0 && ok;
 }
 
+bool TakeInt(std::string_view* text, std::int64_t* value) {
+  std::string_view rest = *text;
+  while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) {
+    rest.remove_prefix(1);
+  }
+  std::int64_t parsed = 0;
+  const char* const end = rest.data() + rest.size();
+  const auto [next, error] = std::from_chars(rest.data(), end, parsed);
+  if (error != std::errc()) return false;
+  *value = parsed;
+  text->remove_prefix(static_cast<size_t>(next - text->data()));
+  return true;
+}
+
+bool ParseInt(const std::string& text, int* value) {
+  std::string_view rest = text;
+  std::int64_t parsed = 0;
+  if (!TakeInt(&rest, &parsed) || !rest.empty() || parsed < INT_MIN ||
+      parsed > INT_MAX) {
+    return false;
+  }
+  *value = static_cast<int>(parsed);
+  return true;
+}
+
+namespace {
+
+// Drops prefix from the front of *text; false when text does not start
+// with it.
+bool Skip(std::string_view* text, std::string_view prefix) {
+  if (text->substr(0, prefix.size()) != prefix) return false;
+  text->remove_prefix(prefix.size());
+  return true;
+}
+
+bool TakeSmallInt(std::string_view* text, int* value) {
+  std::int64_t parsed = 0;
+  if (!TakeInt(text, &parsed) || parsed < INT_MIN || parsed > INT_MAX) {
+    return false;
+  }
+  *value = static_cast<int>(parsed);
+  return true;
+}
+
+}  // namespace
+
+bool ParsePrompt(std::string_view text, int* question, int* left, int* right) {
+  return TakeSmallInt(&text, question) && Skip(&text, ") ") &&
+         TakeSmallInt(&text, left) && Skip(&text, " x ") &&
+         TakeSmallInt(&text, right) && Skip(&text, " = ");
+}
+
 bool Report(const std::string& name, double value, const std::string& unit,
             const std::string& target, bool met) {
   printf("%-44s %12.3f %-6s", name.c_str(), value, unit.c_str());
-  if (!target.empty())
+  if (!target.empty()) {
     printf("  target %-22s %s", target.c_str(), met ? "met" : "MISSED");
+  }
   printf("\n");
-  fflush(stdout);
+  (void)fflush(stdout);
   return met;
 }
 

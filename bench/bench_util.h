@@ -4,7 +4,9 @@
 #ifndef ILOCZYNEK_BENCH_BENCH_UTIL_H_
 #define ILOCZYNEK_BENCH_BENCH_UTIL_H_
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ilo_bench {
@@ -18,8 +20,8 @@ struct Run {
   double wall_ms = 0;    // from just before the spawn to the end of the wait
   double user_ms = 0;
   double system_ms = 0;
-  long max_rss_kb = 0;  // peak resident memory of the program
-  std::string out;      // standard output, when captured
+  std::int64_t max_rss_kb = 0;  // peak resident memory of the program
+  std::string out;              // standard output, when captured
 };
 
 // Runs argv[0] (a path) with the given arguments: standard input from
@@ -47,6 +49,18 @@ void RemoveTree(const std::string& dir);
 
 // Writes bytes to the file; false on failure.
 bool WriteFile(const std::string& path, const std::string& bytes);
+
+// Takes the decimal integer at the front of *text, after any blanks, into
+// *value and drops it from *text; false, with *text left as it was, when
+// there is none or it does not fit.
+bool TakeInt(std::string_view* text, std::int64_t* value);
+
+// Parses an argument that is a decimal integer and nothing else; false when
+// it is not one or does not fit an int.
+bool ParseInt(const std::string& text, int* value);
+
+// Reads a question prompt "Q) L x R = " at the start of text.
+bool ParsePrompt(std::string_view text, int* question, int* left, int* right);
 
 // Prints a row "name  value unit" and, with a target, "target ..., met/MISSED".
 // Returns whether the target was met.

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -24,6 +25,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench/bench_util.h"
 #include "benchmark/benchmark.h"
 #include "editions/editions.h"
 #include "platform/platform.h"
@@ -35,7 +37,8 @@ class MemorySource : public ilo::ByteSource {
  public:
   explicit MemorySource(std::string bytes = "") : bytes_(std::move(bytes)) {}
   std::string_view Peek() override {
-    return std::string_view(bytes_).substr(position_);
+    const std::string_view bytes = bytes_;
+    return bytes.substr(position_);
   }
   void Consume(std::size_t n) override { position_ += n; }
   bool Failed() const override { return false; }
@@ -58,12 +61,23 @@ struct Memory {
 Memory MemoryNow() {
   Memory m;
   m.heap_bytes = static_cast<double>(mallinfo2().uordblks);
-  long pages = 0, resident = 0;
+  // statm: total pages, then resident pages, ...
+  std::int64_t pages = 0;
+  std::int64_t resident = 0;
   if (FILE* f = fopen("/proc/self/statm", "r")) {
-    if (fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    fclose(f);
+    std::array<char, 256> line{};
+    std::string_view rest;
+    if (fgets(line.data(), static_cast<int>(line.size()), f) != nullptr) {
+      rest = line.data();
+    }
+    if (!ilo_bench::TakeInt(&rest, &pages) ||
+        !ilo_bench::TakeInt(&rest, &resident)) {
+      resident = 0;
+    }
+    (void)fclose(f);
   }
-  m.rss_kb = static_cast<double>(resident) * sysconf(_SC_PAGESIZE) / 1024.0;
+  m.rss_kb = static_cast<double>(resident) *
+             static_cast<double>(sysconf(_SC_PAGESIZE)) / 1024.0;
   return m;
 }
 
@@ -80,11 +94,12 @@ class PupilPlatform : public ilo::Platform {
 
   void Write(std::string_view bytes) override {
     written_ += bytes.size();
-    int question = 0, left = 0, right = 0;
+    int question = 0;
+    int left = 0;
+    int right = 0;
     if (bytes.size() > 2 && bytes.substr(0, 2) == "\r\n" &&
         bytes.substr(bytes.size() - 3) == " = " &&
-        sscanf(std::string(bytes.substr(2)).c_str(),
-               "%d) %d x %d = ", &question, &left, &right) == 3) {
+        ilo_bench::ParsePrompt(bytes.substr(2), &question, &left, &right)) {
       OnPrompt(question, left * right);
     } else if (bytes.size() >= 13 &&
                bytes.substr(bytes.size() - 13) == "rozszerzony: ") {
@@ -94,20 +109,20 @@ class PupilPlatform : public ilo::Platform {
       input_.Reset("\n");
     }
   }
-  void WriteError(std::string_view) override { ++errors_; }
+  void WriteError(std::string_view /*line*/) override { ++errors_; }
   ilo::ByteSource& Input() override { return input_; }
   void SleepMs(std::uint32_t ms) override { slept_ms_ += ms; }
   std::uint32_t ClockCounter() override { return clock_ += 2654435761u; }
   bool IsPresentFile(const std::string& name) override {
     return files_.count(name) != 0;
   }
-  std::unique_ptr<ilo::ByteSource> OpenForReading(const std::string& name,
-                                                  std::string*) override {
+  std::unique_ptr<ilo::ByteSource> OpenForReading(
+      const std::string& name, std::string* /*error*/) override {
     return std::make_unique<MemorySource>(files_.at(name));
   }
-  void ResetAttributes(const std::string&) override {}
+  void ResetAttributes(const std::string& /*name*/) override {}
   bool ReplaceFile(const std::string& name, std::string_view contents,
-                   std::string*) override {
+                   std::string* /*error*/) override {
     files_[name] = std::string(contents);
     return true;
   }
@@ -148,12 +163,18 @@ class PupilPlatform : public ilo::Platform {
 constexpr int kSampleAt = 10000;
 
 void BM_LongRun(benchmark::State& state,
-                std::function<int(ilo::Platform&)> routine,
+                const std::function<int(ilo::Platform&)>& routine,
                 const std::string& quit) {
   const int questions = static_cast<int>(state.range(0));
-  double heap_growth = 0, rss_growth = 0, heap_end = 0, rss_end = 0;
-  double bytes = 0, slept_s = 0;
-  for (auto _ : state) {
+  double heap_growth = 0;
+  double rss_growth = 0;
+  double heap_end = 0;
+  double rss_end = 0;
+  double bytes = 0;
+  double slept_s = 0;
+  // The analyzer takes the loop variable of Google Benchmark's timing loop
+  // for a dead store; it is unused by design.
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     PupilPlatform pupil(questions, quit, kSampleAt);
     const int status = routine(pupil);
     if (status != 0 || pupil.answered() != questions || pupil.errors() != 0) {

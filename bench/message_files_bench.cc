@@ -17,6 +17,9 @@
 #include <string.h>
 #include <sys/statvfs.h>
 
+#include <algorithm>
+#include <array>
+#include <cinttypes>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,6 +38,7 @@ using ilo_bench::RunProgram;
 constexpr std::int64_t kBigLines = 14000000;
 constexpr std::int64_t kBigBytes = 1000000000;
 constexpr std::int64_t kLongLine = 100000000;
+constexpr std::int64_t kRssLimitKb = std::int64_t{8} * 1024;
 
 // The system platform with a clock that always reads `clock`, so that the
 // draw after PickLine's reseed picks the line the benchmark asks for.
@@ -82,8 +86,9 @@ std::uint32_t SeedForDraw(std::uint32_t r, std::uint32_t k) {
 std::string BigLine(std::int64_t i) {
   std::string text = "Swietnie, linia " + std::to_string(i) + " ";
   const size_t length = 69 + (i % 7 < 3 ? 1 : 0);
-  while (text.size() < length)
+  while (text.size() < length) {
     text += static_cast<char>('a' + text.size() % 26);
+  }
   return text;
 }
 
@@ -104,7 +109,7 @@ bool MakeBigFile(const std::string& path) {
   }
   ok = fclose(f) == 0 && ok;
   if (ok && total != kBigBytes) {
-    fprintf(stderr, "big file has %lld bytes\n", static_cast<long long>(total));
+    (void)fprintf(stderr, "big file has %" PRId64 " bytes\n", total);
   }
   return ok;
 }
@@ -115,7 +120,8 @@ bool MakeLongLineFile(const std::string& path) {
   bool ok = fputs("first\r\n", f) >= 0;
   std::string block(1 << 20, 'x');
   for (std::int64_t left = kLongLine; left > 0 && ok;) {
-    size_t n = static_cast<size_t>(std::min<std::int64_t>(left, block.size()));
+    const auto n = static_cast<size_t>(
+        std::min(left, static_cast<std::int64_t>(block.size())));
     ok = fwrite(block.data(), 1, n, f) == n;
     left -= static_cast<std::int64_t>(n);
   }
@@ -126,15 +132,19 @@ bool MakeLongLineFile(const std::string& path) {
 // Peak resident memory of this process since its exec, in KiB. (The
 // rusage of a child also holds the parent's resident memory at the time of
 // the fork, so each worker reports its own.)
-long PeakRssKb() {
+std::int64_t PeakRssKb() {
   FILE* f = fopen("/proc/self/status", "r");
   if (f == nullptr) return -1;
-  char line[256];
-  long kb = -1;
-  while (fgets(line, sizeof line, f) != nullptr) {
-    if (strncmp(line, "VmHWM:", 6) == 0) kb = atol(line + 6);
+  std::array<char, 256> line{};
+  std::int64_t kb = -1;
+  while (fgets(line.data(), static_cast<int>(line.size()), f) != nullptr) {
+    std::string_view rest = line.data();
+    if (rest.substr(0, 6) == "VmHWM:") {
+      rest.remove_prefix(6);
+      if (!ilo_bench::TakeInt(&rest, &kb)) kb = -1;
+    }
   }
-  fclose(f);
+  (void)fclose(f);
   return kb;
 }
 
@@ -143,11 +153,11 @@ int CountMode(const std::string& file) {
   ilo::FileTrouble trouble;
   const std::int32_t count = ilo::CountLines(*platform, file, &trouble);
   if (trouble.failed) {
-    fprintf(stderr, "%s: %s\n", file.c_str(), trouble.reason.c_str());
+    (void)fprintf(stderr, "%s: %s\n", file.c_str(), trouble.reason.c_str());
     return 1;
   }
   printf("%d\n", count);
-  printf("peak_rss_kb %ld\n", PeakRssKb());
+  printf("peak_rss_kb %" PRId64 "\n", PeakRssKb());
   return 0;
 }
 
@@ -159,23 +169,25 @@ int PickMode(const std::string& file, std::int32_t count, std::int32_t index) {
   const std::string line =
       ilo::PickLine(platform, file, "(default)", count, &trouble);
   if (trouble.failed) {
-    fprintf(stderr, "%s: %s\n", file.c_str(), trouble.reason.c_str());
+    (void)fprintf(stderr, "%s: %s\n", file.c_str(), trouble.reason.c_str());
     return 1;
   }
   const size_t tail = line.size() > 70 ? line.size() - 70 : 0;
   printf("%zu %s\n", line.size(), line.c_str() + tail);
-  printf("peak_rss_kb %ld\n", PeakRssKb());
+  printf("peak_rss_kb %" PRId64 "\n", PeakRssKb());
   return 0;
 }
 
 // Splits a worker's output into its answer and its peak memory in KiB.
-std::string Answer(const ilo_bench::Run& run, long* rss_kb) {
+std::string Answer(const ilo_bench::Run& run, std::int64_t* rss_kb) {
   const size_t at = run.out.rfind("peak_rss_kb ");
   if (at == std::string::npos) {
     *rss_kb = -1;
     return run.out;
   }
-  *rss_kb = atol(run.out.c_str() + at + 12);
+  std::string_view rest = run.out;
+  rest.remove_prefix(at + 12);
+  if (!ilo_bench::TakeInt(&rest, rss_kb)) *rss_kb = -1;
   return run.out.substr(0, at);
 }
 
@@ -191,10 +203,11 @@ int Driver(const std::string& self, const std::string& base, int rounds) {
     perror(base.c_str());
     return 1;
   }
-  const double free_bytes = static_cast<double>(fs.f_bavail) * fs.f_frsize;
+  const double free_bytes =
+      static_cast<double>(fs.f_bavail) * static_cast<double>(fs.f_frsize);
   if (free_bytes < 1.5e9) {
-    fprintf(stderr, "%s has %.0f MB free; 1500 MB are needed\n", base.c_str(),
-            free_bytes / 1e6);
+    (void)fprintf(stderr, "%s has %.0f MB free; 1500 MB are needed\n",
+                  base.c_str(), free_bytes / 1e6);
     return 1;
   }
   const std::string dir = ilo_bench::MakeTempDir(base, "ilo-bench-files-");
@@ -209,9 +222,9 @@ int Driver(const std::string& self, const std::string& base, int rounds) {
   int status = 1;
   do {
     printf("making %s (14 million lines, 1 GB) ...\n", big.c_str());
-    fflush(stdout);
+    (void)fflush(stdout);
     if (!MakeBigFile(big) || !MakeLongLineFile(longline)) {
-      fprintf(stderr, "cannot write the files under %s\n", dir.c_str());
+      (void)fprintf(stderr, "cannot write the files under %s\n", dir.c_str());
       break;
     }
     const std::string lines = std::to_string(kBigLines);
@@ -223,18 +236,24 @@ int Driver(const std::string& self, const std::string& base, int rounds) {
     ilo_bench::Run warm_pick =
         RunProgram({self, "pick", big, lines, last}, "/dev/null", true);
     const std::string expected_last = BigLine(kBigLines - 1);
-    long rss = 0;
+    std::int64_t rss = 0;
     if (warm_wc.out.rfind(lines + " ", 0) != 0 ||
         Answer(warm_count, &rss) != lines + "\n" ||
         Answer(warm_pick, &rss) !=
             std::to_string(expected_last.size()) + " " + expected_last + "\n") {
-      fprintf(stderr, "wrong answers: wc '%s', count '%s', pick '%s'\n",
-              warm_wc.out.c_str(), warm_count.out.c_str(),
-              warm_pick.out.c_str());
+      (void)fprintf(stderr, "wrong answers: wc '%s', count '%s', pick '%s'\n",
+                    warm_wc.out.c_str(), warm_count.out.c_str(),
+                    warm_pick.out.c_str());
       break;
     }
-    std::vector<double> wc_ms, count_ms, pick_ms, count_ratio, pick_ratio;
-    long count_rss = 0, pick_rss = 0;
+    std::vector<double> wc_ms;
+    std::vector<double> count_ms;
+    std::vector<double> pick_ms;
+    std::vector<double> count_ratio;
+    std::vector<double> pick_ratio;
+    std::int64_t count_rss = 0;
+    std::int64_t pick_rss = 0;
+    bool round_failed = false;
     for (int r = 0; r < rounds; ++r) {
       Round round;
       auto run_wc = [&] {
@@ -266,8 +285,9 @@ int Driver(const std::string& self, const std::string& base, int rounds) {
       }
       if (round.wc.exit_status != 0 || round.count.exit_status != 0 ||
           round.pick.exit_status != 0) {
-        fprintf(stderr, "a run failed in round %d\n", r);
-        return 1;
+        (void)fprintf(stderr, "a run failed in round %d\n", r);
+        round_failed = true;
+        break;
       }
       printf("round %d: wc -l %.1f ms, CountLines %.1f ms, PickLine %.1f ms\n",
              r + 1, round.wc.wall_ms, round.count.wall_ms, round.pick.wall_ms);
@@ -281,6 +301,7 @@ int Driver(const std::string& self, const std::string& base, int rounds) {
       Answer(round.pick, &rss);
       pick_rss = std::max(pick_rss, rss);
     }
+    if (round_failed) break;  // and remove the files
     printf("\n%d rounds, medians:\n", rounds);
     Report("wc -l, 1 GB / 14M lines", Median(wc_ms), "ms");
     Report("CountLines, 1 GB / 14M lines", Median(count_ms), "ms");
@@ -291,33 +312,46 @@ int Driver(const std::string& self, const std::string& base, int rounds) {
     all_met &=
         Report("PickLine last / wc -l (median of ratios)", Median(pick_ratio),
                "x", "<= 1.5", Median(pick_ratio) <= 1.5);
-    all_met &= Report("peak RSS of CountLines", count_rss / 1024.0, "MiB",
-                      "< 8", count_rss < 8 * 1024);
-    all_met &= Report("peak RSS of PickLine", pick_rss / 1024.0, "MiB", "< 8",
-                      pick_rss < 8 * 1024);
+    all_met &= Report("peak RSS of CountLines",
+                      static_cast<double>(count_rss) / 1024.0, "MiB", "< 8",
+                      count_rss < kRssLimitKb);
+    all_met &=
+        Report("peak RSS of PickLine", static_cast<double>(pick_rss) / 1024.0,
+               "MiB", "< 8", pick_rss < kRssLimitKb);
 
     // The long line: the baseline is the same pick on a file of 3 short
     // lines, so the difference is what the line itself costs.
     const std::string small = dir + "/small.txt";
-    ilo_bench::WriteFile(small, "first\r\nsecond\r\nlast\r\n");
+    if (!ilo_bench::WriteFile(small, "first\r\nsecond\r\nlast\r\n")) {
+      (void)fprintf(stderr, "cannot write %s\n", small.c_str());
+      break;
+    }
     ilo_bench::Run base_run =
         RunProgram({self, "pick", small, "3", "1"}, "/dev/null", true);
     ilo_bench::Run long_run =
         RunProgram({self, "pick", longline, "3", "1"}, "/dev/null", true);
     const std::string expected =
         std::to_string(kLongLine) + " " + std::string(70, 'x') + "\n";
-    long base_rss = 0, long_rss = 0;
+    std::int64_t base_rss = 0;
+    std::int64_t long_rss = 0;
     Answer(base_run, &base_rss);
-    if (long_run.exit_status != 0 || Answer(long_run, &long_rss) != expected) {
-      fprintf(stderr, "the 100 MB line was not returned whole: '%.80s'\n",
-              long_run.out.c_str());
+    if (base_run.exit_status != 0 || base_rss < 0) {
+      (void)fprintf(stderr, "the pick on %s failed: '%.80s'\n", small.c_str(),
+                    base_run.out.c_str());
       break;
     }
-    const double line_mb = kLongLine / 1048576.0;
-    const double extra_mb = (long_rss - base_rss) / 1024.0;
+    if (long_run.exit_status != 0 || Answer(long_run, &long_rss) != expected) {
+      (void)fprintf(stderr, "the 100 MB line was not returned whole: '%.80s'\n",
+                    long_run.out.c_str());
+      break;
+    }
+    const double line_mb = static_cast<double>(kLongLine) / 1048576.0;
+    const double extra_mb = static_cast<double>(long_rss - base_rss) / 1024.0;
     Report("100 MB line: size", line_mb, "MiB");
-    Report("100 MB line: peak RSS", long_rss / 1024.0, "MiB");
-    Report("100 MB line: peak RSS of a short pick", base_rss / 1024.0, "MiB");
+    Report("100 MB line: peak RSS", static_cast<double>(long_rss) / 1024.0,
+           "MiB");
+    Report("100 MB line: peak RSS of a short pick",
+           static_cast<double>(base_rss) / 1024.0, "MiB");
     Report("100 MB line: time of the pick", long_run.wall_ms, "ms");
     all_met &=
         Report("100 MB line: (peak - short pick) / size", extra_mb / line_mb,
@@ -334,8 +368,12 @@ int Driver(const std::string& self, const std::string& base, int rounds) {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 2 && args[0] == "count") return CountMode(args[1]);
-  if (args.size() == 4 && args[0] == "pick") {
-    return PickMode(args[1], atoi(args[2].c_str()), atoi(args[3].c_str()));
+  int count = 0;
+  int index = 0;
+  if (args.size() == 4 && args[0] == "pick" &&
+      ilo_bench::ParseInt(args[2], &count) &&
+      ilo_bench::ParseInt(args[3], &index)) {
+    return PickMode(args[1], count, index);
   }
   std::string base = "/tmp";
   int rounds = 7;
@@ -343,18 +381,18 @@ int main(int argc, char** argv) {
     if (args[i] == "--dir") {
       base = args[i + 1];
     } else if (args[i] == "--rounds") {
-      rounds = atoi(args[i + 1].c_str());
+      if (!ilo_bench::ParseInt(args[i + 1], &rounds)) rounds = 0;
     } else {
-      fprintf(stderr, "unknown option %s\n", args[i].c_str());
+      (void)fprintf(stderr, "unknown option %s\n", args[i].c_str());
       return 1;
     }
   }
   if (args.size() % 2 != 0 || rounds < 1) {
-    fprintf(stderr,
-            "usage: %s [--dir DIR] [--rounds N]\n"
-            "       %s count FILE\n"
-            "       %s pick FILE LINE_COUNT INDEX\n",
-            argv[0], argv[0], argv[0]);
+    (void)fprintf(stderr,
+                  "usage: %s [--dir DIR] [--rounds N]\n"
+                  "       %s count FILE\n"
+                  "       %s pick FILE LINE_COUNT INDEX\n",
+                  argv[0], argv[0], argv[0]);
     return 1;
   }
   const std::string self = ilo_bench::ExecutablePath("/proc/self/exe");

@@ -49,13 +49,14 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--runs" && i + 1 < argc) {
-      runs = atoi(argv[++i]);
+      if (!ilo_bench::ParseInt(argv[++i], &runs)) runs = 0;
     } else {
       paths.push_back(arg);
     }
   }
   if (paths.size() != 2 || runs < 20) {
-    fprintf(stderr, "usage: %s [--runs N (>= 20)] PROGRAM PEER\n", argv[0]);
+    (void)fprintf(stderr, "usage: %s [--runs N (>= 20)] PROGRAM PEER\n",
+                  argv[0]);
     return 1;
   }
   const std::string program = ilo_bench::ExecutablePath(paths[0]);
@@ -72,8 +73,8 @@ int main(int argc, char** argv) {
   const ilo_bench::Run check_peer = RunProgram({peer}, "/dev/null", true, dir);
   if (check_program.exit_status != 0 || check_peer.exit_status != 0 ||
       Shape(check_program.out) != Shape(check_peer.out)) {
-    fprintf(stderr, "the two do not write the same bytes:\n%s\n---\n%s\n",
-            check_program.out.c_str(), check_peer.out.c_str());
+    (void)fprintf(stderr, "the two do not write the same bytes:\n%s\n---\n%s\n",
+                  check_program.out.c_str(), check_peer.out.c_str());
     ilo_bench::RemoveTree(dir);
     return 1;
   }
@@ -85,9 +86,12 @@ int main(int argc, char** argv) {
     RunProgram({program}, "/dev/null", false, dir);
     RunProgram({peer}, "/dev/null", false, dir);
   }
-  std::vector<double> program_ms, peer_ms, ratios;
+  std::vector<double> program_ms;
+  std::vector<double> peer_ms;
+  std::vector<double> ratios;
   for (int i = 0; i < runs; ++i) {
-    ilo_bench::Run a, b;
+    ilo_bench::Run a;
+    ilo_bench::Run b;
     if (i % 2 == 0) {
       a = RunProgram({program}, "/dev/null", false, dir);
       b = RunProgram({peer}, "/dev/null", false, dir);
@@ -96,7 +100,7 @@ int main(int argc, char** argv) {
       a = RunProgram({program}, "/dev/null", false, dir);
     }
     if (a.exit_status != 0 || b.exit_status != 0) {
-      fprintf(stderr, "run %d failed\n", i);
+      (void)fprintf(stderr, "run %d failed\n", i);
       ilo_bench::RemoveTree(dir);
       return 1;
     }

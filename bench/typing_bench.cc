@@ -35,8 +35,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/bench_util.h"
@@ -108,7 +110,7 @@ Session Play(const Options& options, const std::string& dir) {
   if (pid == 0) {
     if (!options.rt_program) {
       sched_param normal{};
-      sched_setscheduler(0, SCHED_OTHER, &normal);
+      (void)sched_setscheduler(0, SCHED_OTHER, &normal);
     }
     if (chdir(dir.c_str()) != 0) _exit(126);
     execl(options.program.c_str(), options.program.c_str(),
@@ -122,8 +124,8 @@ Session Play(const Options& options, const std::string& dir) {
     pollfd p{master, POLLIN, 0};
     const int ready = poll(&p, 1, 15000);
     if (ready == 0) {
-      fprintf(stderr, "no output for 15 s; last output: '%s'\n",
-              pending.c_str());
+      (void)fprintf(stderr, "no output for 15 s; last output: '%s'\n",
+                    pending.c_str());
       kill(pid, SIGKILL);
       break;
     }
@@ -131,25 +133,29 @@ Session Play(const Options& options, const std::string& dir) {
       if (errno == EINTR) continue;
       break;
     }
-    char buffer[4096];
-    const ssize_t n = read(master, buffer, sizeof buffer);
+    std::array<char, 4096> buffer{};
+    const ssize_t n = read(master, buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;  // EIO once the program has ended
     const double now = NowMs();
     ++reads;
-    for (ssize_t i = 0; i < n; ++i)
+    for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
       session.bytes.push_back({buffer[i], now, reads});
-    pending.append(buffer, static_cast<size_t>(n));
+    }
+    pending.append(buffer.data(), static_cast<size_t>(n));
 
     std::string reply;
     if (EndsWith(pending, "rozszerzony: ")) {
       reply = "1\n";
     } else if (EndsWith(pending, " = ")) {
       const size_t line = pending.rfind("\r\n");
-      int question = 0, left = 0, right = 0;
+      int question = 0;
+      int left = 0;
+      int right = 0;
+      const std::string_view output = pending;
       if (line == std::string::npos ||
-          sscanf(pending.c_str() + line + 2, "%d) %d x %d = ", &question, &left,
-                 &right) != 3) {
+          !ilo_bench::ParsePrompt(output.substr(line + 2), &question, &left,
+                                  &right)) {
         continue;
       }
       if (question <= options.questions) {
@@ -175,8 +181,10 @@ Session Play(const Options& options, const std::string& dir) {
   }
   session.wall_ms = NowMs() - start;
   close(master);
-  session.cpu_ms = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-                   (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+  session.cpu_ms =
+      static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+      static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) /
+          1e3;
   session.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   session.ok = quit_sent && session.exit_status == 0;
   return session;
@@ -215,7 +223,9 @@ std::vector<TypedLine> TypedLinesAfter(const std::vector<Byte>& bytes,
 int Analyse(const Options& options, const Session& session) {
   std::vector<double> gaps;
   std::vector<double> full_lines;  // first character to line end, C chars
-  int lines = 0, chars = 0, shared_reads = 0;
+  int lines = 0;
+  int chars = 0;
+  int shared_reads = 0;
   for (size_t answer : session.answers) {
     for (const TypedLine& line : TypedLinesAfter(session.bytes, answer)) {
       ++lines;
@@ -236,7 +246,7 @@ int Analyse(const Options& options, const Session& session) {
   printf("%zu answers, %d typed lines, %d typed characters, %zu gaps\n",
          session.answers.size(), lines, chars, gaps.size());
   if (gaps.empty()) {
-    fprintf(stderr, "no typed characters found\n");
+    (void)fprintf(stderr, "no typed characters found\n");
     return 1;
   }
   bool met = true;
@@ -250,15 +260,17 @@ int Analyse(const Options& options, const Session& session) {
   Report("gap between characters: minimum", Quantile(gaps, 0.0), "ms");
   if (!full_lines.empty()) {
     const double limit = options.line_chars * kPauseMs + 3;
-    char target[64];
-    snprintf(target, sizeof target, "<= %.0f", limit);
+    std::array<char, 64> target{};
+    (void)snprintf(target.data(), target.size(), "<= %.0f", limit);
     printf("%zu lines of %d characters, first character to line end:\n",
            full_lines.size(), options.line_chars);
     Report("  median", Median(full_lines), "ms");
     int over = 0;
-    for (double ms : full_lines) over += ms > limit;
+    for (double ms : full_lines) {
+      if (ms > limit) ++over;
+    }
     Report("  lines over the limit", over, "");
-    met &= Report("  maximum", Quantile(full_lines, 1.0), "ms", target,
+    met &= Report("  maximum", Quantile(full_lines, 1.0), "ms", target.data(),
                   Quantile(full_lines, 1.0) <= limit);
   }
   const double share = 100.0 * session.cpu_ms / session.wall_ms;
@@ -272,14 +284,15 @@ int Analyse(const Options& options, const Session& session) {
 
 int main(int argc, char** argv) {
   Options options;
+  bool numbers_ok = true;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--questions" && i + 1 < argc) {
-      options.questions = atoi(argv[++i]);
+      numbers_ok &= ilo_bench::ParseInt(argv[++i], &options.questions);
     } else if (arg == "--wrong-every" && i + 1 < argc) {
-      options.wrong_every = atoi(argv[++i]);
+      numbers_ok &= ilo_bench::ParseInt(argv[++i], &options.wrong_every);
     } else if (arg == "--line-chars" && i + 1 < argc) {
-      options.line_chars = atoi(argv[++i]);
+      numbers_ok &= ilo_bench::ParseInt(argv[++i], &options.line_chars);
     } else if (arg == "--rt-program") {
       options.rt_program = true;
     } else if (options.program.empty() && arg[0] != '-') {
@@ -289,12 +302,12 @@ int main(int argc, char** argv) {
       break;
     }
   }
-  if (options.program.empty() || options.questions < 1 ||
+  if (!numbers_ok || options.program.empty() || options.questions < 1 ||
       options.line_chars < 1) {
-    fprintf(stderr,
-            "usage: %s [--questions N] [--wrong-every K] [--line-chars C] "
-            "[--rt-program] PROGRAM\n",
-            argv[0]);
+    (void)fprintf(stderr,
+                  "usage: %s [--questions N] [--wrong-every K] "
+                  "[--line-chars C] [--rt-program] PROGRAM\n",
+                  argv[0]);
     return 1;
   }
   options.program = ilo_bench::ExecutablePath(options.program);
@@ -304,12 +317,18 @@ int main(int argc, char** argv) {
     perror("mkdtemp");
     return 1;
   }
-  ilo_bench::WriteFile(
-      dir + "/kpoz.txt",
-      MessageText("Znakomicie, tak trzymaj! ", options.line_chars) + "\r\n");
-  ilo_bench::WriteFile(
-      dir + "/kneg.txt",
-      MessageText("Niestety, to nie to. ", options.line_chars) + "\r\n");
+  if (!ilo_bench::WriteFile(
+          dir + "/kpoz.txt",
+          MessageText("Znakomicie, tak trzymaj! ", options.line_chars) +
+              "\r\n") ||
+      !ilo_bench::WriteFile(
+          dir + "/kneg.txt",
+          MessageText("Niestety, to nie to. ", options.line_chars) + "\r\n")) {
+    (void)fprintf(stderr, "cannot write the message files in %s\n",
+                  dir.c_str());
+    ilo_bench::RemoveTree(dir);
+    return 1;
+  }
   sched_param realtime{};
   realtime.sched_priority = 10;
   const bool rt = sched_setscheduler(0, SCHED_FIFO, &realtime) == 0;
@@ -319,12 +338,12 @@ int main(int argc, char** argv) {
       options.program.c_str(), options.questions, options.wrong_every,
       rt ? "real-time (SCHED_FIFO 10)" : "ordinary (real-time refused)",
       rt && options.rt_program ? "real-time" : "ordinary");
-  fflush(stdout);
+  (void)fflush(stdout);
   const Session session = Play(options, dir);
   ilo_bench::RemoveTree(dir);
   if (!session.ok) {
-    fprintf(stderr, "the session did not end normally (exit status %d)\n",
-            session.exit_status);
+    (void)fprintf(stderr, "the session did not end normally (exit status %d)\n",
+                  session.exit_status);
     return 1;
   }
   return Analyse(options, session);

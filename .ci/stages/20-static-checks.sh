@@ -7,8 +7,10 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 export DEBIAN_FRONTEND=noninteractive
+# libbenchmark-dev: the lint preset configures the benchmarks too, so that
+# clang-tidy has compile commands for bench/.
 apt-get install -y --no-install-recommends clang clang-format clang-tidy \
-  cppcheck >/dev/null
+  cppcheck libbenchmark-dev >/dev/null
 
 mapfile -t all_sources < <(git ls-files '*.cc' '*.h')
 # The Windows platform is compiled, warnings as errors, by the Windows
