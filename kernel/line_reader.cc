@@ -25,6 +25,9 @@ std::size_t Find(std::string_view bytes, char byte) {
 
 #if defined(__SSE2__) || defined(_M_X64)
 
+// SSE2 is part of every x86-64 processor; a portable version follows for
+// the other machines.
+
 // The number of LF bytes in `bytes`, sixteen at a time: each compare gives
 // 0 or -1 per byte, so subtracting it counts up to 255 per byte lane before
 // the lanes must be summed.

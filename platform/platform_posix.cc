@@ -143,7 +143,7 @@ class PosixPlatform : public Platform {
     // A write into a broken pipe fails with EPIPE instead of killing the
     // process: standard output then ends the run with status 1 as any other
     // failed write, and a warning lost on standard error ends nothing.
-    ::signal(SIGPIPE, SIG_IGN);
+    (void)::signal(SIGPIPE, SIG_IGN);
   }
 
   void Write(std::string_view bytes) override {
