@@ -12,10 +12,11 @@
 namespace ilo {
 namespace {
 
-// Lines of a message file's bytes, read in chunks of `chunk` bytes.
-std::vector<std::string> FileLines(const std::string& bytes,
-                                   std::size_t chunk) {
-  StringSource source(bytes, chunk);
+// Lines of a message file's bytes, read in chunks of `chunk` bytes, from a
+// source that can seek (as files can) or not.
+std::vector<std::string> FileLines(const std::string& bytes, std::size_t chunk,
+                                   bool seekable = false) {
+  StringSource source(bytes, chunk, false, seekable);
   std::vector<std::string> lines;
   std::string line;
   for (;;) {
@@ -68,24 +69,9 @@ TEST_P(MessageFileRulesTest, Lines) {
   }
 }
 
-// Lines read one at a time from a source that can seek, as files can.
-std::vector<std::string> SeekableFileLines(const std::string& bytes,
-                                           std::size_t chunk) {
-  StringSource source(bytes, chunk, false, /*seekable=*/true);
-  std::vector<std::string> lines;
-  std::string line;
-  for (;;) {
-    LineStatus status = ReadLine(source, &line, CtrlZ::kEndsFile);
-    if (status == LineStatus::kEnd) break;
-    lines.push_back(line);
-    if (status == LineStatus::kLastLine) break;
-  }
-  return lines;
-}
-
 TEST_P(MessageFileRulesTest, SeekableSourceGivesTheSameLines) {
   for (const FileCase& c : RuleCases()) {
-    EXPECT_EQ(c.lines, SeekableFileLines(c.bytes, GetParam()))
+    EXPECT_EQ(c.lines, FileLines(c.bytes, GetParam(), /*seekable=*/true))
         << "bytes '" << c.bytes << "'";
   }
 }
