@@ -14,7 +14,8 @@ step() { echo "--- [$(($(date +%s) - started)) s] $*"; }
 step "Installing the cross compiler and wine"
 export DEBIAN_FRONTEND=noninteractive
 apt-get install -y --no-install-recommends \
-  g++-mingw-w64-x86-64-posix wine wine64 cmake make g++ libgtest-dev
+  g++-mingw-w64-x86-64-posix wine wine64 cmake make g++ libgtest-dev \
+  dpkg-dev file
 
 export WINEPREFIX="$PWD/build/windows/wineprefix"
 stop_wine() {
