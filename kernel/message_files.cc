@@ -25,8 +25,8 @@ std::unique_ptr<ByteSource> Open(Platform& platform, const std::string& name,
   return file;
 }
 
-void NoteReadError(const ByteSource& file, FileTrouble* trouble) {
-  if (file.Failed() && trouble != nullptr) *trouble = {true, "read error"};
+void NoteReadError(FileTrouble* trouble) {
+  if (trouble != nullptr) *trouble = {true, "read error"};
 }
 
 }  // namespace
@@ -40,7 +40,7 @@ std::int32_t CountLines(Platform& platform, const std::string& name,
   const auto count = static_cast<std::int32_t>(SkipLines(
       *file, std::numeric_limits<std::int32_t>::max(), CtrlZ::kEndsFile));
   if (file->Failed()) {
-    NoteReadError(*file, trouble);
+    NoteReadError(trouble);
     return 0;
   }
   return count;
@@ -64,7 +64,7 @@ std::string PickLine(Platform& platform, const std::string& name,
     result = std::move(line);
   }
   if (file->Failed()) {
-    NoteReadError(*file, trouble);
+    NoteReadError(trouble);
     return std::string(default_text);
   }
   return result;
