@@ -44,6 +44,14 @@ class ByteSource {
   virtual bool SeekTo(std::uint64_t /*offset*/) { return false; }
 };
 
+// What cuts a run short from outside the dialogue.
+enum class Interruption {
+  kNone,
+  kInterrupt,  // the interrupt key: Ctrl-C, Ctrl-Break, a Stop control
+  kHangUp,     // the session is going away: terminal or console closed,
+               // logout, a request to terminate
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -87,6 +95,30 @@ class Platform {
   // a short reason.
   virtual bool ReplaceFile(const std::string& name, std::string_view contents,
                            std::string* error) = 0;
+
+  // --- Interruptions and entries ------------------------------------------
+  // The interrupt key is always reported to the run; a hang-up ends the
+  // process at once unless the program asked for it with CatchHangUp().
+
+  // The first interruption of the run; kNone while there has been none.
+  // Once there is one, SleepMs returns at once.
+  virtual Interruption Interrupted() { return Interruption::kNone; }
+
+  // Asks that a hang-up be reported through Interrupted() instead of ending
+  // the process at once, for a program that has a report to save. After a
+  // hang-up, writes to standard output are dropped.
+  virtual void CatchHangUp() {}
+
+  // Called just before a prompt (or the closing pause) is written: discards
+  // what a terminal's user typed while no prompt was showing and lets the
+  // terminal echo again. A read of standard input that waits after this
+  // call reads as the end of input when an interruption arrives.
+  virtual void BeginEntry() {}
+
+  // If the run was interrupted, ends the process the way that interruption
+  // would have ended it (on POSIX, by the signal itself) after restoring
+  // the terminal; returns otherwise.
+  virtual void ExitForInterruption() {}
 };
 
 // The platform of the machine the program runs on.
