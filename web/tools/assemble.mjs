@@ -27,8 +27,9 @@ for (const name of ["xterm", "module", "out"]) {
 const source = join(dirname(fileURLToPath(import.meta.url)), "..", "src");
 const read = (path) => readFileSync(path, "utf8");
 
-// The terminal ships as an ES module that exports Terminal; the page's one
-// module script uses it as a local name.
+// The terminal ships as an ES module that exports Terminal; in the page's
+// one module script its code runs in a function of its own, which gives
+// Terminal back, so that its top-level names stay its own.
 function terminalScript(text) {
   const exports = text.match(/export\s*\{[^}]*\}\s*;?/g) || [];
   const single = /^export\s*\{\s*([\w$]+)\s+as\s+Terminal\s*\}\s*;?$/;
@@ -36,8 +37,9 @@ function terminalScript(text) {
     throw new Error("xterm.mjs: expected one 'export{X as Terminal}'");
   }
   const local = exports[0].match(single)[1];
-  return text.replace(exports[0], `const Terminal = ${local};`)
+  const body = text.replace(exports[0], `return ${local};`)
     .replace(/^\/\/# sourceMappingURL=.*$/m, "");
+  return `const Terminal = (() => {\n${body}\n})();`;
 }
 
 // Text that would end the script element early, or start a comment in it.
@@ -55,7 +57,8 @@ const scripts = [
   ["xterm.mjs", terminalScript(read(join(args.xterm, "lib", "xterm.mjs")))],
   ["module", read(args.module)],
   ["host.js", read(join(source, "host.js"))],
-  ["page.js", read(join(source, "page.js"))],
+  // The page's own names in a block of their own.
+  ["page.js", `{\n${read(join(source, "page.js"))}\n}`],
 ].map(([name, text]) => inlineScript(name, text)).join("\n;\n");
 
 const parts = {
