@@ -7,15 +7,17 @@
 // The host, in JavaScript terms:
 //   write(bytes)            standard output, shown at once
 //   writeError(bytes)       one line of standard error, without its line end
-//   read(max) -> Promise<Uint8Array>   the next bytes typed, at most max; an
-//                           empty array is the end of input
+//   read(max) -> Promise<Uint8Array or null>   the next bytes typed, at most
+//                           max; an empty array is the end of input (Ctrl-D),
+//                           null a read that an interruption ended
 //   now() -> ms             a monotonic clock with sub-millisecond resolution
 //   clockNs() -> ns         optional: the high-resolution counter in ns; now()
 //                           in ns where it is missing
 //   sleepUntil(deadlineMs, ms) -> Promise   resolves at the deadline on now()
 //                           or at once after an interruption
 //   interrupted() -> bool   whether the Stop control (or Ctrl-C) was used
-//   beginEntry()            a prompt is about to be written
+//   beginEntry()            a prompt (or the closing pause) is about to be
+//                           written
 //   exitForInterruption()   the run ends because of the interruption
 //   fileExists(name) -> bool
 //   readFile(name) -> Uint8Array, or a string: the reason it cannot be read
@@ -45,8 +47,11 @@ EM_JS(void, ilo_host_write_error, (const char* bytes, std::size_t size), {
   Module.iloHost.writeError(HEAPU8.slice(bytes, bytes + size));
 });
 
+// The number of bytes read; 0 at the end of input, -1 for a read that an
+// interruption ended.
 EM_ASYNC_JS(int, ilo_host_read, (char* buffer, int capacity), {
   const chunk = await Module.iloHost.read(capacity);
+  if (chunk === null) return -1;
   const size = Math.min(chunk.length, capacity);
   HEAPU8.set(chunk.subarray(0, size), buffer);
   return size;
@@ -122,17 +127,19 @@ std::uint64_t NowNs() {
 }
 
 // Standard input: what the page's terminal sends, a line at a time. As on a
-// console, the end of input is final once it has been read.
+// console, the end of input (Ctrl-D) is final once it has been read; a read
+// that an interruption ends reads as the end this once, and the next read
+// waits again.
 class TerminalSource : public ByteSource {
  public:
   TerminalSource() : buffer_(kReadBufferSize) {}
 
   std::string_view Peek() override {
     if (begin_ == end_ && !ended_) {
-      begin_ = 0;
-      end_ = static_cast<std::size_t>(
-          ilo_host_read(buffer_.data(), kReadBufferSize));
-      if (end_ == 0) ended_ = true;
+      begin_ = end_ = 0;
+      const int size = ilo_host_read(buffer_.data(), kReadBufferSize);
+      if (size == 0) ended_ = true;
+      if (size > 0) end_ = static_cast<std::size_t>(size);
     }
     return {buffer_.data() + begin_, end_ - begin_};
   }

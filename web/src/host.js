@@ -45,10 +45,15 @@
       this.pending = EMPTY; // the rest of a line read in part
       this.reader = null; // { resolve, max } while the program waits
       this.sleeper = null; // { resolve, timer } while the program pauses
-      this.stopped = false;
+      this.stopped = false; // the interrupt key has been pressed
+      // An interrupt that came after the last announced entry and has not
+      // yet ended a read.
+      this.interruptForEntry = false;
       // Until the program announces its first entry, every key is taken as
-      // a console takes type-ahead. After that, keys count only while an
-      // entry is open: from the announcement to the next pause.
+      // a console takes type-ahead, and an interrupt ends every read. After
+      // that, keys count only while an entry is open (from its announcement
+      // to the next pause), and an interrupt ends only the read of the entry
+      // it came after.
       this.entriesAnnounced = false;
       this.entryOpen = true;
     }
@@ -71,21 +76,18 @@
           this.interrupt();
           continue;
         }
-        if (this.stopped || !this.acceptsKeys()) continue;
+        if (!this.acceptsKeys()) continue;
         this.editLine(ch);
       }
       this.deliver();
     }
 
-    // The Stop control: the interrupt key of the console.
+    // The Stop control: the interrupt key of the console. Pressed again,
+    // it ends the read that waits then (the closing pause).
     interrupt() {
-      if (this.stopped) return;
       this.stopped = true;
-      if (this.reader) {
-        const { resolve } = this.reader;
-        this.reader = null;
-        resolve(EMPTY);
-      }
+      this.interruptForEntry = true;
+      this.deliver();
       if (this.sleeper) {
         const { resolve, timer } = this.sleeper;
         this.sleeper = null;
@@ -135,19 +137,22 @@
     deliver() {
       if (!this.reader) return;
       const bytes = this.take(this.reader.max);
-      if (bytes === null) return;
+      if (bytes === undefined) return;
       const { resolve } = this.reader;
       this.reader = null;
       resolve(bytes);
     }
 
-    // The next bytes for a read of at most max bytes, or null if there are
-    // none yet.
+    // The next bytes for a read of at most max bytes; null when an
+    // interrupt ends the read; undefined while there is nothing yet.
     take(max) {
-      if (this.stopped) return EMPTY;
+      if (this.interruptForEntry || (this.stopped && !this.entriesAnnounced)) {
+        this.interruptForEntry = false;
+        return null;
+      }
       let chunk = this.pending;
       if (chunk.length === 0) {
-        if (this.lines.length === 0) return null;
+        if (this.lines.length === 0) return undefined;
         chunk = this.lines.shift();
         if (chunk.length === 0) return EMPTY;
       }
@@ -166,9 +171,12 @@
       this.output.write("\r\n");
     }
 
+    // Resolves to the bytes read, at most max: an empty array at the end of
+    // input (Ctrl-D), null when an interrupt ended the read (the input
+    // goes on).
     read(max) {
       const bytes = this.take(max);
-      if (bytes !== null) return Promise.resolve(bytes);
+      if (bytes !== undefined) return Promise.resolve(bytes);
       return new Promise((resolve) => {
         this.reader = { resolve, max };
       });
@@ -196,6 +204,7 @@
     beginEntry() {
       this.entriesAnnounced = true;
       this.entryOpen = true;
+      this.interruptForEntry = false;
       this.line = [];
       this.lines = [];
       this.pending = EMPTY;

@@ -113,17 +113,57 @@ describe("cooked mode", () => {
 });
 
 describe("the Stop control", () => {
-  test("a waiting read reads the end of input, and so does every later one",
+  // Whether a read ends before any further key: its result, or "waiting".
+  const settles = (promise) => Promise.race([
+    promise.then((bytes) => (bytes === null ? "interrupted" : text(bytes))),
+    new Promise((done) => setImmediate(() => done("waiting"))),
+  ]);
+
+  test("before the program announces an entry, Stop ends every read", async () => {
+    const { host } = makeHost();
+    const reading = host.read(100);
+    host.interrupt();
+    assert.equal(await settles(reading), "interrupted");
+    host.key("3\r");
+    assert.equal(await settles(host.read(100)), "interrupted");
+    assert.equal(host.interrupted(), true);
+  });
+
+  test("Stop ends the read of the entry it came after; the next one waits",
        async () => {
     const { host } = makeHost();
     host.beginEntry();
     const reading = host.read(100);
     host.key("12");
     host.interrupt();
-    assert.equal((await reading).length, 0);
+    assert.equal(await settles(reading), "interrupted");
+    const next = host.read(100);
+    assert.equal(await settles(next), "waiting");
     host.key("3\r");
-    assert.equal((await host.read(100)).length, 0);
-    assert.equal(host.interrupted(), true);
+    assert.equal(await settles(next), "123\n");
+  });
+
+  test("Stop between the announcement and the read is not missed", async () => {
+    const { host } = makeHost();
+    host.beginEntry();
+    host.interrupt();
+    assert.equal(await settles(host.read(100)), "interrupted");
+  });
+
+  test("at the closing pause after Stop, ENTER or a second Stop ends the wait",
+       async () => {
+    const { host } = makeHost();
+    host.beginEntry();
+    host.interrupt();
+    host.beginEntry();
+    const pause = host.read(100);
+    assert.equal(await settles(pause), "waiting");
+    host.key("\r");
+    assert.equal(await settles(pause), "\n");
+    host.beginEntry();
+    const again = host.read(100);
+    host.interrupt();
+    assert.equal(await settles(again), "interrupted");
   });
 
   test("Ctrl-C is the interrupt key", () => {
@@ -136,16 +176,12 @@ describe("the Stop control", () => {
   test("a pause ends at once, and later pauses do not wait", async (t) => {
     t.mock.timers.enable({ apis: ["setTimeout"] });
     const { host } = makeHost();
-    // Whether a promise settles without any timer firing.
-    const settles = (promise) => Promise.race([
-      promise.then(() => "ended"),
-      new Promise((done) => setImmediate(() => done("waiting"))),
-    ]);
-    const pause = host.sleepUntil(60_000, 99);
+    const pause = host.sleepUntil(60_000, 99).then(() => new Uint8Array(0));
     assert.equal(await settles(pause), "waiting");
     host.interrupt();
-    assert.equal(await settles(pause), "ended");
-    assert.equal(await settles(host.sleepUntil(60_000, 99)), "ended");
+    assert.equal(await settles(pause), "");
+    const later = host.sleepUntil(60_000, 99).then(() => new Uint8Array(0));
+    assert.equal(await settles(later), "");
   });
 
   test("the run ends by an exception the page knows", () => {
