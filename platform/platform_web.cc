@@ -161,7 +161,8 @@ class MemorySource : public ByteSource {
   explicit MemorySource(std::string bytes) : bytes_(std::move(bytes)) {}
 
   std::string_view Peek() override {
-    return std::string_view(bytes_).substr(position_);
+    const std::string_view bytes = bytes_;
+    return bytes.substr(position_);
   }
   void Consume(std::size_t n) override { position_ += n; }
   bool Failed() const override { return false; }

@@ -39,6 +39,16 @@ function openStorage() {
   }
 }
 
+// Each run gets a fresh instance of the drills' module, as a console starts
+// a fresh process. The next one is made ahead, while the page sets up or
+// while the pupil reads, so that a program starts at once.
+function prepareDrill() {
+  const drill = createIloczynek();
+  drill.catch(() => {}); // a failure shows when a run awaits it
+  return drill;
+}
+let nextDrill = prepareDrill();
+
 const $ = (id) => document.getElementById(id);
 const opened = openStorage();
 const files = new FileStore(opened.storage);
@@ -106,7 +116,8 @@ async function start(program) {
   reportWritten = false;
   let ending;
   try {
-    const drill = await createIloczynek({ iloHost: host });
+    const drill = await nextDrill;
+    drill.iloHost = host;
     const status = await drill.ccall("ilo_run", "number", ["number"],
                                      [program.number], { async: true });
     ending = describe(program) + " zakonczyl dzialanie" +
@@ -117,6 +128,7 @@ async function start(program) {
       : describe(program) + " zakonczyl sie bledem: " + String(e) + ".";
   }
   run = null;
+  nextDrill = prepareDrill();
   setMenuEnabled(true);
   const newReport = reportWritten;
   showFiles(newReport);
