@@ -15,7 +15,10 @@
 //                           in ns where it is missing
 //   sleepUntil(deadlineMs, ms) -> Promise   resolves at the deadline on now()
 //                           or at once after an interruption
-//   interrupted() -> bool   whether the Stop control (or Ctrl-C) was used
+//   interrupted() -> 0, 1 or 2   none yet, the Stop control (or Ctrl-C), the
+//                           page going away after catchHangUp()
+//   catchHangUp()           the program has a report to save when the page
+//                           goes away
 //   beginEntry()            a prompt (or the closing pause) is about to be
 //                           written
 //   exitForInterruption()   the run ends because of the interruption
@@ -71,7 +74,11 @@ EM_ASYNC_JS(void, ilo_host_sleep_until, (double deadline_ms, int ms), {
 });
 
 EM_JS(int, ilo_host_interrupted, (), {
-  return Module.iloHost.interrupted() ? 1 : 0;
+  return Module.iloHost.interrupted();
+});
+
+EM_JS(void, ilo_host_catch_hang_up, (), {
+  Module.iloHost.catchHangUp();
 });
 
 EM_JS(void, ilo_host_begin_entry, (), {
@@ -146,13 +153,21 @@ class TerminalSource : public ByteSource {
 
   void Consume(std::size_t n) override { begin_ += n; }
 
-  bool Failed() const override { return false; }
+  // Reading from the page's terminal cannot fail; only a reader that gives
+  // the stream up makes it count as failed.
+  bool Failed() const override { return failed_; }
+
+  void Abandon() override {
+    begin_ = end_ = 0;
+    ended_ = failed_ = true;
+  }
 
  private:
   std::vector<char> buffer_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   bool ended_ = false;
+  bool failed_ = false;
 };
 
 // A file of the browser's storage, copied whole when it is opened.
@@ -165,11 +180,15 @@ class MemorySource : public ByteSource {
     return bytes.substr(position_);
   }
   void Consume(std::size_t n) override { position_ += n; }
-  bool Failed() const override { return false; }
+  bool Failed() const override { return failed_; }
+  void Abandon() override {
+    position_ = bytes_.size();
+    failed_ = true;
+  }
   std::optional<std::uint64_t> Offset() const override { return position_; }
   bool SeekTo(std::uint64_t offset) override {
     if (offset > bytes_.size()) {
-      position_ = bytes_.size();
+      Abandon();
       return false;
     }
     position_ = static_cast<std::size_t>(offset);
@@ -179,6 +198,7 @@ class MemorySource : public ByteSource {
  private:
   std::string bytes_;
   std::size_t position_ = 0;
+  bool failed_ = false;
 };
 
 // Room for a reason the host gives, as a C string.
@@ -246,9 +266,20 @@ class WebPlatform : public Platform {
   }
 
   Interruption Interrupted() override {
-    return ilo_host_interrupted() != 0 ? Interruption::kInterrupt
-                                       : Interruption::kNone;
+    switch (ilo_host_interrupted()) {
+      case 0:
+        return Interruption::kNone;
+      case 1:
+        return Interruption::kInterrupt;
+      default:
+        return Interruption::kHangUp;
+    }
   }
+
+  // The page going away (its tab closed, another page opened in it) is the
+  // hang-up: the host then drops the output and ends the input, so that the
+  // run closes (and saves its report) before the page is gone.
+  void CatchHangUp() override { ilo_host_catch_hang_up(); }
 
   void BeginEntry() override { ilo_host_begin_entry(); }
 

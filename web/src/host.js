@@ -46,6 +46,8 @@
       this.reader = null; // { resolve, max } while the program waits
       this.sleeper = null; // { resolve, timer } while the program pauses
       this.stopped = false; // the interrupt key has been pressed
+      this.catchesHangUp = false; // the program has a report to save
+      this.hungUp = false; // the page is going away
       // An interrupt that came after the last announced entry and has not
       // yet ended a read.
       this.interruptForEntry = false;
@@ -88,12 +90,28 @@
       this.stopped = true;
       this.interruptForEntry = true;
       this.deliver();
-      if (this.sleeper) {
-        const { resolve, timer } = this.sleeper;
-        this.sleeper = null;
-        clearTimeout(timer);
-        resolve();
-      }
+      this.wake();
+    }
+
+    // The page is going away. A program that asked for it gets the hang-up:
+    // its output goes nowhere, its input ends and its pauses pass, so that
+    // it closes (and saves its report) while the page still runs its
+    // promises; any other program ends with the page.
+    hangUp() {
+      if (!this.catchesHangUp) return;
+      this.hungUp = true;
+      this.stopped = true;
+      this.deliver();
+      this.wake();
+    }
+
+    // Ends the pause that runs now.
+    wake() {
+      if (!this.sleeper) return;
+      const { resolve, timer } = this.sleeper;
+      this.sleeper = null;
+      clearTimeout(timer);
+      resolve();
     }
 
     acceptsKeys() {
@@ -146,6 +164,7 @@
     // The next bytes for a read of at most max bytes; null when an
     // interrupt ends the read; undefined while there is nothing yet.
     take(max) {
+      if (this.hungUp) return EMPTY;
       if (this.interruptForEntry || (this.stopped && !this.entriesAnnounced)) {
         this.interruptForEntry = false;
         return null;
@@ -163,10 +182,11 @@
     // --- The module's side (platform_web.cc) ----------------------------
 
     write(bytes) {
-      this.output.write(bytes);
+      if (!this.hungUp) this.output.write(bytes);
     }
 
     writeError(bytes) {
+      if (this.hungUp) return;
       this.output.write(bytes);
       this.output.write("\r\n");
     }
@@ -195,8 +215,15 @@
       });
     }
 
+    // 0 while nothing has cut the run short, 1 after the interrupt key, 2
+    // after a hang-up that the program asked for.
     interrupted() {
-      return this.stopped;
+      if (this.hungUp) return 2;
+      return this.stopped ? 1 : 0;
+    }
+
+    catchHangUp() {
+      this.catchesHangUp = true;
     }
 
     // A prompt is about to be written: what was typed while none was

@@ -88,6 +88,12 @@ term.onBinary((data) => {
   if (run) run.key(data);
 });
 
+// Closing the tab (or leaving the page) is the hang-up of a console
+// window: 10.0 still saves its report.
+globalThis.addEventListener("pagehide", () => {
+  if (run) run.hangUp();
+});
+
 stopButton.addEventListener("click", () => {
   if (run) run.interrupt();
   term.focus();

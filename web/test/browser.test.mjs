@@ -218,9 +218,26 @@ describe("the page in Chromium", () => {
     assert.equal(await page.isEnabled("#run-ilo_10"), true);
   });
 
-  test("Stop stops the typing where it is", {
-    todo: "until the programs react to interruptions (typing stops at Stop)",
+  // The two tests below need the programs' reaction to interruptions: 10.0
+  // asks to catch the hang-up, and the typing stops at Stop.
+  const REACTION = "until the programs react to interruptions";
+
+  test("closing the page during a run of ilo_10 still saves its report", {
+    todo: REACTION,
   }, async () => {
+    const { page } = await openPage(browser.context);
+    await page.evaluate(() => localStorage.removeItem("iloczynek:raport.txt"));
+    const { product } = await startIlo10(page);
+    await typeLine(page, String(product));
+    await waitScreen(page, PROMPT(2));
+    await typeLine(page, String(product + 1));
+    await waitScreen(page, /^     \S/m);
+    await page.close({ runBeforeUnload: false });
+    const again = await openPage(browser.context);
+    assert.match(await download(again.page), /^Ilosc zadanych pytan: 2\r\n/);
+  });
+
+  test("Stop stops the typing where it is", { todo: REACTION }, async () => {
     const { page } = await openPage(browser.context);
     const { product } = await startIlo10(page);
     await typeLine(page, String(product + 1));

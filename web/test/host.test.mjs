@@ -126,7 +126,7 @@ describe("the Stop control", () => {
     assert.equal(await settles(reading), "interrupted");
     host.key("3\r");
     assert.equal(await settles(host.read(100)), "interrupted");
-    assert.equal(host.interrupted(), true);
+    assert.equal(host.interrupted(), 1);
   });
 
   test("Stop ends the read of the entry it came after; the next one waits",
@@ -168,9 +168,9 @@ describe("the Stop control", () => {
 
   test("Ctrl-C is the interrupt key", () => {
     const { host } = makeHost();
-    assert.equal(host.interrupted(), false);
+    assert.equal(host.interrupted(), 0);
     host.key("4\x03");
-    assert.equal(host.interrupted(), true);
+    assert.equal(host.interrupted(), 1);
   });
 
   test("a pause ends at once, and later pauses do not wait", async (t) => {
@@ -188,6 +188,33 @@ describe("the Stop control", () => {
     const { host } = makeHost();
     host.interrupt();
     assert.throws(() => host.exitForInterruption(), RunInterrupted);
+  });
+});
+
+describe("the page going away (hang-up)", () => {
+  test("a program that asked for it: output dropped, input ended, pauses passed",
+       async () => {
+    const { host, screen } = makeHost();
+    host.catchHangUp();
+    host.beginEntry();
+    host.key("12");
+    const reading = host.read(100);
+    host.hangUp();
+    assert.equal((await reading).length, 0);
+    assert.equal(host.interrupted(), 2);
+    host.write(Buffer.from("summary"));
+    host.writeError(Buffer.from("warning"));
+    assert.equal(screen(), "12");
+    assert.equal((await host.read(100)).length, 0);
+    await host.sleepUntil(Number.MAX_SAFE_INTEGER, 99);
+  });
+
+  test("a program that did not ask for it goes with the page, unchanged", () => {
+    const { host, screen } = makeHost();
+    host.hangUp();
+    assert.equal(host.interrupted(), 0);
+    host.write(Buffer.from("x"));
+    assert.equal(screen(), "x");
   });
 });
 
