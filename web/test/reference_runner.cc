@@ -95,10 +95,12 @@ int main(int argc, char** argv) {
 
   const int status = program->second(platform);
 
+  // Writes and pauses; what else the fake records (such as where entries
+  // begin) is not part of the dialogue.
   for (const auto& event : platform.events()) {
     if (event.kind == ilo::FakePlatform::Event::kWrite) {
       std::cout << "W " << Hex(event.bytes) << "\n";
-    } else {
+    } else if (event.kind == ilo::FakePlatform::Event::kSleep) {
       std::cout << "S " << event.ms << "\n";
     }
   }
