@@ -153,13 +153,29 @@ async function main() {
 
     // Opening the file to the banner: the first open, and the median and
     // the largest of the others.
+    // On a busy machine the wall time includes waiting for a processor, so
+    // the renderer's CPU time to the banner (its main thread, and the whole
+    // process) is shown beside it.
     const opens = [];
+    const mainCpu = [];
+    const processCpu = [];
     for (let i = 0; i < Number(args.opens); ++i) {
       const tab = await context.newPage();
+      const cdp = await context.newCDPSession(tab);
+      await cdp.send("Performance.enable");
+      const cpu = async () => {
+        const { metrics } = await cdp.send("Performance.getMetrics");
+        const get = (name) => metrics.find((m) => m.name === name).value * 1000;
+        return { main: get("ThreadTime"), process: get("ProcessTime") };
+      };
+      const before = await cpu();
       await tab.goto(`${url}#ilo_10`);
       await tab.waitForFunction(() => globalThis.__bench.banner !== null, null,
                                 { polling: 20, timeout: 10_000 });
+      const after = await cpu();
       opens.push(await tab.evaluate(() => globalThis.__bench.banner));
+      mainCpu.push(after.main - before.main);
+      processCpu.push(after.process - before.process);
       await tab.close();
     }
     const later = opens.slice(1);
@@ -167,6 +183,10 @@ async function main() {
     row(`open to banner, median of ${later.length} more`, `${median(later).toFixed(1)} ms`,
         "< 300 ms", median(later) < 300);
     row("open to banner, slowest", `${Math.max(...opens).toFixed(1)} ms`, "(shown)", true);
+    row("  renderer CPU to banner, main thread", `${median(mainCpu).toFixed(1)} ms`,
+        "(shown, median)", true);
+    row("  renderer CPU to banner, whole process", `${median(processCpu).toFixed(1)} ms`,
+        "(shown, median)", true);
 
     // Cadence: six wrong answers, each a typed verdict and a typed
     // correction line.
