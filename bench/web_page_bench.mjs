@@ -13,14 +13,19 @@
 //     every 100 questions. This run uses Chromium's virtual time, so that
 //     the 99 ms pauses pass at once; the page runs as it is.
 //
-//   node bench/web_page_bench.mjs [--page FILE] [--chromium PATH]
+//   node bench/web_page_bench.mjs [--page FILE] [--chromium PATH] [--rt]
+//
+// --rt runs Chromium with real-time priority (chrt -f 10, as root), which
+// shows what the page needs once no other process can take its processor;
+// the kernel's real-time throttling still leaves the rest of the machine a
+// share.
 //
 // Prints one row per figure with its target and "met" or "MISSED"; exits
 // with 0 when every target is met, 2 when one is missed, 1 when the
 // measurement failed. Needs the page built (cmake --workflow --preset web)
 // and the page's npm packages (npm ci in web/).
 
-import { mkdtempSync, rmSync, statSync } from "node:fs";
+import { mkdtempSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
@@ -37,6 +42,7 @@ const { values: args } = parseArgs({
     chromium: { type: "string", default: "/usr/bin/chromium" },
     opens: { type: "string", default: "15" },
     questions: { type: "string", default: "1000" },
+    rt: { type: "boolean", default: false },
   },
 });
 const FLAGS = ["--no-sandbox", "--disable-gpu", "--disable-background-networking",
@@ -145,8 +151,14 @@ async function main() {
       size < 1_000_000);
 
   const profile = mkdtempSync(join(tmpdir(), "ilo-bench-chromium-"));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: args.chromium, headless: true, args: FLAGS,
+  let executable = args.chromium;
+  if (args.rt) {
+    executable = join(profile, "chromium-rt");
+    writeFileSync(executable, `#!/bin/sh\nexec chrt -f 10 ${args.chromium} "$@"\n`,
+                  { mode: 0o755 });
+  }
+  const context = await chromium.launchPersistentContext(join(profile, "profile"), {
+    executablePath: executable, headless: true, args: FLAGS,
   });
   try {
     await context.addInitScript(instrument);
