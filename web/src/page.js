@@ -141,6 +141,8 @@ async function start(program) {
   statusLine.textContent = ending +
     (newReport ? " Raport jest gotowy do pobrania." : "") +
     " Wybierz program z listy.";
+  // The keyboard goes back to the menu, at the program that just ran.
+  $("run-" + program.name).focus();
   document.dispatchEvent(new CustomEvent("iloczynek-ended"));
 }
 
