@@ -5,9 +5,10 @@
 
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
+import { createServer } from "node:http";
 import { after, before, describe, test } from "node:test";
 
-import { openBrowser, openPage, screen, typeLine, waitScreen, waitStatus } from "./page.mjs";
+import { PAGE, openBrowser, openPage, screen, typeLine, waitScreen, waitStatus } from "./page.mjs";
 
 const PROMPT = (n) => new RegExp(`^${n}\\) (\\d+) x (\\d+) =$`, "m");
 const LEVEL = /Ktory poziom wybierasz: 1 - podstawowy, 2 - rozszerzony:$/m;
@@ -65,6 +66,29 @@ describe("the page in Chromium", () => {
     }
     assert.deepEqual(seen.requests, [url.replace(/#.*/, "")]);
     assert.deepEqual(seen.errors, []);
+  });
+
+  test("served by a plain web server on this machine, it runs as from disk", async () => {
+    const server = createServer((request, response) => {
+      response.writeHead(200, { "Content-Type": "text/html" });
+      response.end(readFileSync(PAGE));
+    });
+    await new Promise((done) => server.listen(0, "127.0.0.1", done));
+    try {
+      const url = `http://127.0.0.1:${server.address().port}/tabliczka.html`;
+      const page = await browser.context.newPage();
+      const requests = [];
+      page.on("request", (request) => requests.push(request.url()));
+      await page.goto(url);
+      await page.click("#run-ilo_04");
+      await waitScreen(page, PROMPT(1));
+      await typeLine(page, "-1");
+      await waitStatus(page, ENDED);
+      assert.deepEqual(requests, [url]);
+      await page.close();
+    } finally {
+      server.close();
+    }
   });
 
   test("ilo_10: a wrong and a right answer, koniec, the summary and the report",
