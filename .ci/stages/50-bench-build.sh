@@ -8,7 +8,7 @@ cd "$(dirname "$0")/../.."
 
 export DEBIAN_FRONTEND=noninteractive
 apt-get install -y --no-install-recommends cmake make g++ gcc libbenchmark-dev \
-  hyperfine time
+  hyperfine time jq
 
 rm -rf build/bench
 cmake --workflow --preset bench
