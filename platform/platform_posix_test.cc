@@ -17,6 +17,7 @@
 
 #include "gtest/gtest.h"
 #include "platform/cadence.h"
+#include "platform/fake_platform.h"
 #include "platform/platform.h"
 #include "platform/scratch_dir.h"
 
@@ -31,15 +32,6 @@ using testing::WriteBytes;
 class ScratchDirTest : public ::testing::Test {
  protected:
   void SetUp() override { platform_ = MakeSystemPlatform(); }
-
-  static std::string ReadAll(ByteSource& source) {
-    std::string bytes;
-    for (std::string_view chunk; !(chunk = source.Peek()).empty();) {
-      bytes.append(chunk);
-      source.Consume(chunk.size());
-    }
-    return bytes;
-  }
 
   testing::ScratchDir scratch_{testing::ScratchDir::kEnter};
   std::unique_ptr<Platform> platform_;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "gtest/gtest.h"
+#include "platform/fake_platform.h"
 #include "platform/platform.h"
 #include "platform/scratch_dir.h"
 
@@ -42,15 +43,6 @@ std::string Get(const std::string& name) {
     bytes.append(buffer, got);
   }
   ::CloseHandle(handle);
-  return bytes;
-}
-
-std::string ReadAll(ByteSource& source) {
-  std::string bytes;
-  for (std::string_view chunk; !(chunk = source.Peek()).empty();) {
-    bytes.append(chunk);
-    source.Consume(chunk.size());
-  }
   return bytes;
 }
 
