@@ -19,6 +19,7 @@
 #include "platform/cadence.h"
 #include "platform/fake_platform.h"
 #include "platform/platform.h"
+#include "platform/platform_test_fixture.h"
 #include "platform/scratch_dir.h"
 
 namespace ilo {
@@ -28,14 +29,7 @@ using testing::Names;
 using testing::ReadBytes;
 using testing::WriteBytes;
 
-// Runs in a fresh scratch directory of its own.
-class ScratchDirTest : public ::testing::Test {
- protected:
-  void SetUp() override { platform_ = MakeSystemPlatform(); }
-
-  testing::ScratchDir scratch_{testing::ScratchDir::kEnter};
-  std::unique_ptr<Platform> platform_;
-};
+using testing::ScratchDirTest;
 
 TEST_F(ScratchDirTest, PresenceIgnoresDirectories) {
   WriteBytes("file.txt", "x");

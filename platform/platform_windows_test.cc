@@ -12,6 +12,7 @@
 #include "gtest/gtest.h"
 #include "platform/fake_platform.h"
 #include "platform/platform.h"
+#include "platform/platform_test_fixture.h"
 #include "platform/scratch_dir.h"
 
 namespace ilo {
@@ -60,14 +61,7 @@ std::set<std::string> Names() {
   return names;
 }
 
-// Runs in a fresh scratch directory of its own.
-class ScratchDirTest : public ::testing::Test {
- protected:
-  void SetUp() override { platform_ = MakeSystemPlatform(); }
-
-  testing::ScratchDir scratch_{testing::ScratchDir::kEnter};
-  std::unique_ptr<Platform> platform_;
-};
+using testing::ScratchDirTest;
 
 TEST_F(ScratchDirTest, PresenceIgnoresDirectories) {
   ASSERT_TRUE(Put("file.txt", "x"));
