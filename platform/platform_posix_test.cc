@@ -17,7 +17,9 @@
 
 #include "gtest/gtest.h"
 #include "platform/cadence.h"
+#include "platform/fake_platform.h"
 #include "platform/platform.h"
+#include "platform/platform_test_fixture.h"
 #include "platform/scratch_dir.h"
 
 namespace ilo {
@@ -27,23 +29,7 @@ using testing::Names;
 using testing::ReadBytes;
 using testing::WriteBytes;
 
-// Runs in a fresh scratch directory of its own.
-class ScratchDirTest : public ::testing::Test {
- protected:
-  void SetUp() override { platform_ = MakeSystemPlatform(); }
-
-  static std::string ReadAll(ByteSource& source) {
-    std::string bytes;
-    for (std::string_view chunk; !(chunk = source.Peek()).empty();) {
-      bytes.append(chunk);
-      source.Consume(chunk.size());
-    }
-    return bytes;
-  }
-
-  testing::ScratchDir scratch_{testing::ScratchDir::kEnter};
-  std::unique_ptr<Platform> platform_;
-};
+using testing::ScratchDirTest;
 
 TEST_F(ScratchDirTest, PresenceIgnoresDirectories) {
   WriteBytes("file.txt", "x");
