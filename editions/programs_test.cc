@@ -21,7 +21,7 @@ namespace {
 class Child {
  public:
   Child(const std::string& program, const std::string& cwd,
-        bool close_stdout = false) {
+        bool close_stdout = false, std::vector<std::string> args = {}) {
     int in[2], out[2];
     if (::pipe(in) != 0 || ::pipe(out) != 0) std::abort();
     pid_ = ::fork();
@@ -38,7 +38,11 @@ class Child {
       ::close(out[1]);
       if (::chdir(cwd.c_str()) != 0) ::_exit(126);
       const std::string path = std::string(ILO_BIN_DIR) + "/" + program;
-      ::execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+      args.insert(args.begin(), path);
+      std::vector<char*> argv;
+      for (std::string& arg : args) argv.push_back(arg.data());
+      argv.push_back(nullptr);
+      ::execv(path.c_str(), argv.data());
       ::_exit(127);
     }
     ::close(in[0]);
@@ -114,23 +118,66 @@ TEST_F(ProgramsTest, EveryProgramQuitsAtTheFirstPrompt) {
       {"ilo_07", "7.0", "koniec\n"},     {"ilo_08", "8.0", "koniec\n"},
       {"ilo_10", "10.0", "1\nkoniec\n"},
   };
+  // Arguments other than --help and --version change nothing.
+  const std::vector<std::string> ignored[] = {
+      {}, {"-h"}, {"--helpme", "koniec"}, {"-", "--", "x"}};
   for (const Program& p : programs) {
-    Child child(p.name, dir_);
-    child.Send(p.quit);
-    child.CloseInput();
-    const std::string out = child.ReadAll();
-    EXPECT_EQ(0, child.Wait()) << p.name;
-    std::string level = std::string(p.name) == "ilo_10"
-                            ? "\r\nKtory poziom wybierasz: 1 - podstawowy, 2 - "
-                              "rozszerzony: "
-                            : "";
-    const std::regex expected(
-        std::string("--== Iloczynek - wersja ") + p.version +
-        " ==--\r\n[ -~]+\r\n" +
-        std::regex_replace(level, std::regex("[-]"), "\\-") +
-        "\r\n1\\) (10|[0-9]) x (10|[0-9]) = ");
-    EXPECT_TRUE(std::regex_match(out, expected)) << p.name << ": " << out;
+    for (const std::vector<std::string>& args : ignored) {
+      Child child(p.name, dir_, /*close_stdout=*/false, args);
+      child.Send(p.quit);
+      child.CloseInput();
+      const std::string out = child.ReadAll();
+      EXPECT_EQ(0, child.Wait()) << p.name;
+      const std::string level =
+          std::string(p.name) == "ilo_10"
+              ? "\r\nKtory poziom wybierasz: 1 - podstawowy, 2 - "
+                "rozszerzony: "
+              : "";
+      const std::regex expected(
+          std::string("--== Iloczynek - wersja ") + p.version +
+          " ==--\r\n[ -~]+\r\n" +
+          std::regex_replace(level, std::regex("[-]"), "\\-") +
+          "\r\n1\\) (10|[0-9]) x (10|[0-9]) = ");
+      EXPECT_TRUE(std::regex_match(out, expected))
+          << p.name << " " << args.size() << " arguments: " << out;
+    }
   }
+}
+
+// --help and --version answer at once, on standard output, with status 0,
+// whatever else stands on the command line and without reading the input;
+// the edition --version gives is the one the banner shows.
+TEST_F(ProgramsTest, EveryProgramAnswersHelpAndVersion) {
+  const Program programs[] = {
+      {"ilo_04", "4.0", ""},    {"ilo_05b", "5.0", ""},
+      {"ilo_06a", "6.0 a", ""}, {"ilo_06b", "6.0 b", ""},
+      {"ilo_06c", "6.0 c", ""}, {"ilo_06d", "6.0 d", ""},
+      {"ilo_07", "7.0", ""},    {"ilo_08", "8.0", ""},
+      {"ilo_10", "10.0", ""},
+  };
+  for (const Program& p : programs) {
+    const std::string name = p.name;
+    {
+      Child child(name, dir_, false, {"x", "--help", "--version"});
+      child.CloseInput();
+      const std::string out = child.ReadAll();
+      EXPECT_EQ(0, child.Wait()) << name;
+      EXPECT_EQ(0u, out.find("Uzycie: " + name + " [--help | --version]\r\n"))
+          << out;
+      EXPECT_NE(std::string::npos, out.find("Podrecznik: man " + name + "\r\n"))
+          << out;
+    }
+    {
+      Child child(name, dir_, false, {"--version", "--help"});
+      child.CloseInput();
+      const std::string out = child.ReadAll();
+      EXPECT_EQ(0, child.Wait()) << name;
+      EXPECT_EQ(name + " (Iloczynek - wersja " + p.version + ")\r\n",
+                out.substr(0, out.find('\n') + 1));
+    }
+  }
+  // No file is read or written, not even by ilo_10.
+  EXPECT_EQ(0, std::system(("test -z \"$(ls -A '" + dir_ + "')\"").c_str()));
 }
 
 TEST_F(ProgramsTest, Ilo10AnswersRightWritesTheReport) {
