@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# CI stage: the Debian package, built the Debian way from a clean copy of
+# the source tree (dpkg-buildpackage, which also runs every test), checked
+# by lintian (normal and pedantic: both must report nothing), checked for
+# the hardening of its programs, then installed, tried and removed.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+started=$(date +%s)
+step() { echo "--- [$(($(date +%s) - started)) s] $*"; }
+
+step "Installing the packaging tools"
+export DEBIAN_FRONTEND=noninteractive
+apt-get install -y --no-install-recommends \
+  build-essential debhelper cmake make g++ libgtest-dev lintian man-db \
+  groff-base binutils blhc
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+version=$(dpkg-parsechangelog -S Version)
+src="$work/iloczynek-$version"
+mkdir "$src"
+# The tree as a fresh checkout has it: no build directories.
+tar --exclude=./build --exclude='./obj-*' --exclude=./play \
+  --exclude=./debian/iloczynek --exclude=./debian/.debhelper -cf - . |
+  tar -xf - -C "$src"
+
+step "dpkg-buildpackage -us -uc -b"
+(cd "$src" && DEB_BUILD_OPTIONS="parallel=${CMAKE_BUILD_PARALLEL_LEVEL:-2}" \
+  dpkg-buildpackage -us -uc -b) 2>&1 | tee "$work/build.log"
+deb="$work/iloczynek_${version}_amd64.deb"
+changes="$work/iloczynek_${version}_amd64.changes"
+
+step "Hardening flags in the build log (blhc)"
+# Every compile with fortification, stack protector and -O2, every link
+# with RELRO and immediate binding. PIE is the compiler's default here.
+blhc --bindnow "$work/build.log"
+
+step "lintian"
+for mode in normal pedantic; do
+  options=()
+  [ "$mode" = normal ] || options=(--pedantic)
+  # Its notice about running as root (CI runs as root) is no finding.
+  report=$(lintian "${options[@]}" "$changes" 2>&1 |
+    grep -v '^running with root privileges is not recommended!$') || true
+  echo "lintian ($mode): ${report:-nothing to report}"
+  [ -z "$report" ] || { echo "lintian ($mode) reports the above"; exit 1; }
+done
+
+step "Contents and hardening"
+dpkg-deb -I "$deb" | grep -E 'Section|Installed-Size|Depends'
+contents=$(dpkg-deb -c "$deb")
+unpacked="$work/unpacked"
+dpkg-deb -x "$deb" "$unpacked"
+for program in ilo_04 ilo_05b ilo_06a ilo_06b ilo_06c ilo_06d ilo_07 ilo_08 \
+  ilo_10; do
+  for file in usr/games/$program usr/share/man/man6/$program.6.gz \
+    usr/share/man/pl/man6/$program.6.gz; do
+    grep -q " ./$file\$" <<<"$contents" || { echo "the .deb lacks $file"; exit 1; }
+  done
+  binary="$unpacked/usr/games/$program"
+  readelf -h "$binary" | grep -q 'Type: *DYN' || { echo "$program: not PIE"; exit 1; }
+  readelf -lW "$binary" | grep -q GNU_RELRO || { echo "$program: no RELRO"; exit 1; }
+  readelf -dW "$binary" | grep -Eq 'FLAGS.*(BIND_NOW|NOW)' ||
+    { echo "$program: no immediate binding"; exit 1; }
+  readelf --dyn-syms -W "$binary" | grep -q __stack_chk_fail ||
+    { echo "$program: no stack protector"; exit 1; }
+done
+for file in usr/share/man/man6/iloczynek.6.gz usr/share/man/pl/man6/iloczynek.6.gz \
+  usr/share/doc/iloczynek/copyright usr/share/doc/iloczynek/changelog.gz \
+  usr/share/doc/iloczynek/README.md.gz usr/share/doc/iloczynek/README.pl.md.gz \
+  usr/share/doc/iloczynek/examples/kpoz.txt \
+  usr/share/doc/iloczynek/examples/kneg.txt; do
+  grep -q " ./$file\$" <<<"$contents" || { echo "the .deb lacks $file"; exit 1; }
+done
+
+step "Installing, trying and removing the package"
+apt-get install -y --no-install-recommends "$deb"
+/usr/games/ilo_10 --version
+/usr/games/ilo_10 --help >/dev/null
+[ "$(man -w ilo_10)" = /usr/share/man/man6/ilo_10.6.gz ]
+[ "$(man -L pl -w ilo_10)" = /usr/share/man/pl/man6/ilo_10.6.gz ]
+for page in /usr/share/man/man6/iloczynek.6.gz /usr/share/man/pl/man6/iloczynek.6.gz; do
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings=w -E UTF-8 -l "$page" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || { echo "$page: $warnings"; exit 1; }
+done
+# The samples in the documentation directory, as the guide tells teachers.
+play="$work/play"
+mkdir "$play"
+cp /usr/share/doc/iloczynek/examples/k*.txt "$play"
+(cd "$play" && printf '1\nkoniec\n' | /usr/games/ilo_10 >/dev/null)
+dpkg -r iloczynek
+echo "--- Debian package stage took $(($(date +%s) - started)) s"
