@@ -55,14 +55,19 @@ for program in ilo_04 ilo_05b ilo_06a ilo_06b ilo_06c ilo_06d ilo_07 ilo_08 \
   ilo_10; do
   for file in usr/games/$program usr/share/man/man6/$program.6.gz \
     usr/share/man/pl/man6/$program.6.gz; do
-    grep -q " ./$file\$" <<<"$contents" || { echo "the .deb lacks $file"; exit 1; }
+    grep -Eq " \./$file( -> .*)?\$" <<<"$contents" || { echo "the .deb lacks $file"; exit 1; }
   done
   binary="$unpacked/usr/games/$program"
-  readelf -h "$binary" | grep -q 'Type: *DYN' || { echo "$program: not PIE"; exit 1; }
-  readelf -lW "$binary" | grep -q GNU_RELRO || { echo "$program: no RELRO"; exit 1; }
-  readelf -dW "$binary" | grep -Eq 'FLAGS.*(BIND_NOW|NOW)' ||
+  # Captured first: grep -q would leave readelf a broken pipe (pipefail).
+  header=$(readelf -h "$binary")
+  segments=$(readelf -lW "$binary")
+  dynamic=$(readelf -dW "$binary")
+  symbols=$(readelf --dyn-syms -W "$binary")
+  grep -q 'Type: *DYN' <<<"$header" || { echo "$program: not PIE"; exit 1; }
+  grep -q GNU_RELRO <<<"$segments" || { echo "$program: no RELRO"; exit 1; }
+  grep -Eq 'FLAGS.*(BIND_NOW|NOW)' <<<"$dynamic" ||
     { echo "$program: no immediate binding"; exit 1; }
-  readelf --dyn-syms -W "$binary" | grep -q __stack_chk_fail ||
+  grep -q __stack_chk_fail <<<"$symbols" ||
     { echo "$program: no stack protector"; exit 1; }
 done
 for file in usr/share/man/man6/iloczynek.6.gz usr/share/man/pl/man6/iloczynek.6.gz \
@@ -70,15 +75,16 @@ for file in usr/share/man/man6/iloczynek.6.gz usr/share/man/pl/man6/iloczynek.6.
   usr/share/doc/iloczynek/README.md.gz usr/share/doc/iloczynek/README.pl.md.gz \
   usr/share/doc/iloczynek/examples/kpoz.txt \
   usr/share/doc/iloczynek/examples/kneg.txt; do
-  grep -q " ./$file\$" <<<"$contents" || { echo "the .deb lacks $file"; exit 1; }
+  grep -Eq " \./$file( -> .*)?\$" <<<"$contents" || { echo "the .deb lacks $file"; exit 1; }
 done
 
 step "Installing, trying and removing the package"
 apt-get install -y --no-install-recommends "$deb"
 /usr/games/ilo_10 --version
 /usr/games/ilo_10 --help >/dev/null
-[ "$(man -w ilo_10)" = /usr/share/man/man6/ilo_10.6.gz ]
-[ "$(man -L pl -w ilo_10)" = /usr/share/man/pl/man6/ilo_10.6.gz ]
+# The link pages lead to the one page, in each language.
+[ "$(man -w ilo_10)" = /usr/share/man/man6/iloczynek.6.gz ]
+[ "$(man -L pl -w ilo_10)" = /usr/share/man/pl/man6/iloczynek.6.gz ]
 for page in /usr/share/man/man6/iloczynek.6.gz /usr/share/man/pl/man6/iloczynek.6.gz; do
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings=w -E UTF-8 -l "$page" 2>&1 >/dev/null)
   [ -z "$warnings" ] || { echo "$page: $warnings"; exit 1; }
