@@ -2,8 +2,6 @@
 # Linux, a .zip on Windows. The Debian package is built from debian/.
 
 set(ILO_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/iloczynek)
-set(ILO_PROGRAMS_FOR_MAN ilo_04 ilo_05b ilo_06a ilo_06b ilo_06c ilo_06d
-    ilo_07 ilo_08 ilo_10)
 
 # The manual pages name where this installation keeps its documents.
 if(WIN32)
@@ -75,7 +73,7 @@ else()
   foreach(language "" pl/)
     install(FILES ${PROJECT_BINARY_DIR}/man/${language}iloczynek.6
             DESTINATION ${CMAKE_INSTALL_MANDIR}/${language}man6)
-    foreach(program ${ILO_PROGRAMS_FOR_MAN})
+    foreach(program ${ILO_PROGRAMS})
       set(link ${PROJECT_BINARY_DIR}/man/${language}${program}.6)
       file(WRITE ${link} ".so man6/iloczynek.6\n")
       install(FILES ${link} DESTINATION ${CMAKE_INSTALL_MANDIR}/${language}man6)

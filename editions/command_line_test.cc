@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "editions/editions.h"
+#include "editions/edition_test_util.h"
 #include "gtest/gtest.h"
 #include "platform/fake_platform.h"
 
@@ -58,67 +58,51 @@ TEST(CommandLineTest, OnlyHelpAndVersionAreAnswered) {
   }
 }
 
-struct Edition {
-  Program program;
-  const char* name;
-  const char* edition;  // as --version gives it
-  int (*run)(Platform&);
-  const char* quit;
-};
-
-int Run06a(Platform& p) { return Ilo06Main(p, Build6::kA); }
-int Run06b(Platform& p) { return Ilo06Main(p, Build6::kB); }
-int Run06c(Platform& p) { return Ilo06Main(p, Build6::kC); }
-int Run06d(Platform& p) { return Ilo06Main(p, Build6::kD); }
-
-const Edition kEditions[] = {
-    {Program::kIlo04, "ilo_04", "4.0", Ilo04Main, "-1\n"},
-    {Program::kIlo05b, "ilo_05b", "5.0", Ilo05bMain, "-1\n"},
-    {Program::kIlo06a, "ilo_06a", "6.0 a", Run06a, "-1\n"},
-    {Program::kIlo06b, "ilo_06b", "6.0 b", Run06b, "-1\n"},
-    {Program::kIlo06c, "ilo_06c", "6.0 c", Run06c, "-1\n"},
-    {Program::kIlo06d, "ilo_06d", "6.0 d", Run06d, "-1\n"},
-    {Program::kIlo07, "ilo_07", "7.0", Ilo07Main, "koniec\n"},
-    {Program::kIlo08, "ilo_08", "8.0", Ilo08Main, "koniec\n"},
-    {Program::kIlo10, "ilo_10", "10.0", Ilo10Main, "1\nkoniec\n"},
-};
-
 // The edition --version names is the one the program's banner shows, and
 // the help names the program, its files and its manual.
 TEST(CommandLineTest, EveryProgramDescribesItself) {
-  for (const Edition& e : kEditions) {
+  // Program follows the order of the build's list, as the table does.
+  const std::vector<testing::Edition>& editions = testing::Editions();
+  ASSERT_EQ(9u, editions.size());
+  for (std::size_t i = 0; i < editions.size(); ++i) {
+    const testing::Edition& e = editions[i];
+    const auto program = static_cast<Program>(i);
     const std::string name = e.name;
-    FakePlatform drill(e.quit);
-    EXPECT_EQ(0, e.run(drill));
+    FakePlatform drill(testing::QuitInput(e));
+    EXPECT_EQ(0, e.main(drill));
     const std::string banner =
         drill.Output().substr(0, drill.Output().find('\r'));
-    std::string edition = e.edition;
-    edition = edition.substr(0, edition.find(' '));
-    EXPECT_EQ("--== Iloczynek - wersja " + edition + " ==--", banner);
+    EXPECT_EQ("--== Iloczynek - wersja " + std::string(e.version) + " ==--",
+              banner);
+    // The four 6.0 builds show one banner; --version tells them apart.
+    std::string edition = e.version;
+    if (name.compare(0, 6, "ilo_06") == 0) {
+      edition += std::string(" ") + name.back();
+    }
 
-    const std::string version = VersionText(e.program);
-    EXPECT_EQ(0u, version.find(name + " (Iloczynek - wersja " + e.edition +
+    const std::string version = VersionText(program);
+    EXPECT_EQ(0u, version.find(name + " (Iloczynek - wersja " + edition +
                                ")\r\nIloczynek " ILO_TEST_PROJECT_VERSION))
         << version;
 
-    const std::string help = HelpText(e.program);
+    const std::string help = HelpText(program);
     EXPECT_EQ(0u, help.find("Uzycie: " + name + " [--help | --version]\r\n"))
         << help;
     EXPECT_NE(std::string::npos,
-              help.find(name + " - Iloczynek - wersja " + e.edition + ":"))
+              help.find(name + " - Iloczynek - wersja " + edition + ":"))
         << help;
     const bool files = help.find("kpoz.txt") != std::string::npos &&
                        help.find("kneg.txt") != std::string::npos &&
                        help.find("raport.txt") != std::string::npos;
-    EXPECT_EQ(e.program == Program::kIlo10, files) << help;
+    EXPECT_EQ(program == Program::kIlo10, files) << help;
     EXPECT_NE(std::string::npos, help.find("\r\nPodrecznik: ")) << help;
     // Plain ASCII with CR LF line ends, as everything the programs write.
-    for (std::size_t i = 0; i < help.size(); ++i) {
-      const unsigned char c = static_cast<unsigned char>(help[i]);
+    for (std::size_t k = 0; k < help.size(); ++k) {
+      const unsigned char c = static_cast<unsigned char>(help[k]);
       if (c == '\n') {
-        EXPECT_TRUE(i > 0 && help[i - 1] == '\r') << name << " at " << i;
+        EXPECT_TRUE(k > 0 && help[k - 1] == '\r') << name << " at " << k;
       } else if (c != '\r') {
-        EXPECT_TRUE(c >= 32 && c < 127) << name << " at " << i;
+        EXPECT_TRUE(c >= 32 && c < 127) << name << " at " << k;
       }
     }
     EXPECT_EQ("\r\n", help.substr(help.size() - 2));

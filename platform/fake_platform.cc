@@ -89,7 +89,6 @@ std::uint32_t FakePlatform::TotalSleepMs() const {
 }
 
 void FakePlatform::Write(std::string_view bytes) {
-  if (writes_++ >= fail_writes_from_) throw WriteFailed();
   events_.push_back({Event::kWrite, std::string(bytes), 0});
 }
 

@@ -32,10 +32,15 @@ rm -rf build/packages
 cmake --preset release
 cmake --build --preset release
 cpack --preset linux
+# The build's list of the programs, one a line.
+mapfile -t programs <build/release/programs.txt
+
 tarball=(build/packages/iloczynek-*-Linux.tar.gz)
 listing=$(tar -tzf "${tarball[0]}")
-for file in bin/ilo_10 share/man/man6/ilo_10.6 share/man/pl/man6/ilo_10.6 \
-  share/doc/iloczynek/README.pl.md share/doc/iloczynek/examples/kpoz.txt; do
+for file in "${programs[@]/#/bin/}" "${programs[@]/#/share/man/man6/}" \
+  "${programs[@]/#/share/man/pl/man6/}" share/doc/iloczynek/README.pl.md \
+  share/doc/iloczynek/examples/kpoz.txt; do
+  case "$file" in share/man/*) file="$file.6" ;; esac
   grep -q "^iloczynek-[^/]*-Linux/$file\$" <<<"$listing" ||
     { echo "the .tar.gz lacks $file"; exit 1; }
 done
@@ -50,10 +55,8 @@ step "Windows zip"
 cpack --preset windows
 zip=(build/packages/iloczynek-*-win64.zip)
 listing=$(cmake -E tar tf "${zip[0]}")
-for file in ilo_04.exe ilo_05b.exe ilo_06a.exe ilo_06b.exe ilo_06c.exe \
-  ilo_06d.exe ilo_07.exe ilo_08.exe ilo_10.exe README.txt LICENSE.txt \
-  README.pl.txt iloczynek.html iloczynek-pl.html examples/kpoz.txt \
-  examples/kneg.txt; do
+for file in "${programs[@]/%/.exe}" README.txt LICENSE.txt README.pl.txt \
+  iloczynek.html iloczynek-pl.html examples/kpoz.txt examples/kneg.txt; do
   grep -q "^iloczynek-[^/]*-win64/$file\$" <<<"$listing" ||
     { echo "the zip lacks $file"; exit 1; }
 done

@@ -51,8 +51,10 @@ dpkg-deb -I "$deb" | grep -E 'Section|Installed-Size|Depends'
 contents=$(dpkg-deb -c "$deb")
 unpacked="$work/unpacked"
 dpkg-deb -x "$deb" "$unpacked"
-for program in ilo_04 ilo_05b ilo_06a ilo_06b ilo_06c ilo_06d ilo_07 ilo_08 \
-  ilo_10; do
+# The build's list of the programs, one a line.
+list=("$src"/obj-*/programs.txt)
+mapfile -t programs <"${list[0]}"
+for program in "${programs[@]}"; do
   for file in usr/games/$program usr/share/man/man6/$program.6.gz \
     usr/share/man/pl/man6/$program.6.gz; do
     grep -Eq " \./$file( -> .*)?\$" <<<"$contents" || { echo "the .deb lacks $file"; exit 1; }

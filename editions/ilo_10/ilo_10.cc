@@ -75,17 +75,15 @@ int Ilo10Main(Platform& platform) {
   std::int32_t wrong_count = 0;
   bool new_pair = true;
   Pair pair;
-  std::string verdict;
-  std::string correction;
   for (;;) {
     ++question;
     if (new_pair) pair = DrawPair(platform, range);
     const std::optional<std::string> entry = AskLine(platform, question, pair);
     if (!entry || IsQuitWord(*entry)) break;
-    verdict.clear();
-    correction.clear();
     const bool right = JudgeLine(*entry, pair);
     new_pair = right;
+    std::string verdict;
+    std::string correction;
     if (right) {
       verdict = PickMessage(platform, kPraiseFile, "Bardzo dobrze",
                             shared_lines, log);
