@@ -45,6 +45,7 @@ Result RunProgram(const std::string& binary, const Session& run) {
   std::vector<std::string> words = run.args;
   words.insert(words.begin(), binary);
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   const pid_t pid = ::fork();
