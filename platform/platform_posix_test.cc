@@ -80,7 +80,7 @@ TEST_F(ScratchDirTest, OpeningFailsWithAReason) {
   error.clear();
   // A FIFO without a writer must neither block the open nor be read.
   EXPECT_EQ(nullptr, platform_->OpenForReading("fifo.txt", &error));
-  EXPECT_EQ("not a regular file", error);
+  EXPECT_EQ("to nie jest zwykly plik", error);
 }
 
 TEST_F(ScratchDirTest, ReplaceCreatesAnOrdinaryFile) {

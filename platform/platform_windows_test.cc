@@ -232,7 +232,7 @@ TEST_F(StdHandleTest, FailingWriteEndsTheProcessWithStatusOne) {
         ::SetStdHandle(STD_OUTPUT_HANDLE, read_only);
         MakeSystemPlatform()->Write("x");
       },
-      ::testing::ExitedWithCode(1), "cannot write to standard output");
+      ::testing::ExitedWithCode(1), "nie mozna pisac na standardowe wyjscie");
 }
 
 TEST(SystemPlatformTest, ClockMoves) {
