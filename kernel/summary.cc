@@ -78,7 +78,7 @@ bool WriteReport(Platform& platform, std::int32_t asked, std::int32_t right,
   if (platform.ReplaceFile(name, FormatReport(asked, right, wrong), &reason)) {
     return true;
   }
-  platform.WriteError("cannot write " + name + ": " + reason);
+  platform.WriteError("nie mozna zapisac pliku " + name + ": " + reason);
   return false;
 }
 

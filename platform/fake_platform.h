@@ -50,6 +50,9 @@ class StringSource : public ByteSource {
   std::size_t chunk_end_ = 0;
 };
 
+// Reads the source to its end and returns all it gave.
+std::string ReadAll(ByteSource& source);
+
 class FakePlatform : public Platform {
  public:
   struct Event {

@@ -153,7 +153,7 @@ class PosixPlatform : public Platform {
 
   void Write(std::string_view bytes) override {
     if (!WriteAll(STDOUT_FILENO, bytes)) {
-      WriteError(std::string("cannot write to standard output: ") +
+      WriteError(std::string("nie mozna pisac na standardowe wyjscie: ") +
                  ErrnoText(errno));
       ::_exit(1);
     }
@@ -215,7 +215,7 @@ class PosixPlatform : public Platform {
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-      *error = "not a regular file";
+      *error = "to nie jest zwykly plik";
       ::close(fd);
       return nullptr;
     }

@@ -1,7 +1,12 @@
+#include "editions/command_line.h"
 #include "editions/editions.h"
 #include "platform/platform.h"
 
-int main() {
+int main(int argc, char** argv) {
   auto platform = ilo::MakeSystemPlatform();
+  if (auto status =
+          ilo::AnswerOptions(*platform, ilo::Program::kIlo07, argc, argv)) {
+    return *status;
+  }
   return ilo::Ilo07Main(*platform);
 }
