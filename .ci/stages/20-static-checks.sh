@@ -14,8 +14,10 @@ apt-get install -y --no-install-recommends clang clang-format clang-tidy \
 
 mapfile -t all_sources < <(git ls-files '*.cc' '*.h')
 # The Windows platform is compiled, warnings as errors, by the Windows
-# stage; its headers are not here.
-mapfile -t own_code < <(git ls-files '*.cc' | grep -v -e '_test\.cc$' -e '_windows\.cc$')
+# stage, and the web page's C++ (platform_web.cc, web/src/) by the web
+# stage; their headers (windows.h, emscripten.h) are not here.
+mapfile -t own_code < <(git ls-files '*.cc' |
+  grep -v -e '_test\.cc$' -e '_windows\.cc$' -e '_web\.cc$' -e '^web/src/')
 
 echo "--- clang-format (${#all_sources[@]} files)"
 clang-format --dry-run -Werror "${all_sources[@]}"

@@ -1,0 +1,284 @@
+// The web page against its targets, in Debian's Chromium (headless), with
+// the page opened from disk as a pupil opens it:
+//   - the size of build/web/iloczynek.html (under 1 MB);
+//   - from opening the file to the banner on the screen (under 300 ms): the
+//     page is opened as iloczynek.html#ilo_10, which starts 10.0 at once,
+//     and the banner counts when its row is in the terminal's DOM, timed by
+//     the page's own clock from the start of the navigation;
+//   - the typing cadence, measured in the page: the gaps between the typed
+//     characters as the program hands them to the terminal (median within
+//     1 ms of 99 ms);
+//   - memory over a 1,000-question run of 10.0 (flat): the JavaScript heap
+//     after a garbage collection, the module's memory and the DOM's nodes,
+//     every 100 questions. This run uses Chromium's virtual time, so that
+//     the 99 ms pauses pass at once; the page runs as it is.
+//
+//   node bench/web_page_bench.mjs [--page FILE] [--chromium PATH] [--rt]
+//
+// --rt runs Chromium with real-time priority (chrt -f 10, as root), which
+// shows what the page needs once no other process can take its processor;
+// the kernel's real-time throttling still leaves the rest of the machine a
+// share.
+//
+// Prints one row per figure with its target and "met" or "MISSED"; exits
+// with 0 when every target is met, 2 when one is missed, 1 when the
+// measurement failed. Needs the page built (cmake --workflow --preset web)
+// and the page's npm packages (npm ci in web/).
+
+import { mkdtempSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { createRequire } from "node:module";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath, pathToFileURL } from "node:url";
+import { parseArgs } from "node:util";
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), "..");
+const require = createRequire(join(root, "web", "package.json"));
+const { chromium } = require("playwright-core");
+
+const { values: args } = parseArgs({
+  options: {
+    page: { type: "string", default: join(root, "build", "web", "iloczynek.html") },
+    chromium: { type: "string", default: "/usr/bin/chromium" },
+    opens: { type: "string", default: "15" },
+    questions: { type: "string", default: "1000" },
+    rt: { type: "boolean", default: false },
+  },
+});
+const FLAGS = ["--no-sandbox", "--disable-gpu", "--disable-background-networking",
+               "--disable-component-update", "--disable-sync", "--no-first-run",
+               "--disable-default-apps"];
+
+// Installed before the page's scripts run: stamps every write the program
+// makes to the terminal (bytes from the module; the echo of keys comes as
+// strings), the moment the banner's row reaches the DOM, and the module's
+// memory.
+function instrument() {
+  const stamps = { recording: true, writes: [], banner: null, memories: [] };
+  globalThis.__bench = stamps;
+  const instantiate = WebAssembly.instantiate;
+  WebAssembly.instantiate = async function (...a) {
+    const result = await instantiate.apply(this, a);
+    const instance = result.instance || result;
+    for (const value of Object.values(instance.exports)) {
+      if (value instanceof WebAssembly.Memory) stamps.memories.push(value);
+    }
+    return result;
+  };
+  let page = undefined;
+  Object.defineProperty(globalThis, "iloczynek", {
+    configurable: true,
+    get: () => page,
+    set: (value) => {
+      page = value;
+      const write = value.term.write.bind(value.term);
+      value.term.write = (data, done) => {
+        if (stamps.recording && data instanceof Uint8Array) {
+          stamps.writes.push([performance.now(), String.fromCharCode(...data)]);
+        }
+        return write(data, done);
+      };
+    },
+  });
+  new MutationObserver((changes, observer) => {
+    const rows = document.querySelector(".xterm-rows");
+    if (rows && rows.textContent.includes("Iloczynek - wersja 10.0")) {
+      stamps.banner = performance.now();
+      observer.disconnect();
+    }
+  }).observe(document, { childList: true, subtree: true, characterData: true });
+}
+
+const quantile = (values, q) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+};
+const median = (values) => quantile(values, 0.5);
+const rows = [];
+function row(name, value, target, met) {
+  rows.push({ name, value, target, met });
+  console.log(`${name.padEnd(44)} ${value.padStart(22)}   target ${target.padEnd(22)} ${met ? "met" : "MISSED"}`);
+}
+
+// Gaps after each typed character: the five blanks of the indent go out
+// without a pause, then every character is followed by one, up to CR LF.
+function typingGaps(writes) {
+  const gaps = [];
+  let blanks = 0;
+  let typing = false;
+  for (let i = 0; i + 1 < writes.length; ++i) {
+    const [time, bytes] = writes[i];
+    if (!typing) {
+      blanks = bytes === " " ? blanks + 1 : 0;
+      if (blanks === 5) typing = true;
+      continue;
+    }
+    if (bytes === "\r\n") {
+      typing = false;
+      blanks = 0;
+      continue;
+    }
+    gaps.push(writes[i + 1][0] - time);
+  }
+  return gaps;
+}
+
+// The pupil, inside the page: answers each prompt as it shows at the
+// cursor, wrong and then right, until question `last` has been answered.
+async function answer(last) {
+  const { term } = globalThis.iloczynek;
+  const buffer = () => term.buffer.active;
+  const atCursor = () =>
+    buffer().getLine(buffer().baseY + buffer().cursorY)?.translateToString(true)?.trimEnd() || "";
+  for (;;) {
+    const match = atCursor().match(/^(\d+)\) (\d+) x (\d+) =$/);
+    if (match && Number(match[1]) !== globalThis.__answered) {
+      const question = Number(match[1]);
+      const product = Number(match[2]) * Number(match[3]);
+      globalThis.__answered = question;
+      globalThis.iloczynek.run.key(`${question % 2 ? product + 1 : product}\r`);
+      if (question >= last) return;
+    }
+    await new Promise((done) => setTimeout(done, 5));
+  }
+}
+
+async function main() {
+  const page = resolve(args.page);
+  const url = pathToFileURL(page).href;
+  const size = statSync(page).size;
+  row("HTML file size", `${(size / 1024).toFixed(0)} KiB (${size} B)`, "< 1 MB",
+      size < 1_000_000);
+
+  const profile = mkdtempSync(join(tmpdir(), "ilo-bench-chromium-"));
+  let executable = args.chromium;
+  if (args.rt) {
+    executable = join(profile, "chromium-rt");
+    writeFileSync(executable, `#!/bin/sh\nexec chrt -f 10 ${args.chromium} "$@"\n`,
+                  { mode: 0o755 });
+  }
+  const context = await chromium.launchPersistentContext(join(profile, "profile"), {
+    executablePath: executable, headless: true, args: FLAGS,
+  });
+  try {
+    await context.addInitScript(instrument);
+
+    // Opening the file to the banner: the first open, and the median and
+    // the largest of the others.
+    // On a busy machine the wall time includes waiting for a processor, so
+    // the renderer's CPU time to the banner (its main thread, and the whole
+    // process) is shown beside it.
+    const opens = [];
+    const mainCpu = [];
+    const processCpu = [];
+    for (let i = 0; i < Number(args.opens); ++i) {
+      const tab = await context.newPage();
+      const cdp = await context.newCDPSession(tab);
+      await cdp.send("Performance.enable");
+      const cpu = async () => {
+        const { metrics } = await cdp.send("Performance.getMetrics");
+        const get = (name) => metrics.find((m) => m.name === name).value * 1000;
+        return { main: get("ThreadTime"), process: get("ProcessTime") };
+      };
+      const before = await cpu();
+      await tab.goto(`${url}#ilo_10`);
+      await tab.waitForFunction(() => globalThis.__bench.banner !== null, null,
+                                { polling: 20, timeout: 10_000 });
+      const after = await cpu();
+      opens.push(await tab.evaluate(() => globalThis.__bench.banner));
+      mainCpu.push(after.main - before.main);
+      processCpu.push(after.process - before.process);
+      await tab.close();
+    }
+    const later = opens.slice(1);
+    row("open to banner, first open", `${opens[0].toFixed(1)} ms`, "< 300 ms", opens[0] < 300);
+    row(`open to banner, median of ${later.length} more`, `${median(later).toFixed(1)} ms`,
+        "< 300 ms", median(later) < 300);
+    row("open to banner, slowest", `${Math.max(...opens).toFixed(1)} ms`, "(shown)", true);
+    row("  renderer CPU to banner, main thread", `${median(mainCpu).toFixed(1)} ms`,
+        "(shown, median)", true);
+    row("  renderer CPU to banner, whole process", `${median(processCpu).toFixed(1)} ms`,
+        "(shown, median)", true);
+
+    // Cadence: six wrong answers, each a typed verdict and a typed
+    // correction line.
+    const tab = await context.newPage();
+    await tab.goto(`${url}#ilo_10`);
+    await tab.waitForFunction(() => globalThis.iloczynek?.run, null, { polling: 20 });
+    await tab.evaluate(() => globalThis.iloczynek.run.key("1\r"));
+    for (let q = 1; q <= 6; ++q) {
+      await tab.waitForFunction((n) => {
+        const b = globalThis.iloczynek.term.buffer.active;
+        const line = b.getLine(b.baseY + b.cursorY)?.translateToString(true)?.trimEnd() || "";
+        return line.startsWith(`${n}) `) && line.endsWith("=");
+      }, q, { polling: 20, timeout: 30_000 });
+      await tab.evaluate(() => globalThis.iloczynek.run.key("1000\r"));
+    }
+    await tab.waitForFunction(() => {
+      const b = globalThis.iloczynek.term.buffer.active;
+      return (b.getLine(b.baseY + b.cursorY)?.translateToString(true) || "").trimEnd().startsWith("7) ");
+    }, null, { polling: 20, timeout: 30_000 });
+    const gaps = typingGaps(await tab.evaluate(() => globalThis.__bench.writes));
+    await tab.close();
+    const mid = median(gaps);
+    row(`typing gap, median of ${gaps.length}`, `${mid.toFixed(2)} ms`, "99 ms +- 1 ms",
+        Math.abs(mid - 99) <= 1);
+    row("typing gap, 5th / 95th percentile",
+        `${quantile(gaps, 0.05).toFixed(2)} / ${quantile(gaps, 0.95).toFixed(2)} ms`, "(shown)", true);
+    row("typing gap, largest", `${Math.max(...gaps).toFixed(2)} ms`, "(shown)", true);
+
+    // Memory over a long run, in virtual time.
+    const long = await context.newPage();
+    const cdp = await context.newCDPSession(long);
+    await cdp.send("Performance.enable");
+    await long.goto(`${url}#ilo_10`);
+    await long.waitForFunction(() => globalThis.iloczynek?.run, null, { polling: 20 });
+    // The stamps would grow with the run: off.
+    await long.evaluate(() => { globalThis.__bench.recording = false; });
+    await long.evaluate(() => globalThis.iloczynek.run.key("1\r"));
+    await cdp.send("Emulation.setVirtualTimePolicy", { policy: "advance" });
+    const samples = [];
+    const questions = Number(args.questions);
+    for (let done = 0; done <= questions; done += 100) {
+      if (done > 0) await long.evaluate(answer, done);
+      await cdp.send("HeapProfiler.collectGarbage");
+      const { metrics } = await cdp.send("Performance.getMetrics");
+      const metric = (name) => metrics.find((m) => m.name === name).value;
+      const wasm = await long.evaluate(
+        () => globalThis.__bench.memories.at(-1)?.buffer.byteLength ?? 0);
+      samples.push({ done, heap: metric("JSHeapUsedSize"), nodes: metric("Nodes"), wasm });
+    }
+    await long.close();
+    for (const s of samples) {
+      console.log(`  after ${String(s.done).padStart(4)} questions: JS heap ${(s.heap / 1024).toFixed(0)} KiB, ` +
+                  `module memory ${(s.wasm / 1024).toFixed(0)} KiB, DOM nodes ${s.nodes}`);
+    }
+    // Flat: the heap grows while the terminal's scrollback (1,000 lines)
+    // fills, in the first few hundred questions; after that the second half
+    // of the run may not go more than 10 % beyond the first half's largest.
+    // The module's memory does not grow at all. The DOM's node count moves
+    // with what the visible rows hold (one element per run of text); it may
+    // not reach twice the count at the start.
+    const firstHalf = samples.slice(0, Math.ceil(samples.length / 2));
+    const secondHalf = samples.slice(firstHalf.length);
+    const largest = (list, key) => Math.max(...list.map((s) => s[key]));
+    const kib = (bytes) => `${(bytes / 1024).toFixed(0)} KiB`;
+    row("JS heap, largest in 1st / 2nd half",
+        `${kib(largest(firstHalf, "heap"))} / ${kib(largest(secondHalf, "heap"))}`,
+        "2nd <= 1st + 10 %", largest(secondHalf, "heap") <= 1.1 * largest(firstHalf, "heap"));
+    row(`module memory, question 0 / ${samples.at(-1).done}`,
+        `${kib(samples[0].wasm)} / ${kib(samples.at(-1).wasm)}`, "no growth",
+        samples.every((s) => s.wasm === samples[0].wasm));
+    row("DOM nodes, at start / largest", `${samples[0].nodes} / ${largest(samples, "nodes")}`,
+        "largest < 2 x start", largest(samples, "nodes") < 2 * samples[0].nodes);
+  } finally {
+    await context.close();
+    rmSync(profile, { recursive: true, force: true });
+  }
+  process.exit(rows.every((r) => r.met) ? 0 : 2);
+}
+
+main().catch((e) => {
+  console.error(`pomiar nie powiodl sie: ${e.stack || e}`);
+  process.exit(1);
+});

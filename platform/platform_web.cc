@@ -1,0 +1,303 @@
+// The platform in a web page (WebAssembly). The page hands every run a host
+// object (Module.iloHost) that owns the terminal, the clock and the browser's
+// storage; this file turns the Platform calls into calls of that host. Reads
+// and pauses wait for the host's promises through Asyncify, so the drill's
+// code stays as it is and the page stays responsive while it waits.
+//
+// The host, in JavaScript terms:
+//   write(bytes)            standard output, shown at once
+//   writeError(bytes)       one line of standard error, without its line end
+//   read(max) -> Promise<Uint8Array or null>   the next bytes typed, at most
+//                           max; an empty array is the end of input (Ctrl-D),
+//                           null a read that an interruption ended
+//   now() -> ms             a monotonic clock with sub-millisecond resolution
+//   clockNs() -> ns         optional: the high-resolution counter in ns; now()
+//                           in ns where it is missing
+//   sleepUntil(deadlineMs, ms) -> Promise   resolves at the deadline on now()
+//                           or at once after an interruption
+//   interrupted() -> 0, 1 or 2   none yet, the Stop control (or Ctrl-C), the
+//                           page going away after catchHangUp()
+//   catchHangUp()           the program has a report to save when the page
+//                           goes away
+//   beginEntry()            a prompt (or the closing pause) is about to be
+//                           written
+//   exitForInterruption()   the run ends because of the interruption
+//   fileExists(name) -> bool
+//   readFile(name) -> Uint8Array, or a string: the reason it cannot be read
+//   writeFile(name, bytes) -> "" on success, or the reason it failed
+// Bytes pass as they are: no character set conversion on either side.
+
+#include <emscripten.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/cadence.h"
+#include "platform/platform.h"
+
+// clang-format off
+EM_JS(void, ilo_host_write, (const char* bytes, std::size_t size), {
+  Module.iloHost.write(HEAPU8.slice(bytes, bytes + size));
+});
+
+EM_JS(void, ilo_host_write_error, (const char* bytes, std::size_t size), {
+  Module.iloHost.writeError(HEAPU8.slice(bytes, bytes + size));
+});
+
+// The number of bytes read; 0 at the end of input, -1 for a read that an
+// interruption ended.
+EM_ASYNC_JS(int, ilo_host_read, (char* buffer, int capacity), {
+  const chunk = await Module.iloHost.read(capacity);
+  if (chunk === null) return -1;
+  const size = Math.min(chunk.length, capacity);
+  HEAPU8.set(chunk.subarray(0, size), buffer);
+  return size;
+});
+
+EM_JS(double, ilo_host_now_ms, (), {
+  return Module.iloHost.now();
+});
+
+EM_JS(double, ilo_host_clock_ns, (), {
+  const host = Module.iloHost;
+  return host.clockNs ? host.clockNs() : Math.floor(host.now() * 1e6);
+});
+
+EM_ASYNC_JS(void, ilo_host_sleep_until, (double deadline_ms, int ms), {
+  await Module.iloHost.sleepUntil(deadline_ms, ms);
+});
+
+EM_JS(int, ilo_host_interrupted, (), {
+  return Module.iloHost.interrupted();
+});
+
+EM_JS(void, ilo_host_catch_hang_up, (), {
+  Module.iloHost.catchHangUp();
+});
+
+EM_JS(void, ilo_host_begin_entry, (), {
+  Module.iloHost.beginEntry();
+});
+
+EM_JS(void, ilo_host_exit_for_interruption, (), {
+  Module.iloHost.exitForInterruption();
+});
+
+EM_JS(int, ilo_host_file_exists, (const char* name), {
+  return Module.iloHost.fileExists(UTF8ToString(name)) ? 1 : 0;
+});
+
+// Opens a file of the page's storage: its size, or -1 with the reason kept
+// for ilo_host_take_reason. The bytes stay with the host until
+// ilo_host_take_file copies them.
+EM_JS(int, ilo_host_open_file, (const char* name), {
+  const file = Module.iloHost.readFile(UTF8ToString(name));
+  Module.iloOpenedFile = file;
+  return typeof file === "string" ? -1 : file.length;
+});
+
+EM_JS(void, ilo_host_take_file, (char* data), {
+  HEAPU8.set(Module.iloOpenedFile, data);
+  Module.iloOpenedFile = null;
+});
+
+EM_JS(void, ilo_host_take_reason, (char* reason, int capacity), {
+  stringToUTF8(String(Module.iloOpenedFile), reason, capacity);
+  Module.iloOpenedFile = null;
+});
+
+EM_JS(int, ilo_host_write_file, (const char* name, const char* bytes,
+                                 std::size_t size, char* reason,
+                                 int reason_capacity), {
+  const failure = Module.iloHost.writeFile(UTF8ToString(name),
+                                           HEAPU8.slice(bytes, bytes + size));
+  if (!failure) return 1;
+  stringToUTF8(String(failure), reason, reason_capacity);
+  return 0;
+});
+// clang-format on
+
+namespace ilo {
+namespace {
+
+constexpr int kReadBufferSize = 64 * 1024;
+
+std::uint64_t NowNs() {
+  const double ms = ilo_host_now_ms();
+  return ms > 0 ? static_cast<std::uint64_t>(ms * 1e6) : 0;
+}
+
+// Standard input: what the page's terminal sends, a line at a time. As on a
+// console, the end of input (Ctrl-D) is final once it has been read; a read
+// that an interruption ends reads as the end this once, and the next read
+// waits again.
+class TerminalSource : public ByteSource {
+ public:
+  TerminalSource() : buffer_(kReadBufferSize) {}
+
+  std::string_view Peek() override {
+    if (begin_ == end_ && !ended_) {
+      begin_ = end_ = 0;
+      const int size = ilo_host_read(buffer_.data(), kReadBufferSize);
+      if (size == 0) ended_ = true;
+      if (size > 0) end_ = static_cast<std::size_t>(size);
+    }
+    return {buffer_.data() + begin_, end_ - begin_};
+  }
+
+  void Consume(std::size_t n) override { begin_ += n; }
+
+  // Reading from the page's terminal cannot fail; only a reader that gives
+  // the stream up makes it count as failed.
+  bool Failed() const override { return failed_; }
+
+  void Abandon() override {
+    begin_ = end_ = 0;
+    ended_ = failed_ = true;
+  }
+
+ private:
+  std::vector<char> buffer_;
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  bool ended_ = false;
+  bool failed_ = false;
+};
+
+// A file of the browser's storage, copied whole when it is opened.
+class MemorySource : public ByteSource {
+ public:
+  explicit MemorySource(std::string bytes) : bytes_(std::move(bytes)) {}
+
+  std::string_view Peek() override {
+    const std::string_view bytes = bytes_;
+    return bytes.substr(position_);
+  }
+  void Consume(std::size_t n) override { position_ += n; }
+  bool Failed() const override { return failed_; }
+  void Abandon() override {
+    position_ = bytes_.size();
+    failed_ = true;
+  }
+  std::optional<std::uint64_t> Offset() const override { return position_; }
+  bool SeekTo(std::uint64_t offset) override {
+    if (offset > bytes_.size()) {
+      Abandon();
+      return false;
+    }
+    position_ = static_cast<std::size_t>(offset);
+    return true;
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t position_ = 0;
+  bool failed_ = false;
+};
+
+// Room for a reason the host gives, as a C string.
+constexpr int kReasonSize = 256;
+
+class WebPlatform : public Platform {
+ public:
+  void Write(std::string_view bytes) override {
+    ilo_host_write(bytes.data(), bytes.size());
+  }
+
+  void WriteError(std::string_view line) override {
+    ilo_host_write_error(line.data(), line.size());
+  }
+
+  ByteSource& Input() override { return input_; }
+
+  // The same cadence as the console platforms: a run of pauses is counted
+  // from deadline to deadline, so a typed line does not drift by the time
+  // each wake-up takes.
+  void SleepMs(std::uint32_t ms) override {
+    if (Interrupted() != Interruption::kNone) return;
+    const std::uint64_t deadline =
+        CadenceDeadlineNs(NowNs(), last_deadline_ns_, ms);
+    last_deadline_ns_ = deadline;
+    ilo_host_sleep_until(static_cast<double>(deadline) / 1e6,
+                         static_cast<int>(ms));
+  }
+
+  std::uint32_t ClockCounter() override {
+    return static_cast<std::uint32_t>(
+        static_cast<std::uint64_t>(ilo_host_clock_ns()));
+  }
+
+  bool IsPresentFile(const std::string& name) override {
+    return ilo_host_file_exists(name.c_str()) != 0;
+  }
+
+  std::unique_ptr<ByteSource> OpenForReading(const std::string& name,
+                                             std::string* error) override {
+    const int size = ilo_host_open_file(name.c_str());
+    if (size < 0) {
+      std::vector<char> reason(kReasonSize, '\0');
+      ilo_host_take_reason(reason.data(), kReasonSize);
+      *error = reason.data();
+      return nullptr;
+    }
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    ilo_host_take_file(bytes.data());
+    return std::make_unique<MemorySource>(std::move(bytes));
+  }
+
+  // Browser storage has no file attributes.
+  void ResetAttributes(const std::string& /*name*/) override {}
+
+  bool ReplaceFile(const std::string& name, std::string_view contents,
+                   std::string* error) override {
+    std::vector<char> reason(kReasonSize, '\0');
+    if (ilo_host_write_file(name.c_str(), contents.data(), contents.size(),
+                            reason.data(), kReasonSize) != 0) {
+      return true;
+    }
+    *error = reason.data();
+    return false;
+  }
+
+  Interruption Interrupted() override {
+    switch (ilo_host_interrupted()) {
+      case 0:
+        return Interruption::kNone;
+      case 1:
+        return Interruption::kInterrupt;
+      default:
+        return Interruption::kHangUp;
+    }
+  }
+
+  // The page going away (its tab closed, another page opened in it) is the
+  // hang-up: the host then drops the output and ends the input, so that the
+  // run closes (and saves its report) before the page is gone.
+  void CatchHangUp() override { ilo_host_catch_hang_up(); }
+
+  void BeginEntry() override { ilo_host_begin_entry(); }
+
+  // The page ends the run: nothing after this point runs, as a console
+  // program ends at Ctrl-C.
+  void ExitForInterruption() override {
+    if (Interrupted() != Interruption::kNone) ilo_host_exit_for_interruption();
+  }
+
+ private:
+  TerminalSource input_;
+  std::uint64_t last_deadline_ns_ = 0;  // of the last pause, 0 before any
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> MakeSystemPlatform() {
+  return std::make_unique<WebPlatform>();
+}
+
+}  // namespace ilo

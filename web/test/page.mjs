@@ -1,0 +1,92 @@
+// Opens the built page in Debian's Chromium, headless, with a fresh profile,
+// and reads its terminal from the DOM (the screen reader's rows).
+
+import { existsSync, mkdtempSync, rmSync } from "node:fs";
+import { createRequire } from "node:module";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath, pathToFileURL } from "node:url";
+
+const require = createRequire(import.meta.url);
+const { chromium } = require("playwright-core");
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), "..", "..");
+export const PAGE = process.env.ILO_WEB_PAGE || join(root, "build", "web", "iloczynek.html");
+export const CHROMIUM = process.env.ILO_CHROMIUM || "/usr/bin/chromium";
+
+// Chromium as root in a container: no sandbox, no GPU, and nothing that
+// reaches the network by itself.
+const FLAGS = ["--no-sandbox", "--disable-gpu", "--disable-background-networking",
+               "--disable-component-update", "--disable-sync", "--no-first-run",
+               "--disable-default-apps"];
+
+export async function openBrowser() {
+  for (const [what, path] of [["the page", PAGE], ["chromium", CHROMIUM]]) {
+    if (!existsSync(path)) throw new Error(`${what} is missing: ${path}`);
+  }
+  const profile = mkdtempSync(join(tmpdir(), "ilo-chromium-"));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: CHROMIUM,
+    headless: true,
+    args: FLAGS,
+    acceptDownloads: true,
+    viewport: { width: 1280, height: 1000 },
+  });
+  const close = async () => {
+    await context.close();
+    rmSync(profile, { recursive: true, force: true });
+  };
+  return { context, close };
+}
+
+// Opens the page in a new tab; every request and every console error or
+// page error is kept for the test to look at.
+export async function openPage(context, hash = "") {
+  const page = await context.newPage();
+  const seen = { requests: [], errors: [] };
+  page.on("request", (request) => seen.requests.push(request.url()));
+  page.on("console", (message) => {
+    if (message.type() === "error") seen.errors.push(message.text());
+  });
+  page.on("pageerror", (error) => seen.errors.push(String(error)));
+  const url = pathToFileURL(PAGE).href + hash;
+  await page.goto(url);
+  return { page, seen, url };
+}
+
+// The terminal's rows as the screen reader reads them, trailing blanks cut
+// (a prompt "1) 4 x 7 = " reads "1) 4 x 7 =").
+export async function screen(page) {
+  return page.evaluate(() =>
+    [...document.querySelectorAll(".xterm-accessibility-tree > div")]
+      .map((row) => row.textContent.replace(/\u00a0/g, " ").replace(/ +$/, ""))
+      .join("\n")
+      .replace(/\n+$/, ""));
+}
+
+// Waits until the screen matches; gives the match.
+export async function waitScreen(page, pattern, timeout = 20_000) {
+  const deadline = Date.now() + timeout;
+  let text = "";
+  while (Date.now() < deadline) {
+    text = await screen(page);
+    const match = text.match(pattern);
+    if (match) return match;
+    await page.waitForTimeout(50);
+  }
+  throw new Error(`the screen never matched ${pattern}; it shows:\n${text}`);
+}
+
+export async function waitStatus(page, pattern, timeout = 20_000) {
+  await page.waitForFunction(
+    ([source, flags]) => new RegExp(source, flags).test(
+      document.getElementById("status").textContent),
+    [pattern.source, pattern.flags], { timeout, polling: 50 });
+  return page.textContent("#status");
+}
+
+// Types a line into the terminal as a pupil would, with Enter.
+export async function typeLine(page, line) {
+  await page.keyboard.type(line);
+  await page.keyboard.press("Enter");
+}
