@@ -24,6 +24,11 @@ std::string_view StringSource::Peek() {
 
 void StringSource::Consume(std::size_t n) { position_ += n; }
 
+void StringSource::Abandon() {
+  failed_ = true;
+  position_ = chunk_end_ = bytes_.size();
+}
+
 std::optional<std::uint64_t> StringSource::Offset() const {
   if (!seekable_) return std::nullopt;
   return position_;

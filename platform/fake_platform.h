@@ -33,6 +33,7 @@ class StringSource : public ByteSource {
   std::string_view Peek() override;
   void Consume(std::size_t n) override;
   bool Failed() const override { return failed_; }
+  void Abandon() override;
   std::optional<std::uint64_t> Offset() const override;
   bool SeekTo(std::uint64_t offset) override;
 

@@ -76,6 +76,11 @@ class FdSource : public ByteSource {
 
   bool Failed() const override { return failed_; }
 
+  void Abandon() override {
+    begin_ = end_ = 0;
+    ended_ = failed_ = true;
+  }
+
   std::optional<std::uint64_t> Offset() const override {
     if (!seekable_) return std::nullopt;
     return end_offset_ - (end_ - begin_);

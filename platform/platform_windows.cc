@@ -106,6 +106,11 @@ class HandleSource : public ByteSource {
 
   bool Failed() const override { return failed_; }
 
+  void Abandon() override {
+    begin_ = end_ = 0;
+    ended_ = failed_ = true;
+  }
+
  private:
   void Fill() {
     begin_ = end_ = 0;
