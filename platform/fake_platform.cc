@@ -88,6 +88,11 @@ void FakePlatform::InterruptAtInput(std::size_t offset, Interruption kind) {
   input_->stops.insert(offset);
 }
 
+void FakePlatform::RunOutOfMemoryAtInput(std::size_t offset) {
+  out_of_memory_at_ = offset;
+  input_->stops.insert(offset);
+}
+
 void FakePlatform::Arrive(Interruption kind) {
   events_.push_back({Event::kInterruption, std::string(), 0, kind});
   if (kind == Interruption::kHangUp && !hang_up_caught_) throw HungUp();
@@ -97,10 +102,13 @@ void FakePlatform::Arrive(Interruption kind) {
   ++arrivals_;
 }
 
-// A read waits: a hang-up has ended standard input for good, and an
-// interruption that arrives during the wait ends this read.
+// A read waits: a hang-up has ended standard input for good, an
+// interruption since the last BeginEntry() ends every read at once, and one
+// that arrives during the wait ends this read.
 bool FakePlatform::InputWait(std::size_t position) {
-  if (interrupted_ == Interruption::kHangUp) return true;
+  if (interrupted_ == Interruption::kHangUp || arrivals_ != entry_mark_) {
+    return true;
+  }
   if (position == out_of_memory_at_) {
     out_of_memory_at_ = static_cast<std::size_t>(-1);
     throw std::bad_alloc();

@@ -104,7 +104,7 @@ class FakePlatform : public Platform {
                         Interruption kind = Interruption::kInterrupt);
   // Holding the line that standard input is at when `offset` bytes have
   // been consumed runs out of memory (std::bad_alloc).
-  void RunOutOfMemoryAtInput(std::size_t offset) { out_of_memory_at_ = offset; }
+  void RunOutOfMemoryAtInput(std::size_t offset);
 
   // Files of the current directory.
   std::map<std::string, std::string> files;
