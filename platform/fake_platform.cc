@@ -191,7 +191,6 @@ std::uint32_t FakePlatform::TotalSleepMs() const {
 
 void FakePlatform::Write(std::string_view bytes) {
   if (interrupted_ == Interruption::kHangUp) return;  // dropped
-  if (writes_++ >= fail_writes_from_) throw WriteFailed();
   events_.push_back({Event::kWrite, std::string(bytes), 0});
 }
 

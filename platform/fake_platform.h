@@ -62,12 +62,6 @@ class StringSource : public ByteSource {
   std::size_t chunk_end_ = 0;
 };
 
-// Thrown by FakePlatform::Write when the test made writes fail; the real
-// platform ends the process instead.
-struct WriteFailed : std::runtime_error {
-  WriteFailed() : std::runtime_error("write failed") {}
-};
-
 // Thrown when a hang-up arrives that the program did not ask to catch: the
 // real process ends at once by the signal.
 struct HungUp : std::runtime_error {
@@ -91,8 +85,6 @@ class FakePlatform : public Platform {
                 bool fail_at_end = false);
   // Clock reads give start, start + step, start + 2 * step, ...
   void SetClock(std::uint32_t start, std::uint32_t step = 0);
-  // The write with this index (0-based) and all after it fail.
-  void FailWritesFrom(std::size_t index) { fail_writes_from_ = index; }
   // The interruption arrives during the pause with this number (1 for the
   // first SleepMs call of the run); that pause then ends at once.
   void InterruptAtPause(std::size_t pause,
@@ -127,7 +119,7 @@ class FakePlatform : public Platform {
   int clock_reads() const { return clock_reads_; }
   int opens() const { return opens_; }
   std::vector<std::string> attribute_resets;
-  // Bytes of input not consumed.
+  // Bytes of input consumed so far.
   std::size_t input_consumed() const { return input_->consumed(); }
   // The transcript with "{entry}" where BeginEntry() was called and "{^C}"
   // or "{HUP}" where an interruption arrived.
@@ -170,8 +162,6 @@ class FakePlatform : public Platform {
   std::uint32_t clock_step_ = 0;
   int clock_reads_ = 0;
   int opens_ = 0;
-  std::size_t writes_ = 0;
-  std::size_t fail_writes_from_ = static_cast<std::size_t>(-1);
 };
 
 }  // namespace ilo

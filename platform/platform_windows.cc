@@ -253,17 +253,13 @@ class WindowsPlatform : public Platform {
       ok = false;
       code = ::GetLastError();
     }
-    if (ok) {
-      // A read-only file cannot be replaced; a directory is left alone and
-      // makes the move fail below.
-      if (!IsDirectory(::GetFileAttributesA(name.c_str()))) {
-        (void)::SetFileAttributesA(name.c_str(), FILE_ATTRIBUTE_ARCHIVE);
-      }
-      if (!::MoveFileExA(temporary.c_str(), name.c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        ok = false;
-        code = ::GetLastError();
-      }
+    // A read-only `name` makes the move fail (the caller resets its
+    // attributes first), and so does a directory.
+    if (ok &&
+        !::MoveFileExA(temporary.c_str(), name.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      ok = false;
+      code = ::GetLastError();
     }
     if (!ok) {
       (void)::DeleteFileA(temporary.c_str());
