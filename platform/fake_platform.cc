@@ -16,7 +16,9 @@ StringSource::StringSource(std::string bytes, std::size_t chunk,
 
 std::string_view StringSource::Peek() {
   if (position_ == chunk_end_ && !failed_) {
-    if (on_wait && on_wait(position_)) return {};
+    if (on_wait && on_wait(position_)) {
+      return std::string_view(bytes_).substr(position_, 0);
+    }
     chunk_end_ = std::min(bytes_.size(), position_ + chunk_);
     auto stop = stops.upper_bound(position_);
     if (stop != stops.end()) chunk_end_ = std::min(chunk_end_, *stop);
