@@ -17,7 +17,8 @@ StringSource::StringSource(std::string bytes, std::size_t chunk,
 std::string_view StringSource::Peek() {
   if (position_ == chunk_end_ && !failed_) {
     if (on_wait && on_wait(position_)) {
-      return std::string_view(bytes_).substr(position_, 0);
+      const std::string_view bytes = bytes_;
+      return bytes.substr(position_, 0);
     }
     chunk_end_ = std::min(bytes_.size(), position_ + chunk_);
     auto stop = stops.upper_bound(position_);

@@ -17,6 +17,7 @@
 #include <linux/fs.h>
 #endif
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -47,7 +48,7 @@ volatile sig_atomic_t g_signal = 0;
 volatile sig_atomic_t g_arrivals = 0;
 // The self-pipe: each interruption writes a byte, so that a wait in poll()
 // that starts just after the signal still wakes up.
-int g_wake[2] = {-1, -1};
+std::array<int, 2> g_wake = {-1, -1};
 // Standard input is a terminal whose settings this process changes.
 volatile sig_atomic_t g_terminal = 0;
 // The echo is meant to be off now (the program types, no prompt shows).
@@ -86,14 +87,20 @@ void RestoreTerminal() {
   ::sigaddset(&set, sig);
   (void)::sigprocmask(SIG_UNBLOCK, &set, nullptr);
   (void)::raise(sig);
-  ::_exit(128 + sig);  // the signal was ignored after all
+  // raise() returns when the signal is ignored or held (cppcheck takes it
+  // for a function that never returns).
+  // cppcheck-suppress unreachableCode
+  ::_exit(128 + sig);
 }
 
 extern "C" void OnInterruption(int sig) {
   const int saved = errno;
   if (IsHangUp(sig) || g_signal == 0) g_signal = sig;
   g_arrivals = g_arrivals + 1;
-  if (g_wake[1] >= 0) (void)!::write(g_wake[1], "!", 1);
+  if (g_wake[1] >= 0) {
+    const ssize_t ignored = ::write(g_wake[1], "!", 1);
+    (void)ignored;
+  }
   errno = saved;
 }
 
@@ -124,6 +131,9 @@ extern "C" void OnStop(int sig) {
   ::sigaddset(&set, sig);
   (void)::sigprocmask(SIG_UNBLOCK, &set, nullptr);
   (void)::raise(sig);  // stops here until SIGCONT
+  // Here once continued (cppcheck takes raise() for one that never
+  // returns).
+  // cppcheck-suppress unreachableCode
   Handle(sig, OnStop);
   ApplyTerminal();
   errno = saved;
@@ -145,9 +155,9 @@ void Handle(int sig, void (*handler)(int)) {
 // The self-pipe, on descriptors above the standard three: one of those
 // that was closed at start must stay closed, or it would read the pipe.
 void MakeWakePipe() {
-  int ends[2];
-  if (::pipe(ends) != 0) return;
-  int wake[2];
+  std::array<int, 2> ends{};
+  if (::pipe(ends.data()) != 0) return;
+  std::array<int, 2> wake{};
   for (int i = 0; i < 2; ++i) {
     wake[i] = ::fcntl(ends[i], F_DUPFD_CLOEXEC, 3);
     (void)::fcntl(wake[i], F_SETFL, O_NONBLOCK);
@@ -165,8 +175,8 @@ void MakeWakePipe() {
 }
 
 void DrainWake() {
-  char bytes[64];
-  while (::read(g_wake[0], bytes, sizeof bytes) > 0) {
+  std::array<char, 64> bytes{};
+  while (::read(g_wake[0], bytes.data(), bytes.size()) > 0) {
   }
 }
 
@@ -250,8 +260,9 @@ Wait AwaitInput() {
   if (mode >= 0 && (mode & O_ACCMODE) == O_WRONLY) return Wait::kReady;
   for (;;) {
     if (g_arrivals != entry_mark) return Wait::kInterrupted;
-    pollfd entries[2] = {{STDIN_FILENO, POLLIN, 0}, {g_wake[0], POLLIN, 0}};
-    const int ready = ::poll(entries, g_wake[0] >= 0 ? 2 : 1, -1);
+    std::array<pollfd, 2> entries = {pollfd{STDIN_FILENO, POLLIN, 0},
+                                     pollfd{g_wake[0], POLLIN, 0}};
+    const int ready = ::poll(entries.data(), g_wake[0] >= 0 ? 2 : 1, -1);
     if (ready < 0) {
       if (errno == EINTR) continue;
       return Wait::kReady;  // the read reports what is wrong
@@ -608,6 +619,9 @@ class PosixPlatform : public Platform {
                    std::string* error) override {
     SignalsHeld held;
     int err = EPERM;
+    // Always false where the flags cannot be read (cppcheck sees that
+    // branch only).
+    // cppcheck-suppress knownConditionTrueFalse
     if (!DirectoryKeepsEveryName()) {
       if (ReplaceByRename(name, contents, &err)) return true;
       if (!IsPermissionError(err)) {
@@ -631,11 +645,8 @@ class PosixPlatform : public Platform {
 
   void CatchHangUp() override {
     catch_hang_up_ = true;
-    for (int sig : {SIGHUP, SIGTERM}) {
-      if (!hang_up_ignored_[sig == SIGHUP ? 0 : 1]) {
-        Handle(sig, OnInterruption);
-      }
-    }
+    if (!sighup_ignored_) Handle(SIGHUP, OnInterruption);
+    if (!sigterm_ignored_) Handle(SIGTERM, OnInterruption);
   }
 
   void BeginEntry() override {
@@ -657,8 +668,8 @@ class PosixPlatform : public Platform {
   // Takes over the terminal on standard input: the echo goes off while the
   // program types, and every way out puts the settings back.
   void SetUpTerminal() {
-    hang_up_ignored_[0] = InheritedIgnored(SIGHUP);
-    hang_up_ignored_[1] = InheritedIgnored(SIGTERM);
+    sighup_ignored_ = InheritedIgnored(SIGHUP);
+    sigterm_ignored_ = InheritedIgnored(SIGTERM);
     if (::tcgetattr(STDIN_FILENO, &g_original) != 0) return;
     g_quiet_mode = g_original;
     g_quiet_mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
@@ -673,7 +684,7 @@ class PosixPlatform : public Platform {
   }
 
   // Standard output is a terminal that has hung up.
-  void TerminalGone() {
+  void TerminalGone() const {
     if (!catch_hang_up_) DieBy(SIGHUP);
     if (!IsHangUp(g_signal)) g_signal = SIGHUP;
     g_arrivals = g_arrivals + 1;
@@ -698,7 +709,9 @@ class PosixPlatform : public Platform {
   std::uint64_t last_deadline_ns_ = 0;  // of the last pause, 0 before any
   bool stdout_terminal_ = false;
   bool catch_hang_up_ = false;
-  bool hang_up_ignored_[2] = {false, false};  // SIGHUP, SIGTERM at start
+  // SIGHUP and SIGTERM were ignored when the program started.
+  bool sighup_ignored_ = false;
+  bool sigterm_ignored_ = false;
 };
 
 }  // namespace
