@@ -177,7 +177,7 @@ fi
 
 for side in linux windows; do
   dir="$work/blocked-ilo_10/$side"
-  grep -q '^cannot write raport.txt: ' "$dir/err" ||
+  grep -q '^nie mozna zapisac pliku raport.txt: ' "$dir/err" ||
     fail "blocked-ilo_10: no message on $side standard error"
   [ "$(ls -A "$dir/run")" = raport.txt ] && [ -d "$dir/run/raport.txt" ] ||
     fail "blocked-ilo_10: $side left more than the directory behind"

@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "bench/bench_util.h"
+#include "platform/scratch_dir.h"
 
 namespace {
 
@@ -312,21 +313,17 @@ int main(int argc, char** argv) {
   }
   options.program = ilo_bench::ExecutablePath(options.program);
   if (options.program.empty()) return 1;
-  const std::string dir = ilo_bench::MakeTempDir("/tmp", "ilo-bench-typing-");
-  if (dir.empty()) {
-    perror("mkdtemp");
-    return 1;
-  }
-  if (!ilo_bench::WriteFile(
-          dir + "/kpoz.txt",
+  const ilo::testing::ScratchDir scratch;
+  const std::string dir = scratch.path().string();
+  if (!ilo::testing::WriteBytes(
+          scratch / "kpoz.txt",
           MessageText("Znakomicie, tak trzymaj! ", options.line_chars) +
               "\r\n") ||
-      !ilo_bench::WriteFile(
-          dir + "/kneg.txt",
+      !ilo::testing::WriteBytes(
+          scratch / "kneg.txt",
           MessageText("Niestety, to nie to. ", options.line_chars) + "\r\n")) {
     (void)fprintf(stderr, "cannot write the message files in %s\n",
                   dir.c_str());
-    ilo_bench::RemoveTree(dir);
     return 1;
   }
   sched_param realtime{};
@@ -340,7 +337,6 @@ int main(int argc, char** argv) {
       rt && options.rt_program ? "real-time" : "ordinary");
   (void)fflush(stdout);
   const Session session = Play(options, dir);
-  ilo_bench::RemoveTree(dir);
   if (!session.ok) {
     (void)fprintf(stderr, "the session did not end normally (exit status %d)\n",
                   session.exit_status);

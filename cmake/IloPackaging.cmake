@@ -1,24 +1,83 @@
-# Installation of the documents and packaging with CPack: a Debian package
-# and a .tar.gz on Linux, a .zip on Windows.
+# Installation of the documents and packaging with CPack: a .tar.gz on
+# Linux, a .zip on Windows. The Debian package is built from debian/.
 
 set(ILO_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/iloczynek)
 
+# The manual pages name where this installation keeps its documents.
 if(WIN32)
-  # The zip unpacks into one folder: the programs, README, LICENSE and the
-  # sample message files.
-  install(FILES README.md LICENSE DESTINATION .)
+  set(ILO_DOC_DIR_FULL "the folder of the programs")
+  set(ILO_EXAMPLES_DIR "examples")
+  set(ILO_GUIDE_NAME "README.pl.txt")
+  set(ILO_DOC_DIR_FULL_PL "folderze programów")
+else()
+  if(IS_ABSOLUTE "${ILO_DOC_DIR}")
+    set(ILO_DOC_DIR_FULL "${ILO_DOC_DIR}")
+  else()
+    set(ILO_DOC_DIR_FULL "${CMAKE_INSTALL_PREFIX}/${ILO_DOC_DIR}")
+  endif()
+  set(ILO_EXAMPLES_DIR "${ILO_DOC_DIR_FULL}/examples")
+  set(ILO_GUIDE_NAME "README.pl.md")
+  set(ILO_DOC_DIR_FULL_PL "${ILO_DOC_DIR_FULL}")
+endif()
+set(ILO_MAN_PAGES man/iloczynek.6 man/pl/iloczynek.6)
+foreach(page ${ILO_MAN_PAGES})
+  configure_file(${page}.in ${PROJECT_BINARY_DIR}/${page} @ONLY)
+endforeach()
+
+if(WIN32)
+  # The zip unpacks into one folder: the programs, the sample message files
+  # and documents that a double-click opens: text files with CR LF line
+  # ends, and the manual pages rendered as HTML.
+  find_program(ILO_GROFF groff REQUIRED)
+  set(text_files
+      README.md README.txt ""
+      README.pl.md README.pl.txt ON
+      LICENSE LICENSE.txt "")
+  set(zip_docs)
+  while(text_files)
+    list(POP_FRONT text_files source target bom)
+    add_custom_command(
+      OUTPUT ${PROJECT_BINARY_DIR}/doc/${target}
+      COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/${source}
+              -DOUT=${PROJECT_BINARY_DIR}/doc/${target} -DBOM=${bom}
+              -P ${PROJECT_SOURCE_DIR}/cmake/IloTextFile.cmake
+      DEPENDS ${source} cmake/IloTextFile.cmake
+      COMMENT "Writing ${target} with CR LF line ends" VERBATIM)
+    list(APPEND zip_docs ${PROJECT_BINARY_DIR}/doc/${target})
+  endwhile()
+  foreach(page iloczynek.6:iloczynek.html pl/iloczynek.6:iloczynek-pl.html)
+    string(REPLACE ":" ";" page ${page})
+    list(GET page 0 source)
+    list(GET page 1 target)
+    add_custom_command(
+      OUTPUT ${PROJECT_BINARY_DIR}/doc/${target}
+      # In a UTF-8 locale groff finds the glyphs of the Polish letters.
+      COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8
+              ${ILO_GROFF} -k -mandoc -Thtml -ww
+              ${PROJECT_BINARY_DIR}/man/${source}
+              > ${PROJECT_BINARY_DIR}/doc/${target}
+      DEPENDS ${PROJECT_BINARY_DIR}/man/${source}
+      COMMENT "Rendering the manual page ${source} as ${target}")
+    list(APPEND zip_docs ${PROJECT_BINARY_DIR}/doc/${target})
+  endforeach()
+  add_custom_target(ilo_zip_docs ALL DEPENDS ${zip_docs})
+  install(FILES ${zip_docs} DESTINATION .)
   install(FILES examples/kpoz.txt examples/kneg.txt DESTINATION examples)
 else()
-  install(FILES README.md LICENSE DESTINATION ${ILO_DOC_DIR})
+  install(FILES README.md README.pl.md LICENSE DESTINATION ${ILO_DOC_DIR})
   install(FILES examples/kpoz.txt examples/kneg.txt
           DESTINATION ${ILO_DOC_DIR}/examples)
 
-  # One manual page for all programs; each program's name is a link page.
-  install(FILES man/iloczynek.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-  foreach(program ${ILO_PROGRAMS})
-    set(link ${PROJECT_BINARY_DIR}/man/${program}.6)
-    file(WRITE ${link} ".so man6/iloczynek.6\n")
-    install(FILES ${link} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+  # One manual page for all programs, in English and in Polish; each
+  # program's name is a link page.
+  foreach(language "" pl/)
+    install(FILES ${PROJECT_BINARY_DIR}/man/${language}iloczynek.6
+            DESTINATION ${CMAKE_INSTALL_MANDIR}/${language}man6)
+    foreach(program ${ILO_PROGRAMS})
+      set(link ${PROJECT_BINARY_DIR}/man/${language}${program}.6)
+      file(WRITE ${link} ".so man6/iloczynek.6\n")
+      install(FILES ${link} DESTINATION ${CMAKE_INSTALL_MANDIR}/${language}man6)
+    endforeach()
   endforeach()
 endif()
 
@@ -39,18 +98,7 @@ if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME win64)
 else()
-  set(CPACK_GENERATOR DEB TGZ)
-  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(CPACK_DEBIAN_PACKAGE_SECTION games)
-  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-  # The run-time libraries the programs link against, found by
-  # dpkg-shlibdeps where it is installed (package dpkg-dev).
-  find_program(ILO_DPKG_SHLIBDEPS dpkg-shlibdeps)
-  if(ILO_DPKG_SHLIBDEPS)
-    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  else()
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libgcc-s1 (>= 3.0), libstdc++6 (>= 5.2)")
-  endif()
+  set(CPACK_GENERATOR TGZ)
 endif()
 
 include(CPack)

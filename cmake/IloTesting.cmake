@@ -12,7 +12,14 @@ if(CMAKE_CROSSCOMPILING)
   add_subdirectory(${ILO_GTEST_SOURCE_DIR} ${PROJECT_BINARY_DIR}/_gtest
                    EXCLUDE_FROM_ALL)
 else()
-  find_package(GTest REQUIRED)
+  find_package(GTest)
+  if(NOT GTest_FOUND)
+    message(FATAL_ERROR
+      "GoogleTest was not found; the tests need it. On Debian or Ubuntu "
+      "install the package libgtest-dev (sudo apt-get install "
+      "libgtest-dev), or configure with -DBUILD_TESTING=OFF to build the "
+      "programs alone.")
+  endif()
 endif()
 
 # ilo_add_test(<name> SOURCES <files...> LIBRARIES <targets...>)

@@ -136,7 +136,9 @@ TEST_F(FaultsTest, DirectoryNamedLikeTheReport) {
                 r.out.compare(r.out.size() - std::strlen(kDialogueEnd),
                               std::string::npos, kDialogueEnd) == 0)
         << r.out;
-    EXPECT_EQ(close_stderr ? "" : "cannot write raport.txt: Is a directory\n",
+    EXPECT_EQ(close_stderr
+                  ? ""
+                  : "nie mozna zapisac pliku raport.txt: Is a directory\n",
               r.err);
     EXPECT_TRUE(S_ISDIR(Mode(work_ + "/raport.txt")));
     EXPECT_EQ("keep", ReadBytes(work_ + "/raport.txt/inside.txt"));
@@ -160,7 +162,7 @@ TEST_F(FaultsTest, ReadOnlyDirectoryKeepsTheOldReport) {
   run.unprivileged = true;
   const Result r = Go(run);
   EXPECT_EQ(1, r.status);
-  EXPECT_EQ("cannot write raport.txt: Permission denied\n", r.err);
+  EXPECT_EQ("nie mozna zapisac pliku raport.txt: Permission denied\n", r.err);
   EXPECT_NE(std::string::npos, r.out.find(kDialogueEnd)) << r.out;
   EXPECT_EQ(kOldReport, ReadBytes(work_ + "/raport.txt"));
   EXPECT_EQ((std::set<std::string>{"kneg.txt", "kpoz.txt", "raport.txt"}),
@@ -224,7 +226,8 @@ TEST_F(FaultsTest, FullFileSystemKeepsTheOldReport) {
 
   const Result r = Go(OneRightAnswer());
   EXPECT_EQ(1, r.status);
-  EXPECT_EQ("cannot write raport.txt: No space left on device\n", r.err);
+  EXPECT_EQ("nie mozna zapisac pliku raport.txt: No space left on device\n",
+            r.err);
   EXPECT_NE(std::string::npos, r.out.find(kDialogueEnd)) << r.out;
   EXPECT_EQ(kOldReport, ReadBytes(work_ + "/raport.txt"));
   EXPECT_EQ("!\n", ReadBytes(work_ + "/kpoz.txt"));
@@ -247,7 +250,8 @@ TEST_F(FaultsTest, UnreadableMessageFileWarnsOnceAndIsKept) {
   const Result r = Go(run);
   EXPECT_EQ(0, r.status);
   EXPECT_EQ(
-      "cannot read kpoz.txt: Permission denied; using the built-in texts\n",
+      "nie mozna odczytac pliku kpoz.txt, uzywam tekstow wbudowanych: "
+      "Permission denied\n",
       r.err);
   EXPECT_NE(std::string::npos, r.out.find(" =      Bardzo dobrze\r\n"))
       << r.out;
@@ -280,8 +284,10 @@ TEST_F(FaultsTest, FifoMessageFilesDoNotHang) {
   const Result r = Go(OneRightAnswer());
   EXPECT_EQ(0, r.status);
   EXPECT_EQ(
-      "cannot read kpoz.txt: not a regular file; using the built-in texts\n"
-      "cannot read kneg.txt: not a regular file; using the built-in texts\n",
+      "nie mozna odczytac pliku kpoz.txt, uzywam tekstow wbudowanych: "
+      "to nie jest zwykly plik\n"
+      "nie mozna odczytac pliku kneg.txt, uzywam tekstow wbudowanych: "
+      "to nie jest zwykly plik\n",
       r.err);
   EXPECT_NE(std::string::npos, r.out.find(" =      Bardzo dobrze\r\n"))
       << r.out;
@@ -313,7 +319,8 @@ TEST_F(FaultsTest, ClosedStandardOutputEndsWithStatusOne) {
     run.script = {"1\n", "koniec\n", "\n"};
     const Result r = Go(run);
     EXPECT_EQ(1, r.status) << program;
-    EXPECT_EQ("cannot write to standard output: Bad file descriptor\n", r.err)
+    EXPECT_EQ("nie mozna pisac na standardowe wyjscie: Bad file descriptor\n",
+              r.err)
         << program;
   }
   EXPECT_EQ(kOldReport, ReadBytes(work_ + "/raport.txt"));
@@ -335,7 +342,7 @@ TEST_F(FaultsTest, BrokenPipeEndsTheProgram) {
       run.script = {"1\n", "5\n", "koniec\n", "\n"};
       const Result r = Go(run);
       EXPECT_EQ(1, r.status) << program;
-      EXPECT_EQ("cannot write to standard output: Broken pipe\n", r.err)
+      EXPECT_EQ("nie mozna pisac na standardowe wyjscie: Broken pipe\n", r.err)
           << program;
     }
   }

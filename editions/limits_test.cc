@@ -151,14 +151,14 @@ TEST_F(LimitsTest, ReportIsWrittenInPlaceWhereOnlyTheFileIsWritable) {
          ::chmod(outside.c_str(), 0666);
          (void)!::symlink(outside.c_str(), (work + "/raport.txt").c_str());
        },
-       false, "cannot write raport.txt: Permission denied\n"},
+       false, "nie mozna zapisac pliku raport.txt: Permission denied\n"},
       {"read-only directory, no report yet", 0555, [](const std::string&) {},
-       false, "cannot write raport.txt: Permission denied\n"},
+       false, "nie mozna zapisac pliku raport.txt: Permission denied\n"},
       {"read-only directory, FIFO", 0555,
        [](const std::string& work) {
          ::mkfifo((work + "/raport.txt").c_str(), 0666);
        },
-       false, "cannot write raport.txt: Permission denied\n"},
+       false, "nie mozna zapisac pliku raport.txt: Permission denied\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -227,7 +227,7 @@ TEST_F(LimitsTest, FileSizeLimitFailsTheWriteLikeAFullDisk) {
   run.limits = {{RLIMIT_FSIZE, 0}};
   const Result r = Go(run);
   EXPECT_EQ(1, r.status);
-  EXPECT_EQ("cannot write raport.txt: File too large\n", r.err);
+  EXPECT_EQ("nie mozna zapisac pliku raport.txt: File too large\n", r.err);
   EXPECT_EQ(kPauseEnd, r.out.substr(r.out.size() - std::strlen(kPauseEnd)));
   EXPECT_EQ(kOldReport, ReadBytes(work_ + "/raport.txt"));
   EXPECT_EQ((std::set<std::string>{"kneg.txt", "kpoz.txt", "raport.txt"}),
@@ -275,8 +275,8 @@ TEST_F(LimitsTest, MemoryThatRunsOutOnALongLine) {
     const Result r = Go(run);
     EXPECT_EQ(0, r.status);
     EXPECT_EQ(
-        "cannot read kneg.txt: Cannot allocate memory; using the built-in "
-        "texts\n",
+        "nie mozna odczytac pliku kneg.txt, uzywam tekstow wbudowanych: "
+        "Cannot allocate memory\n",
         r.err);
     EXPECT_NE(std::string::npos, r.out.find(" =      Bardzo zle\r\n")) << r.out;
   }
@@ -329,8 +329,9 @@ TEST_F(LimitsTest, UnreachableMessageFilesGetTheWarning) {
     run.script = {"1\n", "x\n", "koniec\n", "\n"};
     const Result r = Go(run);
     EXPECT_EQ(0, r.status);
-    EXPECT_EQ(std::string("cannot read kneg.txt: ") + c.reason +
-                  "; using the built-in texts\n",
+    EXPECT_EQ(std::string("nie mozna odczytac pliku kneg.txt, uzywam tekstow "
+                          "wbudowanych: ") +
+                  c.reason + "\n",
               r.err);
     EXPECT_NE(std::string::npos, r.out.find(" =      Bardzo zle\r\n")) << r.out;
   }

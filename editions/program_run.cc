@@ -41,6 +41,13 @@ Result RunProgram(const std::string& binary, const Session& run) {
   gid_t nobody_gid = 0;
   const bool drop = run.unprivileged && ::geteuid() == 0 &&
                     NobodyIds(&nobody_uid, &nobody_gid);
+  // The command line is made before the fork: the child only executes it.
+  std::vector<std::string> words = run.args;
+  words.insert(words.begin(), binary);
+  std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
   const pid_t pid = ::fork();
   if (pid == 0) {
     switch (run.in) {
@@ -88,7 +95,7 @@ Result RunProgram(const std::string& binary, const Session& run) {
                  ::setuid(nobody_uid) != 0)) {
       ::_exit(125);
     }
-    ::execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+    ::execv(binary.c_str(), argv.data());
     ::_exit(127);
   }
   ::close(in[0]);

@@ -34,6 +34,7 @@ enum class Out { kPipe, kClosed, kBrokenPipe };
 struct Session {
   std::string program = "ilo_10";  // a name of the build's program list
   std::string cwd;
+  std::vector<std::string> args;  // the command line after the program
   // Standard input: the script below, or a fault.
   In in = In::kScript;
   std::vector<std::string> script;

@@ -30,12 +30,14 @@ class ProgramTest : public ::testing::TestWithParam<Edition> {
     run.program = GetParam().name;
     run.cwd = scratch_.path().string();
     run.script = std::move(script);
+    run.args = args_;
     Result result = RunProgram(BuiltProgram(run.program), run);
     EXPECT_FALSE(result.hung) << run.program << " did not end";
     return result;
   }
 
   ScratchDir scratch_;
+  std::vector<std::string> args_;  // the command line of the next Run
 };
 
 // The banner, the level question where there is one, and the first prompt.
@@ -63,6 +65,47 @@ TEST_P(ProgramTest, EndOfInputEndsTheRun) {
   EXPECT_EQ("", r.err);
   EXPECT_TRUE(std::regex_match(r.out, std::regex(Opening(GetParam()) + "\r\n")))
       << r.out;
+  EXPECT_EQ(std::set<std::string>{}, Names(scratch_.path()));
+}
+
+// Arguments other than --help and --version change nothing.
+TEST_P(ProgramTest, IgnoresOtherArguments) {
+  const std::vector<std::string> ignored[] = {
+      {"-h"}, {"--helpme", "koniec"}, {"-", "--", "x"}};
+  for (const std::vector<std::string>& args : ignored) {
+    args_ = args;
+    const Result r = Run({QuitInput(GetParam())});
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ("", r.err);
+    EXPECT_TRUE(std::regex_match(r.out, std::regex(Opening(GetParam()))))
+        << args.size() << " arguments: " << r.out;
+  }
+}
+
+// --help and --version answer at once, on standard output, with status 0,
+// whatever else stands on the command line, and touch no file; the edition
+// --version gives is the banner's.
+TEST_P(ProgramTest, AnswersHelpAndVersion) {
+  const std::string name = GetParam().name;
+  args_ = {"x", "--help", "--version"};
+  Result r = Run({});
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ("", r.err);
+  EXPECT_EQ(0u, r.out.find("Uzycie: " + name + " [--help | --version]\r\n"))
+      << r.out;
+  EXPECT_NE(std::string::npos, r.out.find("Podrecznik: man " + name + "\r\n"))
+      << r.out;
+
+  args_ = {"--version", "--help"};
+  r = Run({});
+  EXPECT_EQ(0, r.status);
+  const std::string build =
+      name.size() == 7 && name.compare(0, 6, "ilo_06") == 0
+          ? std::string(" ") + name.back()
+          : "";
+  EXPECT_EQ(
+      name + " (Iloczynek - wersja " + GetParam().version + build + ")\r\n",
+      r.out.substr(0, r.out.find('\n') + 1));
   EXPECT_EQ(std::set<std::string>{}, Names(scratch_.path()));
 }
 

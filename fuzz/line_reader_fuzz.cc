@@ -1,8 +1,8 @@
 // The line reader over any byte stream, handed out in chunks of a size the
 // input chooses: it always ends, no line holds a CR or LF, the lines are
-// those of the model in fuzz_check.h (so they rebuild the input without its
-// CR bytes), skipping a line consumes exactly what reading it does, and
-// after a Ctrl-Z that ends the stream nothing more is consumed.
+// those of the model in kernel/reference_models.h (so they rebuild the input
+// without its CR bytes), skipping a line consumes exactly what reading it does,
+// and after a Ctrl-Z that ends the stream nothing more is consumed.
 //
 // Input layout: byte 0 picks the chunk size, byte 1 the Ctrl-Z rule; the
 // rest is the stream.

@@ -1,5 +1,5 @@
-// ParseInteger against the model of its grammar in fuzz_check.h, on any
-// bytes. A decimal result must also survive a round trip through its own
+// ParseInteger against the model of its grammar in kernel/reference_models.h,
+// on any bytes. A decimal result must also survive a round trip through its own
 // digits.
 
 #include <cstddef>

@@ -29,7 +29,7 @@ std::unique_ptr<ByteSource> Open(Platform& platform, const std::string& name,
 }
 
 void NoteReadError(FileTrouble* trouble) {
-  if (trouble != nullptr) *trouble = {true, "read error"};
+  if (trouble != nullptr) *trouble = {true, "blad odczytu"};
 }
 
 }  // namespace

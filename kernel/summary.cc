@@ -75,7 +75,7 @@ bool WriteReport(Platform& platform, Count asked, Count right, Count wrong) {
   if (platform.ReplaceFile(name, FormatReport(asked, right, wrong), &reason)) {
     return true;
   }
-  platform.WriteError("cannot write " + name + ": " + reason);
+  platform.WriteError("nie mozna zapisac pliku " + name + ": " + reason);
   return false;
 }
 

@@ -89,7 +89,7 @@ TEST(ReportTest, FailureKeepsTheOldReportAndSaysSo) {
   EXPECT_FALSE(WriteReport(platform, 3, 2, 1));
   EXPECT_EQ("old", platform.files["raport.txt"]);
   ASSERT_EQ(1u, platform.error_lines().size());
-  EXPECT_EQ("cannot write raport.txt: No space left on device",
+  EXPECT_EQ("nie mozna zapisac pliku raport.txt: No space left on device",
             platform.error_lines()[0]);
   EXPECT_EQ("", platform.Output());
 }

@@ -6,6 +6,15 @@
 
 namespace ilo {
 
+std::string ReadAll(ByteSource& source) {
+  std::string bytes;
+  for (std::string_view chunk; !(chunk = source.Peek()).empty();) {
+    bytes.append(chunk);
+    source.Consume(chunk.size());
+  }
+  return bytes;
+}
+
 StringSource::StringSource(std::string bytes, std::size_t chunk,
                            bool fail_at_end, bool seekable, bool fail_seeks)
     : bytes_(std::move(bytes)),

@@ -68,6 +68,9 @@ struct HungUp : std::runtime_error {
   HungUp() : std::runtime_error("hung up") {}
 };
 
+// Reads the source to its end and returns all it gave.
+std::string ReadAll(ByteSource& source);
+
 class FakePlatform : public Platform {
  public:
   struct Event {

@@ -529,7 +529,7 @@ class PosixPlatform : public Platform {
         TerminalGone();
         return;
       }
-      WriteError(std::string("cannot write to standard output: ") +
+      WriteError(std::string("nie mozna pisac na standardowe wyjscie: ") +
                  ErrnoText(err));
       RestoreTerminal();
       ::_exit(1);
@@ -597,7 +597,7 @@ class PosixPlatform : public Platform {
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-      *error = "not a regular file";
+      *error = "to nie jest zwykly plik";
       ::close(fd);
       return nullptr;
     }

@@ -17,7 +17,9 @@
 
 #include "gtest/gtest.h"
 #include "platform/cadence.h"
+#include "platform/fake_platform.h"
 #include "platform/platform.h"
+#include "platform/platform_test_fixture.h"
 #include "platform/scratch_dir.h"
 
 namespace ilo {
@@ -27,23 +29,7 @@ using testing::Names;
 using testing::ReadBytes;
 using testing::WriteBytes;
 
-// Runs in a fresh scratch directory of its own.
-class ScratchDirTest : public ::testing::Test {
- protected:
-  void SetUp() override { platform_ = MakeSystemPlatform(); }
-
-  static std::string ReadAll(ByteSource& source) {
-    std::string bytes;
-    for (std::string_view chunk; !(chunk = source.Peek()).empty();) {
-      bytes.append(chunk);
-      source.Consume(chunk.size());
-    }
-    return bytes;
-  }
-
-  testing::ScratchDir scratch_{testing::ScratchDir::kEnter};
-  std::unique_ptr<Platform> platform_;
-};
+using testing::ScratchDirTest;
 
 TEST_F(ScratchDirTest, PresenceIgnoresDirectories) {
   WriteBytes("file.txt", "x");
@@ -94,7 +80,7 @@ TEST_F(ScratchDirTest, OpeningFailsWithAReason) {
   error.clear();
   // A FIFO without a writer must neither block the open nor be read.
   EXPECT_EQ(nullptr, platform_->OpenForReading("fifo.txt", &error));
-  EXPECT_EQ("not a regular file", error);
+  EXPECT_EQ("to nie jest zwykly plik", error);
 }
 
 TEST_F(ScratchDirTest, ReplaceCreatesAnOrdinaryFile) {

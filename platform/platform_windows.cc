@@ -57,7 +57,7 @@ std::string ErrorText(DWORD code) {
                              result.back() == ' ' || result.back() == '.')) {
     result.pop_back();
   }
-  if (result.empty()) result = "error " + std::to_string(code);
+  if (result.empty()) result = "blad " + std::to_string(code);
   return result;
 }
 
@@ -179,7 +179,7 @@ class WindowsPlatform : public Platform {
   void Write(std::string_view bytes) override {
     if (!WriteAll(output_, bytes)) {
       const DWORD error = ::GetLastError();
-      WriteError("cannot write to standard output: " + ErrorText(error));
+      WriteError("nie mozna pisac na standardowe wyjscie: " + ErrorText(error));
       ::_exit(1);
     }
   }
@@ -220,7 +220,7 @@ class WindowsPlatform : public Platform {
     // Only files on disk are read, never a device or a pipe of that name.
     if (::GetFileType(handle) != FILE_TYPE_DISK) {
       ::CloseHandle(handle);
-      *error = "not a regular file";
+      *error = "to nie jest zwykly plik";
       return nullptr;
     }
     return std::make_unique<HandleSource>(handle, /*owned=*/true, kFileChunk);

@@ -10,7 +10,9 @@
 #include <string>
 
 #include "gtest/gtest.h"
+#include "platform/fake_platform.h"
 #include "platform/platform.h"
+#include "platform/platform_test_fixture.h"
 #include "platform/scratch_dir.h"
 
 namespace ilo {
@@ -45,15 +47,6 @@ std::string Get(const std::string& name) {
   return bytes;
 }
 
-std::string ReadAll(ByteSource& source) {
-  std::string bytes;
-  for (std::string_view chunk; !(chunk = source.Peek()).empty();) {
-    bytes.append(chunk);
-    source.Consume(chunk.size());
-  }
-  return bytes;
-}
-
 // Names in the current directory.
 std::set<std::string> Names() {
   std::set<std::string> names;
@@ -68,14 +61,7 @@ std::set<std::string> Names() {
   return names;
 }
 
-// Runs in a fresh scratch directory of its own.
-class ScratchDirTest : public ::testing::Test {
- protected:
-  void SetUp() override { platform_ = MakeSystemPlatform(); }
-
-  testing::ScratchDir scratch_{testing::ScratchDir::kEnter};
-  std::unique_ptr<Platform> platform_;
-};
+using testing::ScratchDirTest;
 
 TEST_F(ScratchDirTest, PresenceIgnoresDirectories) {
   ASSERT_TRUE(Put("file.txt", "x"));
@@ -246,7 +232,7 @@ TEST_F(StdHandleTest, FailingWriteEndsTheProcessWithStatusOne) {
         ::SetStdHandle(STD_OUTPUT_HANDLE, read_only);
         MakeSystemPlatform()->Write("x");
       },
-      ::testing::ExitedWithCode(1), "cannot write to standard output");
+      ::testing::ExitedWithCode(1), "nie mozna pisac na standardowe wyjscie");
 }
 
 TEST(SystemPlatformTest, ClockMoves) {

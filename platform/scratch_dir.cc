@@ -72,8 +72,11 @@ std::string ReadBytes(const fs::path& path) {
   return bytes.str();
 }
 
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
+bool WriteBytes(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+  out.close();
+  return !out.fail();
 }
 
 std::set<std::string> Names(const fs::path& dir) {

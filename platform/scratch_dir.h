@@ -1,6 +1,6 @@
-// A scratch directory for tests that work on real files: made fresh under
-// the system's temporary directory, entered if asked, and removed with
-// everything in it when the object goes, whatever permissions or
+// A scratch directory for tests (and benchmarks) that work on real files: made
+// fresh under the system's temporary directory, entered if asked, and removed
+// with everything in it when the object goes, whatever permissions or
 // attributes the test left on what it holds.
 
 #ifndef ILOCZYNEK_PLATFORM_SCRATCH_DIR_H_
@@ -33,11 +33,11 @@ class ScratchDir {
   std::filesystem::path old_cwd_;  // empty unless entered
 };
 
-// Small file helpers for tests, through the standard library: the bytes of
-// a file ("" if it cannot be read), writing a file whole, and the names in
-// a directory.
+// Small file helpers through the standard library: the bytes of a file (""
+// if it cannot be read), writing a file whole (false if that fails), and
+// the names in a directory.
 std::string ReadBytes(const std::filesystem::path& path);
-void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
+bool WriteBytes(const std::filesystem::path& path, const std::string& bytes);
 std::set<std::string> Names(const std::filesystem::path& dir);
 
 }  // namespace ilo::testing

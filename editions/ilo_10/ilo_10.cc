@@ -27,8 +27,8 @@ class TroubleLog {
 
   void Note(const std::string& name, const FileTrouble& trouble) {
     if (!trouble.failed || !warned_.insert(name).second) return;
-    platform_.WriteError("cannot read " + name + ": " + trouble.reason +
-                         "; using the built-in texts");
+    platform_.WriteError("nie mozna odczytac pliku " + name +
+                         ", uzywam tekstow wbudowanych: " + trouble.reason);
   }
 
  private:

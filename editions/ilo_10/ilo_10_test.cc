@@ -145,9 +145,10 @@ TEST(Ilo10Test, UnreadableMessageFileWarnsOnceAndUsesDefaults) {
   EXPECT_EQ(0, Ilo10Main(platform));
   EXPECT_EQ((std::vector<std::string>{"Bardzo dobrze", "Bardzo dobrze", "Nie"}),
             VerdictLines(platform.Output()));
-  EXPECT_EQ(std::vector<std::string>{"cannot read kpoz.txt: Permission denied; "
-                                     "using the built-in texts"},
-            platform.error_lines());
+  EXPECT_EQ(
+      std::vector<std::string>{"nie mozna odczytac pliku kpoz.txt, uzywam "
+                               "tekstow wbudowanych: Permission denied"},
+      platform.error_lines());
 }
 
 TEST(Ilo10Test, ReportThatCannotBeWrittenStillPausesAndFails) {

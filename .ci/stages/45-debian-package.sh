@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# CI stage: the Debian package, built the Debian way from a clean copy of
+# the source tree (dpkg-buildpackage, which also runs every test), checked
+# by lintian (normal and pedantic: both must report nothing), checked for
+# the hardening of its programs, then installed, tried and removed.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+started=$(date +%s)
+step() { echo "--- [$(($(date +%s) - started)) s] $*"; }
+
+step "Installing the packaging tools"
+export DEBIAN_FRONTEND=noninteractive
+apt-get install -y --no-install-recommends \
+  build-essential debhelper cmake make g++ libgtest-dev lintian man-db \
+  groff-base binutils blhc
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+version=$(dpkg-parsechangelog -S Version)
+src="$work/iloczynek-$version"
+mkdir "$src"
+# The tree as a fresh checkout has it: no build directories.
+tar --exclude=./build --exclude='./obj-*' --exclude=./play \
+  --exclude=./debian/iloczynek --exclude=./debian/.debhelper -cf - . |
+  tar -xf - -C "$src"
+
+step "dpkg-buildpackage -us -uc -b"
+(cd "$src" && DEB_BUILD_OPTIONS="parallel=${CMAKE_BUILD_PARALLEL_LEVEL:-2}" \
+  dpkg-buildpackage -us -uc -b) 2>&1 | tee "$work/build.log"
+deb="$work/iloczynek_${version}_amd64.deb"
+changes="$work/iloczynek_${version}_amd64.changes"
+
+step "Hardening flags in the build log (blhc)"
+# Every compile with fortification, stack protector and -O2, every link
+# with RELRO and immediate binding. PIE is the compiler's default here.
+blhc --bindnow "$work/build.log"
+
+step "lintian"
+for mode in normal pedantic; do
+  options=()
+  [ "$mode" = normal ] || options=(--pedantic)
+  # Its notice about running as root (CI runs as root) is no finding.
+  report=$(lintian "${options[@]}" "$changes" 2>&1 |
+    grep -v '^running with root privileges is not recommended!$') || true
+  echo "lintian ($mode): ${report:-nothing to report}"
+  [ -z "$report" ] || { echo "lintian ($mode) reports the above"; exit 1; }
+done
+
+step "Contents and hardening"
+dpkg-deb -I "$deb" | grep -E 'Section|Installed-Size|Depends'
+contents=$(dpkg-deb -c "$deb")
+unpacked="$work/unpacked"
+dpkg-deb -x "$deb" "$unpacked"
+# The build's list of the programs, one a line.
+list=("$src"/obj-*/programs.txt)
+mapfile -t programs <"${list[0]}"
+for program in "${programs[@]}"; do
+  for file in usr/games/$program usr/share/man/man6/$program.6.gz \
+    usr/share/man/pl/man6/$program.6.gz; do
+    grep -Eq " \./$file( -> .*)?\$" <<<"$contents" || { echo "the .deb lacks $file"; exit 1; }
+  done
+  binary="$unpacked/usr/games/$program"
+  # Captured first: grep -q would leave readelf a broken pipe (pipefail).
+  header=$(readelf -h "$binary")
+  segments=$(readelf -lW "$binary")
+  dynamic=$(readelf -dW "$binary")
+  symbols=$(readelf --dyn-syms -W "$binary")
+  grep -q 'Type: *DYN' <<<"$header" || { echo "$program: not PIE"; exit 1; }
+  grep -q GNU_RELRO <<<"$segments" || { echo "$program: no RELRO"; exit 1; }
+  grep -Eq 'FLAGS.*(BIND_NOW|NOW)' <<<"$dynamic" ||
+    { echo "$program: no immediate binding"; exit 1; }
+  grep -q __stack_chk_fail <<<"$symbols" ||
+    { echo "$program: no stack protector"; exit 1; }
+done
+for file in usr/share/man/man6/iloczynek.6.gz usr/share/man/pl/man6/iloczynek.6.gz \
+  usr/share/doc/iloczynek/copyright usr/share/doc/iloczynek/changelog.gz \
+  usr/share/doc/iloczynek/README.md.gz usr/share/doc/iloczynek/README.pl.md.gz \
+  usr/share/doc/iloczynek/examples/kpoz.txt \
+  usr/share/doc/iloczynek/examples/kneg.txt; do
+  grep -Eq " \./$file( -> .*)?\$" <<<"$contents" || { echo "the .deb lacks $file"; exit 1; }
+done
+
+step "Installing, trying and removing the package"
+apt-get install -y --no-install-recommends "$deb"
+/usr/games/ilo_10 --version
+/usr/games/ilo_10 --help >/dev/null
+# The link pages lead to the one page, in each language.
+[ "$(man -w ilo_10)" = /usr/share/man/man6/iloczynek.6.gz ]
+[ "$(man -L pl -w ilo_10)" = /usr/share/man/pl/man6/iloczynek.6.gz ]
+for page in /usr/share/man/man6/iloczynek.6.gz /usr/share/man/pl/man6/iloczynek.6.gz; do
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings=w -E UTF-8 -l "$page" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || { echo "$page: $warnings"; exit 1; }
+done
+# The samples in the documentation directory, as the guide tells teachers.
+play="$work/play"
+mkdir "$play"
+cp /usr/share/doc/iloczynek/examples/k*.txt "$play"
+(cd "$play" && printf '1\nkoniec\n' | /usr/games/ilo_10 >/dev/null)
+dpkg -r iloczynek
+echo "--- Debian package stage took $(($(date +%s) - started)) s"

@@ -1,0 +1,42 @@
+// The two options every program answers before its drill: "--help" and
+// "--version". Any other argument is ignored, so that a program started
+// with arguments runs its drill exactly as one started without them.
+
+#ifndef ILOCZYNEK_EDITIONS_COMMAND_LINE_H_
+#define ILOCZYNEK_EDITIONS_COMMAND_LINE_H_
+
+#include <optional>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace ilo {
+
+enum class Program {
+  kIlo04,
+  kIlo05b,
+  kIlo06a,
+  kIlo06b,
+  kIlo06c,
+  kIlo06d,
+  kIlo07,
+  kIlo08,
+  kIlo10,
+};
+
+// The usage text of --help: what the program is, its files and where its
+// manual is. Lines end with CR LF, as everything the programs write.
+std::string HelpText(Program program);
+
+// The text of --version: the program's edition and the project's version.
+std::string VersionText(Program program);
+
+// Looks for "--help" or "--version" among the arguments (argv[1] on); the
+// first of the two found is answered on standard output, and the exit
+// status 0 returned. Returns nothing when neither is there.
+std::optional<int> AnswerOptions(Platform& platform, Program program, int argc,
+                                 const char* const* argv);
+
+}  // namespace ilo
+
+#endif  // ILOCZYNEK_EDITIONS_COMMAND_LINE_H_

@@ -1,0 +1,113 @@
+#include "editions/command_line.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "editions/edition_test_util.h"
+#include "gtest/gtest.h"
+#include "platform/fake_platform.h"
+
+namespace ilo {
+namespace {
+
+std::optional<int> Answer(FakePlatform& platform, Program program,
+                          std::vector<const char*> args) {
+  args.insert(args.begin(), "ilo");
+  return AnswerOptions(platform, program, static_cast<int>(args.size()),
+                       args.data());
+}
+
+TEST(CommandLineTest, OnlyHelpAndVersionAreAnswered) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* answer;  // "help", "version" or "" for the drill
+  };
+  const Case cases[] = {
+      {{}, ""},
+      {{"-h"}, ""},
+      {{"-V"}, ""},
+      {{"--Help"}, ""},
+      {{"--help=1"}, ""},
+      {{"help"}, ""},
+      {{"--", "x", ""}, ""},
+      {{"--help"}, "help"},
+      {{"--version"}, "version"},
+      {{"x", "--help"}, "help"},
+      {{"--help", "--version"}, "help"},
+      {{"koniec", "--version", "--help"}, "version"},
+  };
+  for (const Case& c : cases) {
+    FakePlatform platform;
+    const std::optional<int> status = Answer(platform, Program::kIlo10, c.args);
+    const std::string answer = c.answer;
+    std::string what;
+    for (const char* arg : c.args) what += std::string(" '") + arg + "'";
+    if (answer.empty()) {
+      EXPECT_FALSE(status.has_value()) << what;
+      EXPECT_EQ("", platform.Output()) << what;
+    } else {
+      EXPECT_EQ(std::optional<int>(0), status) << what;
+      EXPECT_EQ(answer == "help" ? HelpText(Program::kIlo10)
+                                 : VersionText(Program::kIlo10),
+                platform.Output())
+          << what;
+    }
+    // Nothing is read before the drill: the input stays for it.
+    EXPECT_EQ(0u, platform.input_consumed()) << what;
+  }
+}
+
+// The edition --version names is the one the program's banner shows, and
+// the help names the program, its files and its manual.
+TEST(CommandLineTest, EveryProgramDescribesItself) {
+  // Program follows the order of the build's list, as the table does.
+  const std::vector<testing::Edition>& editions = testing::Editions();
+  ASSERT_EQ(9u, editions.size());
+  for (std::size_t i = 0; i < editions.size(); ++i) {
+    const testing::Edition& e = editions[i];
+    const auto program = static_cast<Program>(i);
+    const std::string name = e.name;
+    FakePlatform drill(testing::QuitInput(e));
+    EXPECT_EQ(0, e.main(drill));
+    const std::string banner =
+        drill.Output().substr(0, drill.Output().find('\r'));
+    EXPECT_EQ("--== Iloczynek - wersja " + std::string(e.version) + " ==--",
+              banner);
+    // The four 6.0 builds show one banner; --version tells them apart.
+    std::string edition = e.version;
+    if (name.compare(0, 6, "ilo_06") == 0) {
+      edition += std::string(" ") + name.back();
+    }
+
+    const std::string version = VersionText(program);
+    EXPECT_EQ(0u, version.find(name + " (Iloczynek - wersja " + edition +
+                               ")\r\nIloczynek " ILO_TEST_PROJECT_VERSION))
+        << version;
+
+    const std::string help = HelpText(program);
+    EXPECT_EQ(0u, help.find("Uzycie: " + name + " [--help | --version]\r\n"))
+        << help;
+    EXPECT_NE(std::string::npos,
+              help.find(name + " - Iloczynek - wersja " + edition + ":"))
+        << help;
+    const bool files = help.find("kpoz.txt") != std::string::npos &&
+                       help.find("kneg.txt") != std::string::npos &&
+                       help.find("raport.txt") != std::string::npos;
+    EXPECT_EQ(program == Program::kIlo10, files) << help;
+    EXPECT_NE(std::string::npos, help.find("\r\nPodrecznik: ")) << help;
+    // Plain ASCII with CR LF line ends, as everything the programs write.
+    for (std::size_t k = 0; k < help.size(); ++k) {
+      const unsigned char c = static_cast<unsigned char>(help[k]);
+      if (c == '\n') {
+        EXPECT_TRUE(k > 0 && help[k - 1] == '\r') << name << " at " << k;
+      } else if (c != '\r') {
+        EXPECT_TRUE(c >= 32 && c < 127) << name << " at " << k;
+      }
+    }
+    EXPECT_EQ("\r\n", help.substr(help.size() - 2));
+  }
+}
+
+}  // namespace
+}  // namespace ilo

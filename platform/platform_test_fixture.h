@@ -1,0 +1,25 @@
+// The fixture of the tests of each platform implementation: the system
+// platform, made in a fresh scratch directory that is the current one.
+
+#ifndef ILOCZYNEK_PLATFORM_PLATFORM_TEST_FIXTURE_H_
+#define ILOCZYNEK_PLATFORM_PLATFORM_TEST_FIXTURE_H_
+
+#include <memory>
+
+#include "gtest/gtest.h"
+#include "platform/platform.h"
+#include "platform/scratch_dir.h"
+
+namespace ilo::testing {
+
+class ScratchDirTest : public ::testing::Test {
+ protected:
+  void SetUp() override { platform_ = MakeSystemPlatform(); }
+
+  ScratchDir scratch_{ScratchDir::kEnter};
+  std::unique_ptr<Platform> platform_;
+};
+
+}  // namespace ilo::testing
+
+#endif  // ILOCZYNEK_PLATFORM_PLATFORM_TEST_FIXTURE_H_
