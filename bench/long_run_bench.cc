@@ -41,15 +41,21 @@ class MemorySource : public ilo::ByteSource {
     return bytes.substr(position_);
   }
   void Consume(std::size_t n) override { position_ += n; }
-  bool Failed() const override { return false; }
+  bool Failed() const override { return abandoned_; }
+  void Abandon() override {
+    abandoned_ = true;
+    position_ = bytes_.size();
+  }
   void Reset(std::string bytes) {
     bytes_ = std::move(bytes);
     position_ = 0;
+    abandoned_ = false;
   }
 
  private:
   std::string bytes_;
   std::size_t position_ = 0;
+  bool abandoned_ = false;
 };
 
 // Heap bytes in use and resident memory, at one moment.

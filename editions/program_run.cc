@@ -67,6 +67,9 @@ Result RunProgram(const std::string& binary, const Session& run) {
       case In::kWriteOnly:
         ::dup2(in[1], 0);  // the write end: every read fails
         break;
+      case In::kFile:
+        ::dup2(::open(run.input_file.c_str(), O_RDONLY), 0);
+        break;
     }
     if (run.out == Out::kClosed) {
       ::close(1);
@@ -83,6 +86,10 @@ Result RunProgram(const std::string& binary, const Session& run) {
     }
     (void)::signal(SIGPIPE, run.ignore_sigpipe ? SIG_IGN : SIG_DFL);
     ::umask(022);
+    for (const auto& [resource, value] : run.limits) {
+      const rlimit limit{value, value};
+      if (::setrlimit(resource, &limit) != 0) ::_exit(124);
+    }
     if (::chdir(run.cwd.c_str()) != 0) ::_exit(126);
     if (drop && (::setgroups(0, nullptr) != 0 || ::setgid(nobody_gid) != 0 ||
                  ::setuid(nobody_uid) != 0)) {

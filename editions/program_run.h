@@ -6,10 +6,12 @@
 #ifndef ILOCZYNEK_EDITIONS_PROGRAM_RUN_H_
 #define ILOCZYNEK_EDITIONS_PROGRAM_RUN_H_
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ilo::testing {
@@ -18,7 +20,14 @@ namespace ilo::testing {
 // prompt has been read.
 inline const std::string kAnswerRight = "<right answer>";
 
-enum class In { kScript, kNonBlocking, kClosed, kDirectory, kWriteOnly };
+enum class In {
+  kScript,
+  kNonBlocking,
+  kClosed,
+  kDirectory,
+  kWriteOnly,
+  kFile  // Session::input_file
+};
 enum class Out { kPipe, kClosed, kBrokenPipe };
 
 // How to run a program: its directory, its standard streams, its user.
@@ -34,6 +43,9 @@ struct Session {
   bool broken_stderr = false;  // nobody reads standard error
   bool unprivileged = false;
   bool ignore_sigpipe = false;
+  std::string input_file;  // read as standard input with In::kFile
+  // Resource limits the program starts under (setrlimit: resource, value).
+  std::vector<std::pair<int, rlim_t>> limits;
   // Called once the first prompt has been read, before it is answered.
   std::function<void()> at_first_prompt;
 };

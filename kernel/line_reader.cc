@@ -15,8 +15,10 @@ namespace {
 
 constexpr char kCtrlZ = '\x1a';
 
-// Index of the first `byte` in `bytes`, or bytes.size().
+// Index of the first `byte` in `bytes`, or bytes.size(). An empty view
+// may have no data at all, which memchr must not be given.
 std::size_t Find(std::string_view bytes, char byte) {
+  if (bytes.empty()) return 0;
   const void* at = std::memchr(bytes.data(), byte, bytes.size());
   return at == nullptr ? bytes.size()
                        : static_cast<std::size_t>(static_cast<const char*>(at) -

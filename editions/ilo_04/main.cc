@@ -8,5 +8,7 @@ int main(int argc, char** argv) {
           ilo::AnswerOptions(*platform, ilo::Program::kIlo04, argc, argv)) {
     return *status;
   }
-  return ilo::Ilo04Main(*platform);
+  const int status = ilo::Ilo04Main(*platform);
+  platform->ExitForInterruption();
+  return status;
 }

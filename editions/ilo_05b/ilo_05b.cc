@@ -14,11 +14,11 @@ int Ilo05bMain(Platform& platform) {
   WriteBanner(platform, "5.0");
   std::int32_t question = 0;
   for (;;) {
-    ++question;
+    question = NextQuestion(question);
     const Pair pair = DrawPair(platform, kBasicRange);
     const std::optional<NumberEntry> entry =
         AskNumber(platform, question, pair);
-    if (!entry || IsQuitNumber(*entry)) return 0;
+    if (!entry || IsQuitNumber(*entry)) return RunStatus(platform);
     const std::string_view verdict = PickVerdict(JudgeNumber(*entry, pair));
     SlowTypeUnguarded(platform, verdict);
   }

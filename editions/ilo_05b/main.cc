@@ -8,5 +8,7 @@ int main(int argc, char** argv) {
           ilo::AnswerOptions(*platform, ilo::Program::kIlo05b, argc, argv)) {
     return *status;
   }
-  return ilo::Ilo05bMain(*platform);
+  const int status = ilo::Ilo05bMain(*platform);
+  platform->ExitForInterruption();
+  return status;
 }

@@ -27,11 +27,11 @@ int Ilo06Main(Platform& platform, Build6 build) {
   bool new_pair = true;
   Pair pair;
   for (;;) {
-    ++question;
+    question = NextQuestion(question);
     if (new_pair || !repeat_on_wrong) pair = DrawPair(platform, kBasicRange);
     const std::optional<NumberEntry> entry =
         AskNumber(platform, question, pair);
-    if (!entry || IsQuitNumber(*entry)) return 0;
+    if (!entry || IsQuitNumber(*entry)) return RunStatus(platform);
     const bool right = JudgeNumber(*entry, pair);
     const std::string_view verdict = PickVerdict(right);
     new_pair = right;

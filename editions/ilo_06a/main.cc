@@ -8,5 +8,7 @@ int main(int argc, char** argv) {
           ilo::AnswerOptions(*platform, ilo::Program::kIlo06a, argc, argv)) {
     return *status;
   }
-  return ilo::Ilo06Main(*platform, ilo::Build6::kA);
+  const int status = ilo::Ilo06Main(*platform, ilo::Build6::kA);
+  platform->ExitForInterruption();
+  return status;
 }

@@ -8,5 +8,7 @@ int main(int argc, char** argv) {
           ilo::AnswerOptions(*platform, ilo::Program::kIlo06c, argc, argv)) {
     return *status;
   }
-  return ilo::Ilo06Main(*platform, ilo::Build6::kC);
+  const int status = ilo::Ilo06Main(*platform, ilo::Build6::kC);
+  platform->ExitForInterruption();
+  return status;
 }

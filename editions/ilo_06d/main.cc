@@ -8,5 +8,7 @@ int main(int argc, char** argv) {
           ilo::AnswerOptions(*platform, ilo::Program::kIlo06d, argc, argv)) {
     return *status;
   }
-  return ilo::Ilo06Main(*platform, ilo::Build6::kD);
+  const int status = ilo::Ilo06Main(*platform, ilo::Build6::kD);
+  platform->ExitForInterruption();
+  return status;
 }

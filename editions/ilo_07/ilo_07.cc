@@ -17,10 +17,10 @@ int Ilo07Main(Platform& platform) {
   bool new_pair = true;
   Pair pair;
   for (;;) {
-    ++question;
+    question = NextQuestion(question);
     if (new_pair) pair = DrawPair(platform, kBasicRange);
     const std::optional<std::string> entry = AskLine(platform, question, pair);
-    if (!entry || IsQuitWord(*entry)) return 0;
+    if (!entry || IsQuitWord(*entry)) return RunStatus(platform);
     const bool right = JudgeLine(*entry, pair);
     const std::string_view verdict = PickVerdict(right);
     new_pair = right;

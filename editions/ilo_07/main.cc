@@ -8,5 +8,7 @@ int main(int argc, char** argv) {
           ilo::AnswerOptions(*platform, ilo::Program::kIlo07, argc, argv)) {
     return *status;
   }
-  return ilo::Ilo07Main(*platform);
+  const int status = ilo::Ilo07Main(*platform);
+  platform->ExitForInterruption();
+  return status;
 }

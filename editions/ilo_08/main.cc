@@ -8,5 +8,7 @@ int main(int argc, char** argv) {
           ilo::AnswerOptions(*platform, ilo::Program::kIlo08, argc, argv)) {
     return *status;
   }
-  return ilo::Ilo08Main(*platform);
+  const int status = ilo::Ilo08Main(*platform);
+  platform->ExitForInterruption();
+  return status;
 }

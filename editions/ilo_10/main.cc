@@ -8,5 +8,7 @@ int main(int argc, char** argv) {
           ilo::AnswerOptions(*platform, ilo::Program::kIlo10, argc, argv)) {
     return *status;
   }
-  return ilo::Ilo10Main(*platform);
+  const int status = ilo::Ilo10Main(*platform);
+  platform->ExitForInterruption();
+  return status;
 }

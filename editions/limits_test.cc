@@ -1,0 +1,340 @@
+// The real programs where the directory, the resource limits or the
+// message files stand in the way: the report written in place where the
+// directory refuses a temporary file, a file size limit, memory that runs
+// out on a line read whole, and message files that cannot be reached.
+//
+// Permission cases run as the unprivileged user "nobody" (this process must
+// be root to arrange them, as in CI); cases that cannot be arranged are
+// skipped and say why.
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "editions/program_run.h"
+#include "gtest/gtest.h"
+#include "platform/scratch_dir.h"
+
+namespace {
+
+using ilo::testing::BuiltProgram;
+using ilo::testing::In;
+using ilo::testing::kAnswerRight;
+using ilo::testing::Names;
+using ilo::testing::NobodyIds;
+using ilo::testing::ReadBytes;
+using ilo::testing::Result;
+using ilo::testing::RunProgram;
+using ilo::testing::ScratchDir;
+using ilo::testing::Session;
+using ilo::testing::WriteBytes;
+
+const char kReportOneRight[] =
+    "Ilosc zadanych pytan: 1\r\n"
+    "  Odpowiedzi poprawnych : 1 (100%)\r\n"
+    "  Odpowiedzi negatywnych: 0 (0%)\r\n"
+    "\r\n"
+    "Otrzymana ocena to: Bardzo dobry (5.0)\r\n";
+const char kOldReport[] = "OLD\r\n";
+const char kPauseEnd[] = "\r\nNacisnij klawisz ENTER...";
+
+bool SanitizerBuild() {
+#if defined(__SANITIZE_ADDRESS__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return true;
+#else
+  return false;
+#endif
+#else
+  return false;
+#endif
+}
+
+ino_t Inode(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+class LimitsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = scratch_.path().string();
+    ASSERT_EQ(0, ::chmod(root_.c_str(), 0755));
+    work_ = root_ + "/work";
+    ASSERT_EQ(0, ::mkdir(work_.c_str(), 0755));
+    // One-character verdicts keep the runs short.
+    WriteBytes(work_ + "/kpoz.txt", "!\n");
+    WriteBytes(work_ + "/kneg.txt", "?\n");
+  }
+
+  // The program, copied where "nobody" can run it.
+  std::string Binary(const std::string& program) {
+    const std::string copy = root_ + "/" + program;
+    if (::access(copy.c_str(), X_OK) != 0) {
+      WriteBytes(copy, ReadBytes(BuiltProgram(program)));
+      EXPECT_EQ(0, ::chmod(copy.c_str(), 0755));
+    }
+    return copy;
+  }
+
+  Result Go(Session run) {
+    if (run.cwd.empty()) run.cwd = work_;
+    Result result = RunProgram(Binary(run.program), run);
+    EXPECT_FALSE(result.hung) << run.program << " did not end";
+    EXPECT_NE(124, result.status) << "could not set the limits";
+    EXPECT_NE(125, result.status) << "could not become nobody";
+    return result;
+  }
+
+  static Session OneRightAnswer() {
+    Session run;
+    run.script = {"1\n", kAnswerRight, "koniec\n", "\n"};
+    return run;
+  }
+
+  ScratchDir scratch_;
+  std::string root_;
+  std::string work_;
+};
+
+// --- The report where the directory refuses a temporary file -----------------
+
+TEST_F(LimitsTest, ReportIsWrittenInPlaceWhereOnlyTheFileIsWritable) {
+  uid_t nobody = 0;
+  gid_t nobody_group = 0;
+  if (::geteuid() != 0 || !NobodyIds(&nobody, &nobody_group)) {
+    GTEST_SKIP() << "needs root and the user 'nobody'";
+  }
+  struct Case {
+    const char* name;
+    mode_t directory_mode;
+    // Puts what stands as "raport.txt" in place (the directory is still
+    // writable then).
+    std::function<void(const std::string& work)> arrange;
+    bool written;       // the new report stands in place of the old one
+    const char* error;  // the one line on standard error, if not written
+  };
+  const std::string outside = root_ + "/outside.txt";
+  const Case cases[] = {
+      {"read-only directory, writable report", 0555,
+       [](const std::string& work) {
+         WriteBytes(work + "/raport.txt", kOldReport);
+         ::chmod((work + "/raport.txt").c_str(), 0666);
+       },
+       true, ""},
+      {"read-only directory, longer old report cut to length", 0555,
+       [](const std::string& work) {
+         WriteBytes(work + "/raport.txt", std::string(500, 'x'));
+         ::chmod((work + "/raport.txt").c_str(), 0666);
+       },
+       true, ""},
+      {"sticky directory, report of another user", 01777,
+       [](const std::string& work) {
+         WriteBytes(work + "/raport.txt", kOldReport);
+         ::chmod((work + "/raport.txt").c_str(), 0666);
+       },
+       true, ""},
+      {"read-only directory, symbolic link", 0555,
+       [&outside](const std::string& work) {
+         WriteBytes(outside, kOldReport);
+         ::chmod(outside.c_str(), 0666);
+         (void)!::symlink(outside.c_str(), (work + "/raport.txt").c_str());
+       },
+       false, "nie mozna zapisac pliku raport.txt: Permission denied\n"},
+      {"read-only directory, no report yet", 0555, [](const std::string&) {},
+       false, "nie mozna zapisac pliku raport.txt: Permission denied\n"},
+      {"read-only directory, FIFO", 0555,
+       [](const std::string& work) {
+         ::mkfifo((work + "/raport.txt").c_str(), 0666);
+       },
+       false, "nie mozna zapisac pliku raport.txt: Permission denied\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string work = work_ + "/" + std::to_string(&c - cases);
+    ASSERT_EQ(0, ::mkdir(work.c_str(), 0755));
+    WriteBytes(work + "/kpoz.txt", "!\n");
+    WriteBytes(work + "/kneg.txt", "?\n");
+    c.arrange(work);
+    const std::set<std::string> names = Names(work);
+    const ino_t inode = Inode(work + "/raport.txt");
+    struct stat info {};
+    const bool regular = ::lstat((work + "/raport.txt").c_str(), &info) == 0 &&
+                         S_ISREG(info.st_mode);
+    // (A FIFO is never opened here: that would wait for a writer.)
+    const std::string before =
+        regular ? ReadBytes(work + "/raport.txt") : std::string();
+    if (c.directory_mode != 01777) {
+      ASSERT_EQ(0, ::chown(work.c_str(), nobody, nobody_group));
+    }
+    ASSERT_EQ(0, ::chmod(work.c_str(), c.directory_mode));
+    Session run = OneRightAnswer();
+    run.cwd = work;
+    run.unprivileged = true;
+    const Result r = Go(run);
+    EXPECT_EQ(c.written ? 0 : 1, r.status);
+    EXPECT_EQ(c.error, r.err);
+    EXPECT_EQ(kPauseEnd, r.out.substr(r.out.size() - std::strlen(kPauseEnd)));
+    EXPECT_EQ(names, Names(work));  // no temporary file left
+    EXPECT_EQ(inode, Inode(work + "/raport.txt"));
+    if (regular) {
+      EXPECT_EQ(c.written ? std::string(kReportOneRight) : before,
+                ReadBytes(work + "/raport.txt"));
+    }
+  }
+  EXPECT_EQ(kOldReport, ReadBytes(outside));
+}
+
+// A directory that keeps every name (append-only) would keep a temporary
+// file for good: the report goes in place and nothing is added.
+TEST_F(LimitsTest, AppendOnlyDirectoryGetsNoTemporaryFile) {
+  WriteBytes(work_ + "/raport.txt", kOldReport);
+  const int dir = ::open(work_.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_LE(0, dir);
+  int flags = 0;
+  const bool set =
+      ::ioctl(dir, FS_IOC_GETFLAGS, &flags) == 0 &&
+      (flags |= FS_APPEND_FL, ::ioctl(dir, FS_IOC_SETFLAGS, &flags) == 0);
+  const int err = errno;
+  ::close(dir);
+  if (!set)
+    GTEST_SKIP() << "cannot make an append-only directory: "
+                 << std::strerror(err);
+  const Result r = Go(OneRightAnswer());
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ("", r.err);
+  EXPECT_EQ(kReportOneRight, ReadBytes(work_ + "/raport.txt"));
+  EXPECT_EQ((std::set<std::string>{"kneg.txt", "kpoz.txt", "raport.txt"}),
+            Names(work_));
+}
+
+// --- Resource limits -------------------------------------------------------
+
+TEST_F(LimitsTest, FileSizeLimitFailsTheWriteLikeAFullDisk) {
+  WriteBytes(work_ + "/raport.txt", kOldReport);
+  Session run = OneRightAnswer();
+  run.limits = {{RLIMIT_FSIZE, 0}};
+  const Result r = Go(run);
+  EXPECT_EQ(1, r.status);
+  EXPECT_EQ("nie mozna zapisac pliku raport.txt: File too large\n", r.err);
+  EXPECT_EQ(kPauseEnd, r.out.substr(r.out.size() - std::strlen(kPauseEnd)));
+  EXPECT_EQ(kOldReport, ReadBytes(work_ + "/raport.txt"));
+  EXPECT_EQ((std::set<std::string>{"kneg.txt", "kpoz.txt", "raport.txt"}),
+            Names(work_));
+}
+
+// A line read whole that does not fit in memory: standard input ends the
+// run as at its end; a message file counts as unreadable.
+TEST_F(LimitsTest, MemoryThatRunsOutOnALongLine) {
+  if (SanitizerBuild()) {
+    GTEST_SKIP() << "the sanitizer's allocator does not run under a limit";
+  }
+  constexpr off_t kLine = off_t{400} << 20;  // past the limit below
+  constexpr rlim_t kMemory = rlim_t{200} << 20;
+  {
+    SCOPED_TRACE("standard input");
+    const std::string input = root_ + "/input.txt";
+    WriteBytes(input, "1\nx\n");
+    ASSERT_EQ(0, ::truncate(input.c_str(), 4 + kLine));  // then zero bytes
+    Session run;
+    run.in = In::kFile;
+    run.input_file = input;
+    run.limits = {{RLIMIT_AS, kMemory}};
+    const Result r = Go(run);
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ(
+        "nie mozna odczytac standardowego wejscia: Cannot allocate memory\n",
+        r.err);
+    // The wrong answer was judged and reported; the pause did not wait.
+    EXPECT_NE(std::string::npos, r.out.find("Ilosc zadanych pytan: 1\r\n"))
+        << r.out;
+    EXPECT_EQ(kPauseEnd, r.out.substr(r.out.size() - std::strlen(kPauseEnd)));
+    EXPECT_NE(std::string::npos,
+              ReadBytes(work_ + "/raport.txt").find("negatywnych: 1 (100%)"));
+  }
+  {
+    SCOPED_TRACE("message file");
+    // One line of zero bytes, then the text a pick could give.
+    const std::string scold = work_ + "/kneg.txt";
+    WriteBytes(scold, "");
+    ASSERT_EQ(0, ::truncate(scold.c_str(), kLine));
+    Session run;
+    run.script = {"1\n", "x\n", "koniec\n", "\n"};
+    run.limits = {{RLIMIT_AS, kMemory}};
+    const Result r = Go(run);
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ(
+        "nie mozna odczytac pliku kneg.txt, uzywam tekstow wbudowanych: "
+        "Cannot allocate memory\n",
+        r.err);
+    EXPECT_NE(std::string::npos, r.out.find(" =      Bardzo zle\r\n")) << r.out;
+  }
+}
+
+// --- Message files that cannot be reached ----------------------------------
+
+TEST_F(LimitsTest, UnreachableMessageFilesGetTheWarning) {
+  const bool root = ::geteuid() == 0;
+  uid_t nobody = 0;
+  gid_t nobody_group = 0;
+  const bool can_drop = root && NobodyIds(&nobody, &nobody_group);
+  const struct {
+    const char* name;
+    std::function<void(const std::string& work)> arrange;
+    const char* reason;
+    bool unprivileged;
+  } cases[] = {
+      {"dangling link",
+       [](const std::string& work) {
+         (void)!::symlink("missing.txt", (work + "/kneg.txt").c_str());
+       },
+       "No such file or directory", false},
+      {"link loop",
+       [](const std::string& work) {
+         (void)!::symlink("kneg.txt", (work + "/kneg.txt").c_str());
+       },
+       "Too many levels of symbolic links", false},
+      {"target behind a directory that cannot be searched",
+       [](const std::string& work) {
+         ::mkdir((work + "/closed").c_str(), 0755);
+         WriteBytes(work + "/closed/texts.txt", "Pudlo\n");
+         ::chmod((work + "/closed").c_str(), 0600);
+         (void)!::symlink("closed/texts.txt", (work + "/kneg.txt").c_str());
+       },
+       "Permission denied", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.unprivileged && !can_drop) continue;
+    const std::string work = work_ + "/" + std::to_string(&c - cases);
+    ASSERT_EQ(0, ::mkdir(work.c_str(), 0755));
+    c.arrange(work);
+    if (c.unprivileged) {
+      ASSERT_EQ(0, ::chown(work.c_str(), nobody, nobody_group));
+    }
+    Session run;
+    run.cwd = work;
+    run.unprivileged = c.unprivileged;
+    run.script = {"1\n", "x\n", "koniec\n", "\n"};
+    const Result r = Go(run);
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ(std::string("nie mozna odczytac pliku kneg.txt, uzywam tekstow "
+                          "wbudowanych: ") +
+                  c.reason + "\n",
+              r.err);
+    EXPECT_NE(std::string::npos, r.out.find(" =      Bardzo zle\r\n")) << r.out;
+  }
+}
+
+}  // namespace
