@@ -7,6 +7,7 @@
 namespace ilo {
 
 void SlowTypeUnguarded(Platform& platform, std::string_view text) {
+  platform.WillType(text);
   for (int i = 0; i < 5; ++i) platform.Write(" ");
   for (std::size_t i = 0; i < text.size(); ++i) {
     // Each character goes out on its own before its pause.

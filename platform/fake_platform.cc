@@ -101,6 +101,10 @@ void FakePlatform::SleepMs(std::uint32_t ms) {
   events_.push_back({Event::kSleep, std::string(), ms});
 }
 
+void FakePlatform::WillType(std::string_view text) {
+  announced.push_back({std::string(text), writes_});
+}
+
 std::uint32_t FakePlatform::ClockCounter() {
   ++clock_reads_;
   std::uint32_t value = clock_next_;

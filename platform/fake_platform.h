@@ -95,6 +95,13 @@ class FakePlatform : public Platform {
   int clock_reads() const { return clock_reads_; }
   int opens() const { return opens_; }
   std::vector<std::string> attribute_resets;
+  // Each text announced through WillType, with how many writes to standard
+  // output came before it.
+  struct Announcement {
+    std::string text;
+    std::size_t writes_before = 0;
+  };
+  std::vector<Announcement> announced;
   // Bytes of input not consumed.
   std::size_t input_consumed() const { return input_->consumed(); }
 
@@ -103,6 +110,7 @@ class FakePlatform : public Platform {
   void WriteError(std::string_view line) override;
   ByteSource& Input() override { return *input_; }
   void SleepMs(std::uint32_t ms) override;
+  void WillType(std::string_view text) override;
   std::uint32_t ClockCounter() override;
   bool IsPresentFile(const std::string& name) override;
   std::unique_ptr<ByteSource> OpenForReading(const std::string& name,

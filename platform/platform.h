@@ -70,6 +70,13 @@ class Platform {
   // Suspends the calling thread for the given number of milliseconds.
   virtual void SleepMs(std::uint32_t ms) = 0;
 
+  // Called by SlowType with the text it is about to type, before the first
+  // byte of its line is written. Writes nothing; lets the platform prepare
+  // the console for those bytes (on Windows, the console's code page for a
+  // UTF-8 text). Nothing to do where the terminal takes the bytes as they
+  // stand.
+  virtual void WillType(std::string_view /*text*/) {}
+
   // The low 32 bits of the high-resolution counter, or the millisecond tick
   // count where no such counter is available.
   virtual std::uint32_t ClockCounter() = 0;
