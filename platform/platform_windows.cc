@@ -19,6 +19,12 @@
 #include <windows.h>
 // <windows.h> maps ReplaceFile to ReplaceFileA; the name is ours here.
 #undef ReplaceFile
+#include <timeapi.h>
+
+// Windows 10 1803 and later; older headers do not name it.
+#ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
+#define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
+#endif
 
 #include <fcntl.h>
 #include <io.h>
@@ -26,13 +32,17 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/cadence.h"
+#include "platform/console_text.h"
 #include "platform/platform.h"
 
 namespace ilo {
@@ -89,8 +99,9 @@ bool WriteAll(HANDLE handle, std::string_view bytes) {
 
 class HandleSource : public ByteSource {
  public:
-  HandleSource(HANDLE handle, bool owned, DWORD chunk)
-      : handle_(handle), owned_(owned), buffer_(chunk) {}
+  // A seekable source is a file on disk read from its start.
+  HandleSource(HANDLE handle, bool owned, DWORD chunk, bool seekable = false)
+      : handle_(handle), owned_(owned), seekable_(seekable), buffer_(chunk) {}
   ~HandleSource() override {
     if (owned_) ::CloseHandle(handle_);
   }
@@ -106,6 +117,25 @@ class HandleSource : public ByteSource {
 
   bool Failed() const override { return failed_; }
 
+  std::optional<std::uint64_t> Offset() const override {
+    if (!seekable_) return std::nullopt;
+    return end_offset_ - (end_ - begin_);
+  }
+
+  bool SeekTo(std::uint64_t offset) override {
+    begin_ = end_ = 0;
+    LARGE_INTEGER to{};
+    to.QuadPart = static_cast<LONGLONG>(offset);
+    if (!seekable_ || offset > static_cast<std::uint64_t>(INT64_MAX) ||
+        !::SetFilePointerEx(handle_, to, nullptr, FILE_BEGIN)) {
+      failed_ = ended_ = true;
+      return false;
+    }
+    end_offset_ = offset;
+    ended_ = false;
+    return true;
+  }
+
  private:
   void Fill() {
     begin_ = end_ = 0;
@@ -114,6 +144,7 @@ class HandleSource : public ByteSource {
         ::ReadFile(handle_, buffer_.data(), static_cast<DWORD>(buffer_.size()),
                    &got, nullptr)) {
       end_ = got;
+      end_offset_ += got;
       if (got == 0) ended_ = true;
       return;
     }
@@ -129,9 +160,11 @@ class HandleSource : public ByteSource {
 
   HANDLE handle_;
   bool owned_;
+  bool seekable_;
   std::vector<char> buffer_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
+  std::uint64_t end_offset_ = 0;  // file offset of buffer_[end_]
   bool ended_ = false;
   bool failed_ = false;
 };
@@ -151,6 +184,74 @@ std::string TemporaryName(const std::string& name) {
   return result + ".tmp";
 }
 
+// The performance counter in nanoseconds, or 0 where it cannot be read.
+std::uint64_t CounterNs() {
+  static const std::uint64_t frequency = [] {
+    LARGE_INTEGER f{};
+    return ::QueryPerformanceFrequency(&f) && f.QuadPart > 0
+               ? static_cast<std::uint64_t>(f.QuadPart)
+               : std::uint64_t{0};
+  }();
+  LARGE_INTEGER counter{};
+  if (frequency == 0 || !::QueryPerformanceCounter(&counter)) return 0;
+  const auto ticks = static_cast<std::uint64_t>(counter.QuadPart);
+  constexpr std::uint64_t kNsPerS = 1'000'000'000;
+  return ticks / frequency * kNsPerS + ticks % frequency * kNsPerS / frequency;
+}
+
+// Sleeps to a deadline on the performance counter with a waitable timer.
+// Windows 10 1803 and later give a high-resolution timer, which ends the
+// wait within about a millisecond whatever the system's timer tick. Where
+// that is refused, the tick is raised to 1 ms for the rest of the run and
+// an ordinary timer is used; without any timer, Sleep with the wait
+// rounded up to whole milliseconds.
+class PauseTimer {
+ public:
+  PauseTimer() = default;
+  ~PauseTimer() {
+    if (timer_ != nullptr) ::CloseHandle(timer_);
+    if (period_raised_) (void)::timeEndPeriod(1);
+  }
+  PauseTimer(const PauseTimer&) = delete;
+  PauseTimer& operator=(const PauseTimer&) = delete;
+
+  // Returns once the counter has reached deadline_ns.
+  void WaitUntil(std::uint64_t deadline_ns) {
+    const std::uint64_t now = CounterNs();
+    if (now >= deadline_ns) return;
+    const std::uint64_t wait_ns = deadline_ns - now;
+    if (HANDLE timer = Timer(); timer != nullptr) {
+      // A negative due time is relative, in units of 100 ns.
+      LARGE_INTEGER due{};
+      due.QuadPart = -static_cast<LONGLONG>((wait_ns + 99) / 100);
+      if (::SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE) &&
+          ::WaitForSingleObject(timer, INFINITE) == WAIT_OBJECT_0) {
+        return;
+      }
+    }
+    ::Sleep(static_cast<DWORD>((wait_ns + 999'999) / 1'000'000));
+  }
+
+ private:
+  HANDLE Timer() {
+    if (!created_) {
+      created_ = true;
+      constexpr DWORD kAccess = SYNCHRONIZE | TIMER_MODIFY_STATE;
+      timer_ = ::CreateWaitableTimerExW(
+          nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, kAccess);
+      if (timer_ == nullptr) {
+        period_raised_ = ::timeBeginPeriod(1) == TIMERR_NOERROR;
+        timer_ = ::CreateWaitableTimerExW(nullptr, nullptr, 0, kAccess);
+      }
+    }
+    return timer_;
+  }
+
+  bool created_ = false;
+  HANDLE timer_ = nullptr;
+  bool period_raised_ = false;
+};
+
 bool IsDirectory(DWORD attributes) {
   return attributes != INVALID_FILE_ATTRIBUTES &&
          (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -169,14 +270,47 @@ class WindowsPlatform : public Platform {
       (void)::_setmode(::_fileno(stdin), _O_BINARY);
     }
     if (IsOpen(output_)) (void)::_setmode(::_fileno(stdout), _O_BINARY);
+    DWORD mode = 0;
+    output_is_console_ = IsOpen(output_) && ::GetConsoleMode(output_, &mode);
+  }
+  ~WindowsPlatform() override {
+    WriteHeldBytes();
+    RestoreConsole();
+  }
+  WindowsPlatform(const WindowsPlatform&) = delete;
+  WindowsPlatform& operator=(const WindowsPlatform&) = delete;
+
+  // On a console switched to UTF-8, the start of a character is held back
+  // until the rest of it comes: a console that decodes each write on its
+  // own (wine's, and Windows' before 10 1903) would show the parts of a
+  // character typed byte by byte as replacement marks. Newer consoles hold
+  // such a start themselves, so what shows, and when, is the same.
+  void Write(std::string_view bytes) override {
+    if (saved_code_page_ == 0 && held_.empty()) {
+      WriteOrExit(bytes);
+      return;
+    }
+    std::string out = std::move(held_);
+    held_.clear();
+    out.append(bytes);
+    if (saved_code_page_ != 0) {
+      held_ = out.substr(out.size() - UnfinishedUtf8Tail(out));
+      out.resize(out.size() - held_.size());
+    }
+    if (!out.empty()) WriteOrExit(out);
   }
 
-  void Write(std::string_view bytes) override {
-    if (!WriteAll(output_, bytes)) {
-      const DWORD error = ::GetLastError();
-      WriteError("cannot write to standard output: " + ErrorText(error));
-      ::_exit(1);
+  // A UTF-8 text shows as written only where the console reads its bytes
+  // as UTF-8: the console's output code page is switched for the rest of
+  // the run and restored on the way out. Any other text leaves it alone.
+  void WillType(std::string_view text) override {
+    if (!output_is_console_ || saved_code_page_ != 0 ||
+        !NeedsUtf8Console(text)) {
+      return;
     }
+    const UINT current = ::GetConsoleOutputCP();
+    if (current == 0 || current == CP_UTF8) return;
+    if (::SetConsoleOutputCP(CP_UTF8)) saved_code_page_ = current;
   }
 
   void WriteError(std::string_view line) override {
@@ -187,7 +321,18 @@ class WindowsPlatform : public Platform {
 
   ByteSource& Input() override { return input_; }
 
-  void SleepMs(std::uint32_t ms) override { ::Sleep(ms); }
+  // Sleeps to a deadline kept by the cadence (cadence.h), as the POSIX
+  // layer does, so a typed line of n characters takes n pauses and not n
+  // pauses plus n wake-ups.
+  void SleepMs(std::uint32_t ms) override {
+    const std::uint64_t now = CounterNs();
+    if (now == 0) {
+      ::Sleep(ms);
+      return;
+    }
+    last_deadline_ns_ = CadenceDeadlineNs(now, last_deadline_ns_, ms);
+    timer_.WaitUntil(last_deadline_ns_);
+  }
 
   std::uint32_t ClockCounter() override {
     LARGE_INTEGER counter{};
@@ -218,7 +363,8 @@ class WindowsPlatform : public Platform {
       *error = "not a regular file";
       return nullptr;
     }
-    return std::make_unique<HandleSource>(handle, /*owned=*/true, kFileChunk);
+    return std::make_unique<HandleSource>(handle, /*owned=*/true, kFileChunk,
+                                          /*seekable=*/true);
   }
 
   void ResetAttributes(const std::string& name) override {
@@ -268,8 +414,38 @@ class WindowsPlatform : public Platform {
   }
 
  private:
+  void WriteOrExit(std::string_view bytes) {
+    if (!WriteAll(output_, bytes)) {
+      const DWORD error = ::GetLastError();
+      WriteError("cannot write to standard output: " + ErrorText(error));
+      RestoreConsole();
+      ::_exit(1);
+    }
+  }
+
+  // Writes what Write held back, on the way out.
+  void WriteHeldBytes() {
+    if (held_.empty()) return;
+    const std::string bytes = std::move(held_);
+    held_.clear();
+    (void)WriteAll(output_, bytes);
+  }
+
+  // Puts back the console's output code page if WillType changed it.
+  void RestoreConsole() {
+    const UINT saved = saved_code_page_.exchange(0);
+    if (saved != 0) (void)::SetConsoleOutputCP(saved);
+  }
+
   HANDLE output_;
   HandleSource input_;
+  bool output_is_console_ = false;
+  // The code page the console had before WillType switched it; 0 while it
+  // has not been switched.
+  std::atomic<UINT> saved_code_page_{0};
+  std::string held_;  // the unfinished start of a UTF-8 character
+  PauseTimer timer_;
+  std::uint64_t last_deadline_ns_ = 0;  // of the last pause, 0 before any
 };
 
 }  // namespace

@@ -144,6 +144,33 @@ TEST_F(ScratchDirTest, ReadsFilesByteForByte) {
   EXPECT_FALSE(source->Failed());
 }
 
+// A file can go back to where a long line started, so that the line can be
+// measured first and then read into storage of its own size; standard input
+// cannot.
+TEST_F(ScratchDirTest, FilesGoBackToAnOffsetStandardInputDoesNot) {
+  std::string bytes;
+  for (int i = 0; i < 300000; ++i) bytes += static_cast<char>(i * 7 % 256);
+  ASSERT_TRUE(Put("kpoz.txt", bytes));
+  std::string error;
+  auto source = platform_->OpenForReading("kpoz.txt", &error);
+  ASSERT_NE(nullptr, source) << error;
+  EXPECT_EQ(0u, source->Offset().value_or(1));
+  ASSERT_GE(source->Peek().size(), 1000u);
+  source->Consume(1000);
+  EXPECT_EQ(1000u, source->Offset().value_or(0));
+  EXPECT_EQ(bytes.substr(1000), ReadAll(*source));
+  EXPECT_EQ(bytes.size(), source->Offset().value_or(0));
+  ASSERT_TRUE(source->SeekTo(1000));
+  EXPECT_EQ(1000u, source->Offset().value_or(0));
+  EXPECT_EQ(bytes.substr(1000), ReadAll(*source));
+  ASSERT_TRUE(source->SeekTo(bytes.size() - 3));
+  EXPECT_EQ(bytes.substr(bytes.size() - 3), ReadAll(*source));
+  EXPECT_FALSE(source->Failed());
+
+  EXPECT_FALSE(platform_->Input().Offset().has_value());
+  EXPECT_FALSE(platform_->Input().SeekTo(0));
+}
+
 TEST_F(ScratchDirTest, OpeningFailsWithAReason) {
   ASSERT_TRUE(::CreateDirectoryA("dir.txt", nullptr));
   for (const char* name : {"missing.txt", "dir.txt"}) {
@@ -298,6 +325,143 @@ TEST(SystemPlatformTest, ClockMoves) {
     later = platform->ClockCounter();
   }
   EXPECT_NE(first, later);
+}
+
+// Runs the current test again in a child process that has a console of its
+// own without a window, its output going to a temporary file. Returns the
+// child's exit code, or -1 if it could not be run; *output gets its output.
+long RunAgainWithConsole(std::string* output) {
+  const ::testing::TestInfo* test =
+      ::testing::UnitTest::GetInstance()->current_test_info();
+  char self[MAX_PATH];
+  char temp[MAX_PATH];
+  char log[MAX_PATH];
+  if (::GetModuleFileNameA(nullptr, self, sizeof self) == 0 ||
+      ::GetTempPathA(sizeof temp, temp) == 0 ||
+      ::GetTempFileNameA(temp, "ilo", 0, log) == 0) {
+    return -1;
+  }
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE out = ::CreateFileA(log, GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                             CREATE_ALWAYS, 0, nullptr);
+  if (out == INVALID_HANDLE_VALUE) return -1;
+  std::string command = std::string("\"") + self +
+                        "\" --gtest_filter=" + test->test_suite_name() + "." +
+                        test->name();
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = INVALID_HANDLE_VALUE;
+  startup.hStdOutput = out;
+  startup.hStdError = out;
+  PROCESS_INFORMATION child{};
+  ::SetEnvironmentVariableA("ILO_TEST_CHILD", "1");
+  const bool started =
+      ::CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE,
+                       CREATE_NO_WINDOW, nullptr, nullptr, &startup, &child);
+  ::SetEnvironmentVariableA("ILO_TEST_CHILD", nullptr);
+  ::CloseHandle(out);
+  DWORD code = static_cast<DWORD>(-1);
+  if (started) {
+    ::WaitForSingleObject(child.hProcess, 60000);
+    if (!::GetExitCodeProcess(child.hProcess, &code)) code = -1;
+    ::CloseHandle(child.hProcess);
+    ::CloseHandle(child.hThread);
+  }
+  *output = Get(log);
+  ::DeleteFileA(log);
+  return started ? static_cast<long>(code) : -1;
+}
+
+// The characters of the console's current line up to the cursor.
+std::wstring CurrentLine(HANDLE console) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!::GetConsoleScreenBufferInfo(console, &info)) return L"<no screen>";
+  std::wstring line(static_cast<std::size_t>(info.dwCursorPosition.X), L' ');
+  DWORD got = 0;
+  COORD start{0, info.dwCursorPosition.Y};
+  if (!line.empty() &&
+      !::ReadConsoleOutputCharacterW(
+          console, line.data(), static_cast<DWORD>(line.size()), start, &got)) {
+    return L"<unreadable>";
+  }
+  line.resize(got);
+  return line;
+}
+
+// The console's output code page follows a UTF-8 message text for the rest
+// of the run and is put back when the platform goes; other texts, and
+// output that is no console, leave it alone. A UTF-8 text typed byte by
+// byte shows its letters. Under ctest output is a pipe and there is no
+// console: the test then runs again in a process that has one.
+TEST(ConsoleCodePageTest, Utf8TextSwitchesTheConsoleUntilTheEnd) {
+  if (::GetConsoleOutputCP() == 0) {
+    char child[2];
+    ASSERT_EQ(0u, ::GetEnvironmentVariableA("ILO_TEST_CHILD", child, 2))
+        << "no console in the child process either";
+    std::string output;
+    EXPECT_EQ(0, RunAgainWithConsole(&output)) << output;
+    EXPECT_NE(std::string::npos, output.find("[  PASSED  ] 1 test")) << output;
+    return;
+  }
+  HANDLE console = ::CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, console);
+  const HANDLE saved_output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  const UINT saved_code_page = ::GetConsoleOutputCP();
+  ASSERT_TRUE(::SetConsoleOutputCP(852));
+  ASSERT_EQ(852u, ::GetConsoleOutputCP());
+
+  // "Swietnie! zolw" with the Polish letters, in UTF-8 and in code page 852.
+  const std::string utf8 = "\xc5\x9awietnie! \xc5\xbc\xc3\xb3\xc5\x82w";
+  const std::string cp852 = "\x97wietnie! \xbe\xa2\x88w";
+  const std::wstring shown = L"\x015awietnie! \x017c\x00f3\x0142w";
+  struct Case {
+    bool console;
+    std::vector<std::string> texts;
+    UINT while_typing;
+    std::wstring last_line;  // as the console shows it
+    const char* what;
+  };
+  const Case cases[] = {
+      {true, {"Dobrze"}, 852, L"Dobrze", "plain ASCII"},
+      {true, {"Zle", cp852}, 852, shown, "a file written for the console"},
+      {true, {"Dobrze", utf8}, CP_UTF8, shown, "UTF-8"},
+      {true, {utf8, "Zle"}, CP_UTF8, L"Zle", "UTF-8 first, for the whole run"},
+      {false, {utf8}, 852, L"", "output to a file"},
+  };
+  for (const Case& c : cases) {
+    HANDLE file = INVALID_HANDLE_VALUE;
+    if (!c.console) {
+      char temp[MAX_PATH];
+      char name[MAX_PATH];
+      ASSERT_NE(0u, ::GetTempPathA(sizeof temp, temp));
+      ASSERT_NE(0u, ::GetTempFileNameA(temp, "ilo", 0, name));
+      file = ::CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+      ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    }
+    ASSERT_TRUE(::SetStdHandle(STD_OUTPUT_HANDLE, c.console ? console : file));
+    std::wstring last_line;
+    {
+      auto platform = MakeSystemPlatform();
+      for (const std::string& text : c.texts) {
+        platform->Write("\r\n");
+        platform->WillType(text);
+        for (const char byte : text) platform->Write(std::string(1, byte));
+      }
+      EXPECT_EQ(c.while_typing, ::GetConsoleOutputCP()) << c.what;
+      if (c.console) last_line = CurrentLine(console);
+    }
+    EXPECT_EQ(852u, ::GetConsoleOutputCP()) << c.what << ", after the run";
+    EXPECT_TRUE(c.last_line == last_line) << c.what;
+    if (file != INVALID_HANDLE_VALUE) ::CloseHandle(file);
+  }
+
+  ::SetStdHandle(STD_OUTPUT_HANDLE, saved_output);
+  ::SetConsoleOutputCP(saved_code_page);
+  ::CloseHandle(console);
 }
 
 }  // namespace
