@@ -1,18 +1,45 @@
 // The platform on Windows: the console and files through Win32 handles, so
 // every byte passes unchanged and every write reaches the system at once.
 //
-// Choices made here:
-// - The C run-time's standard streams start in text mode, which would turn
-//   "\r\n" into "\r\r\n" and stop reading at a Ctrl-Z byte. They are switched
-//   to binary mode at start; the console itself is written and read with
-//   WriteFile/ReadFile, which never translate anything.
-// - End of input is a read of 0 bytes, the broken pipe of a writer that has
-//   gone, or any failing read (a closed or invalid standard input); all of
-//   them end the input, and only a real error sets Failed().
-// - The report is written to a fresh temporary file in the same directory,
-//   flushed, and moved over the old one with MoveFileExA. The old file's
-//   attributes are reset to the archive attribute first, because Windows
-//   refuses to replace a read-only file.
+// Where this layer differs from the POSIX one (platform_posix.cc), and why:
+// - Standard streams: the C run-time starts them in text mode, which would
+//   turn "\r\n" into "\r\r\n" and stop reading at a Ctrl-Z byte; they are
+//   switched to binary mode at start, and the console is written and read
+//   with WriteFile/ReadFile, which translate nothing. (POSIX: read/write on
+//   the descriptors; a descriptor left non-blocking is waited out, a state
+//   Windows handles do not have.)
+// - End of input: a read of 0 bytes, the broken pipe of a writer that has
+//   gone, or a failing read (a closed or invalid standard input); only a
+//   real error sets Failed(). (POSIX: a read of 0 bytes; a failing read.)
+// - The pause: the same cadence (cadence.h) on QueryPerformanceCounter
+//   instead of CLOCK_MONOTONIC, waited with a waitable timer instead of
+//   clock_nanosleep to an absolute time. The timer is a high-resolution one
+//   (Windows 10 1803 and later) or, where that is refused, an ordinary one
+//   with the system's timer resolution raised to 1 ms for the run; its due
+//   time is relative, since absolute due times follow the wall clock.
+// - The clock value for reseeding: the low 32 bits of the performance
+//   counter. (POSIX: of CLOCK_MONOTONIC in nanoseconds.)
+// - The console's code page: a well-formed UTF-8 message text switches the
+//   console's output code page to UTF-8 (65001) for the rest of the run,
+//   only when standard output is a console, and the old code page comes
+//   back on the way out (end of the run, a failed write). While switched,
+//   the start of a character is held until its rest is written, since a
+//   console that decodes each write alone (wine's, Windows' before 10 1903)
+//   would show a part of a character as a replacement mark; such a start is
+//   written on the way out if its rest never comes. (POSIX: nothing; a
+//   terminal takes the bytes as they stand.)
+// - Message files: opened for shared reading and read only if they are
+//   files on disk (GetFileType), never a device or a pipe of that name; a
+//   long line is measured, sought back to and read into storage of its own
+//   size, as on POSIX. (POSIX: opened non-blocking, read only if regular.)
+// - Attributes: ResetAttributes sets the archive attribute alone (0x20).
+//   (POSIX files have no such attributes: nothing to do.)
+// - The report: a fresh temporary file in the same directory, flushed with
+//   FlushFileBuffers and moved over the old one with MoveFileExA; the old
+//   file's attributes are reset first, because Windows refuses to replace a
+//   read-only file. (POSIX: fsync and rename, which replace any file.)
+// - Error texts come from FormatMessage, in the system's language. (POSIX:
+//   strerror.)
 
 #define NOMINMAX
 #define WIN32_LEAN_AND_MEAN
