@@ -66,6 +66,9 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/cadence.h"
@@ -124,16 +127,139 @@ bool WriteAll(HANDLE handle, std::string_view bytes) {
   return true;
 }
 
+// --- Interruptions and the console's state --------------------------------
+// The console control handler runs on a thread that the system starts for
+// each event; what it shares with the run lives here, for the whole process
+// (never destroyed, since the handler may run while the process ends).
+struct Controls {
+  std::atomic<int> interruption{static_cast<int>(Interruption::kNone)};
+  std::atomic<unsigned> count{0};  // interruptions so far
+  std::atomic<bool> catch_hang_up{false};
+  // Manual-reset events: set at the first interruption, at a hang-up, and
+  // at each interruption since the last BeginEntry.
+  HANDLE interrupted = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE hung_up = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE entry_woken = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  // The console's state at start, put back on every way out: the output
+  // code page once WillType has switched it (0 while it has not), and the
+  // input mode of a console standard input.
+  std::atomic<UINT> saved_code_page{0};
+  std::atomic<HANDLE> console_input{nullptr};
+  std::atomic<DWORD> saved_input_mode{0};
+};
+
+Controls& TheControls() {
+  static Controls* const controls = new Controls;
+  return *controls;
+}
+
+Interruption CurrentInterruption() {
+  return static_cast<Interruption>(TheControls().interruption.load());
+}
+
+void RestoreConsoleState() {
+  Controls& c = TheControls();
+  if (const UINT saved = c.saved_code_page.exchange(0); saved != 0) {
+    (void)::SetConsoleOutputCP(saved);
+  }
+  if (HANDLE input = c.console_input.load(); input != nullptr) {
+    (void)::SetConsoleMode(input, c.saved_input_mode.load());
+  }
+}
+
+void Raise(Interruption which) {
+  Controls& c = TheControls();
+  if (which == Interruption::kHangUp) {
+    c.interruption = static_cast<int>(Interruption::kHangUp);
+  } else {
+    int none = static_cast<int>(Interruption::kNone);
+    c.interruption.compare_exchange_strong(none, static_cast<int>(which));
+  }
+  ++c.count;
+  (void)::SetEvent(c.interrupted);
+  if (which == Interruption::kHangUp) (void)::SetEvent(c.hung_up);
+  (void)::SetEvent(c.entry_woken);
+}
+
+// Ctrl-C and Ctrl-Break interrupt the run. Closing the console window,
+// logging off and shutting down are a hang-up: unless the run catches it,
+// the console is put back and the system's own handler ends the process.
+// A caught one is handed to the run, and this thread holds the process
+// (the system ends it when a handler returns) until the run has saved what
+// it must and ended the process itself, or the system's time runs out.
+BOOL WINAPI OnConsoleControl(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+      Raise(Interruption::kInterrupt);
+      return TRUE;
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      if (!TheControls().catch_hang_up) {
+        RestoreConsoleState();
+        return FALSE;
+      }
+      Raise(Interruption::kHangUp);
+      ::Sleep(INFINITE);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+// A read of standard input (a console or a pipe) done on a thread of its
+// own, so that the run can stop waiting for it when an interruption comes
+// and take its bytes at a later read.
+struct PendingRead {
+  HANDLE handle = nullptr;
+  std::vector<char> buffer;
+  HANDLE start = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  HANDLE done = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  DWORD got = 0;
+  bool ok = false;
+  DWORD error = 0;
+
+  static void Loop(const std::shared_ptr<PendingRead>& read) {
+    while (::WaitForSingleObject(read->start, INFINITE) == WAIT_OBJECT_0) {
+      read->got = 0;
+      read->ok = ::ReadFile(read->handle, read->buffer.data(),
+                            static_cast<DWORD>(read->buffer.size()), &read->got,
+                            nullptr);
+      read->error = read->ok ? ERROR_SUCCESS : ::GetLastError();
+      (void)::SetEvent(read->done);
+    }
+  }
+};
+
 class HandleSource : public ByteSource {
  public:
   // A seekable source is a file on disk read from its start.
   HandleSource(HANDLE handle, bool owned, DWORD chunk, bool seekable = false)
       : handle_(handle), owned_(owned), seekable_(seekable), buffer_(chunk) {}
+
+  // Standard input: a console or a pipe is read on a thread of its own, so
+  // that an interruption can end the wait (see Platform::BeginEntry).
+  static HandleSource StandardInput(DWORD chunk) {
+    HandleSource source(::GetStdHandle(STD_INPUT_HANDLE), /*owned=*/false,
+                        chunk);
+    DWORD mode = 0;
+    source.console_ =
+        IsOpen(source.handle_) && ::GetConsoleMode(source.handle_, &mode);
+    source.waitable_ = IsOpen(source.handle_) &&
+                       ::GetFileType(source.handle_) != FILE_TYPE_DISK;
+    return source;
+  }
+
+  // From now on a waiting read ends when an interruption comes, and a
+  // console's echo goes off once a read has returned.
+  void BeginEntry() { entry_begun_ = true; }
   ~HandleSource() override {
     if (owned_) ::CloseHandle(handle_);
   }
   HandleSource(const HandleSource&) = delete;
   HandleSource& operator=(const HandleSource&) = delete;
+  HandleSource(HandleSource&&) = default;
 
   std::string_view Peek() override {
     if (begin_ == end_ && !ended_) Fill();
@@ -165,6 +291,10 @@ class HandleSource : public ByteSource {
 
  private:
   void Fill() {
+    if (waitable_) {
+      FillWaiting();
+      return;
+    }
     begin_ = end_ = 0;
     DWORD got = 0;
     if (IsOpen(handle_) &&
@@ -175,14 +305,89 @@ class HandleSource : public ByteSource {
       if (got == 0) ended_ = true;
       return;
     }
-    // A pipe whose writer has closed it ends like a file; anything else is a
-    // read error, which ends the input as well.
-    const DWORD error =
-        IsOpen(handle_) ? ::GetLastError() : ERROR_INVALID_HANDLE;
+    Failure(IsOpen(handle_) ? ::GetLastError() : ERROR_INVALID_HANDLE);
+  }
+
+  // A pipe whose writer has closed it ends like a file; anything else is a
+  // read error, which ends the input as well.
+  void Failure(DWORD error) {
     if (error != ERROR_BROKEN_PIPE && error != ERROR_HANDLE_EOF) {
       failed_ = true;
     }
     ended_ = true;
+  }
+
+  // Waits for the reading thread, or for an interruption: a caught hang-up
+  // ends the input, one after BeginEntry ends this read only (Peek then
+  // gives nothing, and the next Peek waits for the same read).
+  void FillWaiting() {
+    begin_ = end_ = 0;
+    Controls& c = TheControls();
+    if (CurrentInterruption() == Interruption::kHangUp) {
+      ended_ = true;
+      return;
+    }
+    if (!StartRead()) return;
+    const HANDLE waits[] = {read_->done, c.hung_up, c.entry_woken};
+    const DWORD count = entry_begun_ ? 3 : 2;
+    const DWORD woke = ::WaitForMultipleObjects(count, waits, FALSE, INFINITE);
+    if (woke == WAIT_OBJECT_0 + 1) {
+      ended_ = true;
+      return;
+    }
+    if (woke != WAIT_OBJECT_0) {
+      // One interruption ends one wait; a later read waits again.
+      if (woke == WAIT_OBJECT_0 + 2) (void)::ResetEvent(c.entry_woken);
+      return;
+    }
+    pending_ = false;
+    if (console_ && entry_begun_) {
+      (void)::SetConsoleMode(handle_,
+                             c.saved_input_mode.load() & ~ENABLE_ECHO_INPUT);
+    }
+    if (read_->ok && read_->got > 0) {
+      std::copy_n(read_->buffer.data(), read_->got, buffer_.data());
+      end_ = read_->got;
+      return;
+    }
+    // Ctrl-C ends a console read with nothing read, a moment before the
+    // handler hears of it: that is no end of the input.
+    if (console_ && (read_->ok || read_->error == ERROR_OPERATION_ABORTED)) {
+      for (int i = 0; i < 10 && c.count == count_at_start_; ++i) ::Sleep(10);
+      if (c.count != count_at_start_) return;
+    }
+    if (read_->ok) {
+      ended_ = true;
+    } else {
+      Failure(read_->error);
+    }
+  }
+
+  // Hands a read to the reading thread unless one is under way. Returns
+  // false (and ends the input) if the thread cannot be had.
+  bool StartRead() {
+    if (pending_) return true;
+    if (read_ == nullptr) {
+      auto read = std::make_shared<PendingRead>();
+      read->handle = handle_;
+      read->buffer.resize(buffer_.size());
+      if (read->start == nullptr || read->done == nullptr) {
+        Failure(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+      }
+      try {
+        std::thread(PendingRead::Loop, read).detach();
+      } catch (const std::system_error&) {
+        Failure(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+      }
+      read_ = std::move(read);
+    }
+    count_at_start_ = TheControls().count;
+    (void)::ResetEvent(read_->done);
+    (void)::SetEvent(read_->start);
+    pending_ = true;
+    return true;
   }
 
   HANDLE handle_;
@@ -194,6 +399,13 @@ class HandleSource : public ByteSource {
   std::uint64_t end_offset_ = 0;  // file offset of buffer_[end_]
   bool ended_ = false;
   bool failed_ = false;
+  // Standard input only:
+  bool console_ = false;
+  bool waitable_ = false;     // read on the reading thread
+  bool entry_begun_ = false;  // BeginEntry has been called
+  std::shared_ptr<PendingRead> read_;
+  bool pending_ = false;  // read_ is reading
+  unsigned count_at_start_ = 0;
 };
 
 // A name for the temporary report beside `name`, unlikely to be taken.
@@ -242,8 +454,9 @@ class PauseTimer {
   PauseTimer(const PauseTimer&) = delete;
   PauseTimer& operator=(const PauseTimer&) = delete;
 
-  // Returns once the counter has reached deadline_ns.
-  void WaitUntil(std::uint64_t deadline_ns) {
+  // Returns once the counter has reached deadline_ns, or at once when the
+  // event `stop` is set (a null one never is).
+  void WaitUntil(std::uint64_t deadline_ns, HANDLE stop) {
     const std::uint64_t now = CounterNs();
     if (now >= deadline_ns) return;
     const std::uint64_t wait_ns = deadline_ns - now;
@@ -251,12 +464,18 @@ class PauseTimer {
       // A negative due time is relative, in units of 100 ns.
       LARGE_INTEGER due{};
       due.QuadPart = -static_cast<LONGLONG>((wait_ns + 99) / 100);
+      const HANDLE waits[] = {timer, stop};
+      const DWORD count = stop != nullptr ? 2 : 1;
       if (::SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE) &&
-          ::WaitForSingleObject(timer, INFINITE) == WAIT_OBJECT_0) {
+          ::WaitForMultipleObjects(count, waits, FALSE, INFINITE) !=
+              WAIT_FAILED) {
         return;
       }
     }
-    ::Sleep(static_cast<DWORD>((wait_ns + 999'999) / 1'000'000));
+    const auto ms = static_cast<DWORD>((wait_ns + 999'999) / 1'000'000);
+    if (stop == nullptr || ::WaitForSingleObject(stop, ms) == WAIT_FAILED) {
+      ::Sleep(ms);
+    }
   }
 
  private:
@@ -288,8 +507,7 @@ class WindowsPlatform : public Platform {
  public:
   WindowsPlatform()
       : output_(::GetStdHandle(STD_OUTPUT_HANDLE)),
-        input_(::GetStdHandle(STD_INPUT_HANDLE), /*owned=*/false,
-               kConsoleChunk) {
+        input_(HandleSource::StandardInput(kConsoleChunk)) {
     // Anything that still goes through the C run-time passes bytes unchanged.
     // A closed stream is left alone: the run-time may treat its descriptor
     // as an invalid argument.
@@ -299,10 +517,29 @@ class WindowsPlatform : public Platform {
     if (IsOpen(output_)) (void)::_setmode(::_fileno(stdout), _O_BINARY);
     DWORD mode = 0;
     output_is_console_ = IsOpen(output_) && ::GetConsoleMode(output_, &mode);
+
+    // A new run starts with no interruption and remembers the console's
+    // input mode, which BeginEntry and the reads of standard input change.
+    Controls& c = TheControls();
+    c.interruption = static_cast<int>(Interruption::kNone);
+    c.catch_hang_up = false;
+    for (HANDLE event : {c.interrupted, c.hung_up, c.entry_woken}) {
+      if (event != nullptr) (void)::ResetEvent(event);
+    }
+    c.saved_code_page = 0;
+    c.console_input = nullptr;
+    HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+    if (IsOpen(input) && ::GetConsoleMode(input, &mode)) {
+      c.saved_input_mode = mode;
+      c.console_input = input;
+      input_console_ = input;
+    }
+    (void)::SetConsoleCtrlHandler(OnConsoleControl, TRUE);
   }
   ~WindowsPlatform() override {
     WriteHeldBytes();
-    RestoreConsole();
+    RestoreConsoleState();
+    (void)::SetConsoleCtrlHandler(OnConsoleControl, FALSE);
   }
   WindowsPlatform(const WindowsPlatform&) = delete;
   WindowsPlatform& operator=(const WindowsPlatform&) = delete;
@@ -313,14 +550,17 @@ class WindowsPlatform : public Platform {
   // character typed byte by byte as replacement marks. Newer consoles hold
   // such a start themselves, so what shows, and when, is the same.
   void Write(std::string_view bytes) override {
-    if (saved_code_page_ == 0 && held_.empty()) {
+    // After a caught hang-up there is no console to write to.
+    if (CurrentInterruption() == Interruption::kHangUp) return;
+    const bool switched = TheControls().saved_code_page != 0;
+    if (!switched && held_.empty()) {
       WriteOrExit(bytes);
       return;
     }
     std::string out = std::move(held_);
     held_.clear();
     out.append(bytes);
-    if (saved_code_page_ != 0) {
+    if (switched) {
       held_ = out.substr(out.size() - UnfinishedUtf8Tail(out));
       out.resize(out.size() - held_.size());
     }
@@ -331,13 +571,14 @@ class WindowsPlatform : public Platform {
   // as UTF-8: the console's output code page is switched for the rest of
   // the run and restored on the way out. Any other text leaves it alone.
   void WillType(std::string_view text) override {
-    if (!output_is_console_ || saved_code_page_ != 0 ||
+    Controls& c = TheControls();
+    if (!output_is_console_ || c.saved_code_page != 0 ||
         !NeedsUtf8Console(text)) {
       return;
     }
     const UINT current = ::GetConsoleOutputCP();
     if (current == 0 || current == CP_UTF8) return;
-    if (::SetConsoleOutputCP(CP_UTF8)) saved_code_page_ = current;
+    if (::SetConsoleOutputCP(CP_UTF8)) c.saved_code_page = current;
   }
 
   void WriteError(std::string_view line) override {
@@ -358,7 +599,8 @@ class WindowsPlatform : public Platform {
       return;
     }
     last_deadline_ns_ = CadenceDeadlineNs(now, last_deadline_ns_, ms);
-    timer_.WaitUntil(last_deadline_ns_);
+    if (CurrentInterruption() != Interruption::kNone) return;
+    timer_.WaitUntil(last_deadline_ns_, TheControls().interrupted);
   }
 
   std::uint32_t ClockCounter() override {
@@ -440,12 +682,37 @@ class WindowsPlatform : public Platform {
     return ok;
   }
 
+  Interruption Interrupted() override { return CurrentInterruption(); }
+
+  void CatchHangUp() override { TheControls().catch_hang_up = true; }
+
+  // What was typed while no prompt showed is discarded and the console
+  // echoes again (the reads turn the echo off; see HandleSource).
+  void BeginEntry() override {
+    (void)::ResetEvent(TheControls().entry_woken);
+    input_.BeginEntry();
+    if (input_console_ != nullptr) {
+      (void)::FlushConsoleInputBuffer(input_console_);
+      (void)::SetConsoleMode(input_console_,
+                             TheControls().saved_input_mode.load());
+    }
+  }
+
+  // A Windows program that Ctrl-C or a closed console ends has the status
+  // STATUS_CONTROL_C_EXIT, which is what the system's own handler gives.
+  void ExitForInterruption() override {
+    if (CurrentInterruption() == Interruption::kNone) return;
+    WriteHeldBytes();
+    RestoreConsoleState();
+    ::ExitProcess(STATUS_CONTROL_C_EXIT);
+  }
+
  private:
   void WriteOrExit(std::string_view bytes) {
     if (!WriteAll(output_, bytes)) {
       const DWORD error = ::GetLastError();
       WriteError("cannot write to standard output: " + ErrorText(error));
-      RestoreConsole();
+      RestoreConsoleState();
       ::_exit(1);
     }
   }
@@ -458,19 +725,11 @@ class WindowsPlatform : public Platform {
     (void)WriteAll(output_, bytes);
   }
 
-  // Puts back the console's output code page if WillType changed it.
-  void RestoreConsole() {
-    const UINT saved = saved_code_page_.exchange(0);
-    if (saved != 0) (void)::SetConsoleOutputCP(saved);
-  }
-
   HANDLE output_;
   HandleSource input_;
   bool output_is_console_ = false;
-  // The code page the console had before WillType switched it; 0 while it
-  // has not been switched.
-  std::atomic<UINT> saved_code_page_{0};
-  std::string held_;  // the unfinished start of a UTF-8 character
+  HANDLE input_console_ = nullptr;  // standard input, if a console
+  std::string held_;                // the unfinished start of a UTF-8 character
   PauseTimer timer_;
   std::uint64_t last_deadline_ns_ = 0;  // of the last pause, 0 before any
 };

@@ -8,6 +8,7 @@
 
 #include <set>
 #include <string>
+#include <thread>
 
 #include "gtest/gtest.h"
 #include "platform/platform.h"
@@ -363,7 +364,10 @@ long RunAgainWithConsole(std::string* output) {
   ::CloseHandle(out);
   DWORD code = static_cast<DWORD>(-1);
   if (started) {
-    ::WaitForSingleObject(child.hProcess, 60000);
+    if (::WaitForSingleObject(child.hProcess, 120000) != WAIT_OBJECT_0) {
+      ::TerminateProcess(child.hProcess, static_cast<UINT>(-1));
+      ::WaitForSingleObject(child.hProcess, INFINITE);
+    }
     if (!::GetExitCodeProcess(child.hProcess, &code)) code = -1;
     ::CloseHandle(child.hProcess);
     ::CloseHandle(child.hThread);
@@ -394,16 +398,22 @@ std::wstring CurrentLine(HANDLE console) {
 // output that is no console, leave it alone. A UTF-8 text typed byte by
 // byte shows its letters. Under ctest output is a pipe and there is no
 // console: the test then runs again in a process that has one.
+// True if the calling test can run here, in a process with a console.
+// Otherwise runs it again in a child process that has one, checks that it
+// passed there, and returns false.
+bool HasConsoleOrRunsInOne() {
+  if (::GetConsoleOutputCP() != 0) return true;
+  char child[2];
+  EXPECT_EQ(0u, ::GetEnvironmentVariableA("ILO_TEST_CHILD", child, 2))
+      << "no console in the child process either";
+  std::string output;
+  EXPECT_EQ(0, RunAgainWithConsole(&output)) << output;
+  EXPECT_NE(std::string::npos, output.find("[  PASSED  ] 1 test")) << output;
+  return false;
+}
+
 TEST(ConsoleCodePageTest, Utf8TextSwitchesTheConsoleUntilTheEnd) {
-  if (::GetConsoleOutputCP() == 0) {
-    char child[2];
-    ASSERT_EQ(0u, ::GetEnvironmentVariableA("ILO_TEST_CHILD", child, 2))
-        << "no console in the child process either";
-    std::string output;
-    EXPECT_EQ(0, RunAgainWithConsole(&output)) << output;
-    EXPECT_NE(std::string::npos, output.find("[  PASSED  ] 1 test")) << output;
-    return;
-  }
+  if (!HasConsoleOrRunsInOne()) return;
   HANDLE console = ::CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                  OPEN_EXISTING, 0, nullptr);
@@ -462,6 +472,124 @@ TEST(ConsoleCodePageTest, Utf8TextSwitchesTheConsoleUntilTheEnd) {
   ::SetStdHandle(STD_OUTPUT_HANDLE, saved_output);
   ::SetConsoleOutputCP(saved_code_page);
   ::CloseHandle(console);
+}
+
+// Ctrl-C and Ctrl-Break on the console, sent with GenerateConsoleCtrlEvent
+// to every process on it. A handler of the test's own takes any event that
+// comes when no platform is there to take it.
+class ConsoleControlTest : public ::testing::Test {
+ protected:
+  static BOOL WINAPI Swallow(DWORD /*event*/) { return TRUE; }
+  void SetUp() override {
+    ASSERT_TRUE(::SetConsoleCtrlHandler(Swallow, TRUE));
+    saved_input_ = ::GetStdHandle(STD_INPUT_HANDLE);
+  }
+  void TearDown() override {
+    ::SetStdHandle(STD_INPUT_HANDLE, saved_input_);
+    for (HANDLE handle : {read_end_, write_end_}) {
+      if (handle != nullptr) ::CloseHandle(handle);
+    }
+    ::SetConsoleCtrlHandler(Swallow, FALSE);
+  }
+
+  // Makes standard input a pipe whose other end the test writes.
+  void InputFromPipe() {
+    ASSERT_TRUE(::CreatePipe(&read_end_, &write_end_, nullptr, 0));
+    ASSERT_TRUE(::SetStdHandle(STD_INPUT_HANDLE, read_end_));
+  }
+  void Send(const std::string& bytes) {
+    DWORD written = 0;
+    ASSERT_TRUE(::WriteFile(write_end_, bytes.data(),
+                            static_cast<DWORD>(bytes.size()), &written,
+                            nullptr));
+  }
+
+  // Presses Ctrl-C and waits until the platform reports an interruption
+  // (the handler runs on a thread of its own); gives up after 10 s. Wine
+  // can send Ctrl-C but not Ctrl-Break, which takes the same way in the
+  // handler.
+  static Interruption PressCtrlC(Platform& platform) {
+    EXPECT_TRUE(::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
+    for (int i = 0; i < 1000 && platform.Interrupted() == Interruption::kNone;
+         ++i) {
+      ::Sleep(10);
+    }
+    return platform.Interrupted();
+  }
+
+  HANDLE saved_input_ = nullptr;
+  HANDLE read_end_ = nullptr;
+  HANDLE write_end_ = nullptr;
+};
+
+TEST_F(ConsoleControlTest, InterruptKeysAreReportedAndEndThePauses) {
+  if (!HasConsoleOrRunsInOne()) return;
+  for (int run = 0; run < 2; ++run) {
+    auto platform = MakeSystemPlatform();
+    EXPECT_EQ(Interruption::kNone, platform->Interrupted());
+    ASSERT_EQ(Interruption::kInterrupt, PressCtrlC(*platform));
+    // Returns at once: ten minutes would run into the test's time limit.
+    platform->SleepMs(600000);
+    EXPECT_EQ(Interruption::kInterrupt, platform->Interrupted());
+  }
+  // A new run starts without one.
+  EXPECT_EQ(Interruption::kNone, MakeSystemPlatform()->Interrupted());
+}
+
+// After BeginEntry a waiting read of standard input ends at the next
+// interruption and reads as the end of input, without ending the stream:
+// the bytes that come later are read. An interruption from before
+// BeginEntry ends no wait.
+TEST_F(ConsoleControlTest, AnInterruptionEndsTheWaitOfAnEntry) {
+  if (!HasConsoleOrRunsInOne()) return;
+  InputFromPipe();
+  auto platform = MakeSystemPlatform();
+  ByteSource& input = platform->Input();
+  platform->BeginEntry();
+  std::thread presser([&platform] {
+    ::Sleep(200);
+    (void)PressCtrlC(*platform);
+  });
+  EXPECT_TRUE(input.Peek().empty());  // waits until the key
+  presser.join();
+  EXPECT_EQ(Interruption::kInterrupt, platform->Interrupted());
+  EXPECT_FALSE(input.Failed());
+
+  // The closing pause after the interruption waits for ENTER.
+  platform->BeginEntry();
+  std::thread sender([this] {
+    ::Sleep(200);
+    Send("\r\n");
+  });
+  EXPECT_EQ("\r\n", std::string(input.Peek()));
+  sender.join();
+  input.Consume(2);
+
+  // A second Ctrl-C ends that wait too.
+  platform->BeginEntry();
+  std::thread second([] {
+    ::Sleep(200);
+    EXPECT_TRUE(::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
+  });
+  EXPECT_TRUE(input.Peek().empty());
+  second.join();
+  Send("late\n");
+  EXPECT_EQ("late\n", std::string(input.Peek()));
+}
+
+TEST_F(ConsoleControlTest, AnInterruptedRunEndsAsCtrlCEndsAProgram) {
+  if (!HasConsoleOrRunsInOne()) return;
+  EXPECT_EXIT(
+      {
+        auto platform = MakeSystemPlatform();
+        if (PressCtrlC(*platform) == Interruption::kInterrupt) {
+          platform->ExitForInterruption();
+        }
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(static_cast<int>(STATUS_CONTROL_C_EXIT)), "");
+  // Without an interruption it returns.
+  MakeSystemPlatform()->ExitForInterruption();
 }
 
 }  // namespace
