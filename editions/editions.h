@@ -3,14 +3,32 @@
 //
 // When standard input ends at a prompt, every program writes the line end
 // that ENTER would have echoed and then ends the run as its quit signal
-// would at that prompt; none of them loops at the end of input.
+// would at that prompt; none of them loops at the end of input. A failed
+// read of standard input ends the run the same way, with exit status 1.
+//
+// An interruption (Platform::Interrupted()) ends the run as the quit signal
+// would: the typing stops where it is and its line is closed, a prompt that
+// waits gets the line end, and editions 8.0 and 10.0 close with the summary
+// (10.0 also the report) and the closing pause. The routine then returns,
+// and main() ends the process by the interruption. Edition 10.0 asks to
+// catch hang-ups as well, so that its report is saved.
 
 #ifndef ILOCZYNEK_EDITIONS_EDITIONS_H_
 #define ILOCZYNEK_EDITIONS_EDITIONS_H_
 
+#include <cstdint>
+
 #include "platform/platform.h"
 
 namespace ilo {
+
+// Where a run's counters start: at 0 for every real run; tests start them
+// near their limits.
+struct RunStart {
+  std::int32_t question = 0;  // the question number before the first prompt
+  std::int64_t right = 0;
+  std::int64_t wrong = 0;
+};
 
 int Ilo04Main(Platform& platform);
 int Ilo05bMain(Platform& platform);
@@ -21,7 +39,9 @@ int Ilo06Main(Platform& platform, Build6 build);
 
 int Ilo07Main(Platform& platform);
 int Ilo08Main(Platform& platform);
+int Ilo08MainFrom(Platform& platform, const RunStart& start);
 int Ilo10Main(Platform& platform);
+int Ilo10MainFrom(Platform& platform, const RunStart& start);
 
 }  // namespace ilo
 

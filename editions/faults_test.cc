@@ -533,17 +533,28 @@ TEST_F(FaultsTest, BrokenPipeEndsTheProgram) {
   EXPECT_EQ((std::set<std::string>{"raport.txt"}), Names(work_));
 }
 
-TEST_F(FaultsTest, FailingStandardInputReadsAsItsEnd) {
+// A read error is not the end of the input: the run ends as there, but it
+// says why and fails.
+TEST_F(FaultsTest, FailingStandardInputEndsTheRunWithItsReason) {
   Write(work_ + "/raport.txt", kOldReport);
   Write(work_ + "/kpoz.txt", "Super\n");
-  for (In in : {In::kClosed, In::kDirectory, In::kWriteOnly}) {
+  const struct {
+    In in;
+    const char* reason;
+  } kCases[] = {{In::kClosed, "Bad file descriptor"},
+                {In::kDirectory, "Is a directory"},
+                {In::kWriteOnly, "Bad file descriptor"}};
+  for (const auto& c : kCases) {
     for (const char* program : kPrograms) {
       Session run;
       run.program = program;
-      run.in = in;
+      run.in = c.in;
       const Result r = Go(run);
-      EXPECT_EQ(0, r.status) << program << " input " << static_cast<int>(in);
-      EXPECT_EQ("", r.err) << program;
+      EXPECT_EQ(1, r.status) << program << " input " << static_cast<int>(c.in);
+      EXPECT_EQ(std::string("nie mozna odczytac standardowego wejscia: ") +
+                    c.reason + "\n",
+                r.err)
+          << program;
       // The first prompt, then the line end that stands in for ENTER.
       EXPECT_TRUE(std::regex_search(
           r.out, std::regex("\r\n1\\) [0-9]+ x [0-9]+ = \r\n$")))

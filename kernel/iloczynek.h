@@ -85,8 +85,14 @@ std::optional<NumberEntry> ReadNumberEntry(Platform& platform);
 // Reads one line of standard input by the line rules: a line ends at LF, CR
 // bytes are dropped (so CR LF and LF read alike), a last line without a line
 // end counts, any length. Returns nothing iff standard input ended before
-// any byte of a new line.
+// any byte of a new line, or the line is too long to hold in memory: then
+// standard input is given up (ByteSource::Abandon) after one line on
+// standard error.
 std::optional<std::string> ReadLineEntry(Platform& platform);
+
+// The exit status of a run that has reached its end: 0, or 1 when reading
+// standard input failed (the failure has been reported on standard error).
+int RunStatus(Platform& platform);
 
 // True iff the number entry is the quit number -1.
 bool IsQuitNumber(const NumberEntry& entry);
@@ -98,9 +104,16 @@ bool IsQuitWord(std::string_view line);
 bool JudgeNumber(const NumberEntry& entry, Pair pair);
 bool JudgeLine(std::string_view line, Pair pair);
 
-// WritePrompt, then the entry in the number entry or the line entry style.
-// When standard input has ended, writes the line end that ENTER would have
-// echoed and returns nothing: the caller ends the run as on its quit signal.
+// The question number after `question`: one more, as a signed 32-bit
+// counter that goes on from 2147483647 to -2147483648.
+std::int32_t NextQuestion(std::int32_t question);
+
+// Platform::BeginEntry(), WritePrompt, then the entry in the number entry or
+// the line entry style. When standard input has ended, writes the line end
+// that ENTER would have echoed and returns nothing: the caller ends the run
+// as on its quit signal. An interruption does the same: one that came
+// before the prompt, without writing anything; one that comes while the
+// entry is read, and the entry (if any) is not judged.
 std::optional<NumberEntry> AskNumber(Platform& platform, std::int32_t question,
                                      Pair pair);
 std::optional<std::string> AskLine(Platform& platform, std::int32_t question,
@@ -113,7 +126,9 @@ inline constexpr std::uint32_t kTypingPauseMs = 99;
 
 // Guarded form: nothing at all for an empty text; otherwise five blanks,
 // each character written, flushed and followed by a 99 ms pause, and a line
-// end.
+// end. Once the run is interrupted (Platform::Interrupted()), the typing
+// stops after the character being typed and the line end follows; nothing
+// at all is typed when the run was interrupted before.
 void SlowType(Platform& platform, std::string_view text);
 
 // Unguarded form: the same without the test, so an empty text gives five
@@ -168,29 +183,31 @@ enum class SummaryForm { kEdition8, kEdition10 };
 
 inline constexpr std::string_view kReportFile = "raport.txt";
 
+// The counts of a run: 64 bits, so that no run can make them overflow.
+using Count = std::int64_t;
+
 // count * 100 / asked, truncated. REQUIRES: asked >= 1, 0 <= count <= asked.
-std::int32_t CalcPercent(std::int32_t count, std::int32_t asked);
+std::int32_t CalcPercent(Count count, Count asked);
 
 // The grade text for a right percentage.
 std::string_view PickGrade(std::int32_t percent);
 
 // Writes the summary block: two empty lines, the three count lines, in the
 // 10.0 form an empty line, and the grade line.
-void WriteSummary(Platform& platform, std::int32_t asked, std::int32_t right,
-                  std::int32_t wrong, SummaryForm form);
+void WriteSummary(Platform& platform, Count asked, Count right, Count wrong,
+                  SummaryForm form);
 
 // The five lines of the report file, each ending with CR LF.
-std::string FormatReport(std::int32_t asked, std::int32_t right,
-                         std::int32_t wrong);
+std::string FormatReport(Count asked, Count right, Count wrong);
 
 // Replaces "raport.txt" with the report. Returns false, after one line on
 // standard error naming the file and the reason, if it cannot be written;
 // an earlier report then stays whole.
-bool WriteReport(Platform& platform, std::int32_t asked, std::int32_t right,
-                 std::int32_t wrong);
+bool WriteReport(Platform& platform, Count asked, Count right, Count wrong);
 
-// Writes an empty line and "Nacisnij klawisz ENTER...", then reads and
-// discards one line; returns at once at the end of standard input.
+// Platform::BeginEntry(), then writes an empty line and "Nacisnij klawisz
+// ENTER...", then reads and discards one line; returns at once at the end
+// of standard input, and when an interruption arrives while it waits.
 void WaitForEnter(Platform& platform);
 
 }  // namespace ilo

@@ -5,9 +5,12 @@
 // line being returned is ever held in memory, in storage of its own size;
 // the lines before it are skipped in bulk, a buffer at a time.
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -57,11 +60,17 @@ std::string PickLine(Platform& platform, const std::string& name,
   Reseed(platform);
   const std::uint32_t k =
       RandomBelow(line_count > 0 ? static_cast<std::uint32_t>(line_count) : 0);
-  std::string line;
-  if (SkipLines(*file, k, CtrlZ::kEndsFile) == k &&
-      ReadLine(*file, &line, CtrlZ::kEndsFile) != LineStatus::kEnd &&
-      !line.empty()) {
-    result = std::move(line);
+  try {
+    std::string line;
+    if (SkipLines(*file, k, CtrlZ::kEndsFile) == k &&
+        ReadLine(*file, &line, CtrlZ::kEndsFile) != LineStatus::kEnd &&
+        !line.empty()) {
+      result = std::move(line);
+    }
+  } catch (const std::bad_alloc&) {
+    // A line too long to hold: the file counts as unreadable.
+    if (trouble != nullptr) *trouble = {true, std::strerror(ENOMEM)};
+    return std::string(default_text);
   }
   if (file->Failed()) {
     NoteReadError(trouble);

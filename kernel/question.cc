@@ -1,6 +1,9 @@
 // Drawing pairs, prompting, reading entries and judging them.
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -153,12 +156,25 @@ std::optional<NumberEntry> ReadNumberEntry(Platform& platform) {
 }
 
 std::optional<std::string> ReadLineEntry(Platform& platform) {
-  std::string line;
-  if (ReadLine(platform.Input(), &line, CtrlZ::kIsText) == LineStatus::kEnd) {
+  ByteSource& in = platform.Input();
+  try {
+    std::string line;
+    if (ReadLine(in, &line, CtrlZ::kIsText) == LineStatus::kEnd) {
+      return std::nullopt;
+    }
+    return line;
+  } catch (const std::bad_alloc&) {
+    // A line too long to hold: the rest of it must not be read as entries,
+    // so standard input is given up and the run ends as at its end.
+    in.Abandon();
+    platform.WriteError(
+        std::string("nie mozna odczytac standardowego wejscia: ") +
+        std::strerror(ENOMEM));
     return std::nullopt;
   }
-  return line;
 }
+
+int RunStatus(Platform& platform) { return platform.Input().Failed() ? 1 : 0; }
 
 bool IsQuitNumber(const NumberEntry& entry) {
   return entry.ok && entry.value == -1;
@@ -174,20 +190,37 @@ bool JudgeLine(std::string_view line, Pair pair) {
   return JudgeNumber(ParseInteger(line), pair);
 }
 
+std::int32_t NextQuestion(std::int32_t question) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(question) + 1u);
+}
+
+namespace {
+
+// The prompt and its entry. An interruption that came before the prompt
+// ends the run without one; one that comes while the entry is read ends
+// the run too, and the entry is not judged.
+template <typename Entry, typename Reader>
+std::optional<Entry> Ask(Platform& platform, std::int32_t question, Pair pair,
+                         Reader read) {
+  platform.BeginEntry();
+  if (platform.Interrupted() != Interruption::kNone) return std::nullopt;
+  WritePrompt(platform, question, pair);
+  std::optional<Entry> entry = read(platform);
+  if (!entry) platform.Write(kLineEnd);
+  if (platform.Interrupted() != Interruption::kNone) return std::nullopt;
+  return entry;
+}
+
+}  // namespace
+
 std::optional<NumberEntry> AskNumber(Platform& platform, std::int32_t question,
                                      Pair pair) {
-  WritePrompt(platform, question, pair);
-  std::optional<NumberEntry> entry = ReadNumberEntry(platform);
-  if (!entry) platform.Write(kLineEnd);
-  return entry;
+  return Ask<NumberEntry>(platform, question, pair, ReadNumberEntry);
 }
 
 std::optional<std::string> AskLine(Platform& platform, std::int32_t question,
                                    Pair pair) {
-  WritePrompt(platform, question, pair);
-  std::optional<std::string> entry = ReadLineEntry(platform);
-  if (!entry) platform.Write(kLineEnd);
-  return entry;
+  return Ask<std::string>(platform, question, pair, ReadLineEntry);
 }
 
 }  // namespace ilo

@@ -13,8 +13,7 @@ namespace {
 
 // The lines from "Ilosc zadanych pytan: " to the wrong count, each ending
 // with a line end.
-std::string CountLinesText(std::int32_t asked, std::int32_t right,
-                           std::int32_t wrong) {
+std::string CountLinesText(Count asked, Count right, Count wrong) {
   std::string text = "Ilosc zadanych pytan: ";
   text.append(std::to_string(asked)).append(kLineEnd);
   text.append("  Odpowiedzi poprawnych : ")
@@ -32,7 +31,7 @@ std::string CountLinesText(std::int32_t asked, std::int32_t right,
   return text;
 }
 
-std::string GradeLine(std::int32_t asked, std::int32_t right) {
+std::string GradeLine(Count asked, Count right) {
   std::string line = "Otrzymana ocena to: ";
   line.append(PickGrade(CalcPercent(right, asked))).append(kLineEnd);
   return line;
@@ -40,9 +39,9 @@ std::string GradeLine(std::int32_t asked, std::int32_t right) {
 
 }  // namespace
 
-std::int32_t CalcPercent(std::int32_t count, std::int32_t asked) {
-  return static_cast<std::int32_t>(static_cast<std::int64_t>(count) * 100 /
-                                   asked);
+std::int32_t CalcPercent(Count count, Count asked) {
+  // 64-bit counts grow by one per prompt: count * 100 cannot overflow.
+  return static_cast<std::int32_t>(count * 100 / asked);
 }
 
 std::string_view PickGrade(std::int32_t percent) {
@@ -53,8 +52,8 @@ std::string_view PickGrade(std::int32_t percent) {
   return "Jedynka (1.0)";
 }
 
-void WriteSummary(Platform& platform, std::int32_t asked, std::int32_t right,
-                  std::int32_t wrong, SummaryForm form) {
+void WriteSummary(Platform& platform, Count asked, Count right, Count wrong,
+                  SummaryForm form) {
   platform.Write(kLineEnd);
   platform.Write(kLineEnd);
   platform.Write(CountLinesText(asked, right, wrong));
@@ -62,15 +61,13 @@ void WriteSummary(Platform& platform, std::int32_t asked, std::int32_t right,
   platform.Write(GradeLine(asked, right));
 }
 
-std::string FormatReport(std::int32_t asked, std::int32_t right,
-                         std::int32_t wrong) {
+std::string FormatReport(Count asked, Count right, Count wrong) {
   std::string report = CountLinesText(asked, right, wrong);
   report.append(kLineEnd).append(GradeLine(asked, right));
   return report;
 }
 
-bool WriteReport(Platform& platform, std::int32_t asked, std::int32_t right,
-                 std::int32_t wrong) {
+bool WriteReport(Platform& platform, Count asked, Count right, Count wrong) {
   const std::string name(kReportFile);
   // Clears read-only, hidden and system where files carry such attributes.
   platform.ResetAttributes(name);
@@ -83,6 +80,7 @@ bool WriteReport(Platform& platform, std::int32_t asked, std::int32_t right,
 }
 
 void WaitForEnter(Platform& platform) {
+  platform.BeginEntry();
   platform.Write(kLineEnd);
   platform.Write("Nacisnij klawisz ENTER...");
   (void)ReadLine(platform.Input(), nullptr, CtrlZ::kIsText);

@@ -1,6 +1,7 @@
 #include "platform/fake_platform.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 namespace ilo {
@@ -14,15 +15,26 @@ StringSource::StringSource(std::string bytes, std::size_t chunk,
       fail_seeks_(fail_seeks) {}
 
 std::string_view StringSource::Peek() {
-  if (position_ == chunk_end_) {
+  if (position_ == chunk_end_ && !failed_) {
+    if (on_wait && on_wait(position_)) return {};
     chunk_end_ = std::min(bytes_.size(), position_ + chunk_);
-    if (position_ == bytes_.size() && fail_at_end_) failed_ = true;
+    auto stop = stops.upper_bound(position_);
+    if (stop != stops.end()) chunk_end_ = std::min(chunk_end_, *stop);
+    if (position_ == bytes_.size() && fail_at_end_) {
+      failed_ = true;
+      if (on_failure) on_failure();
+    }
   }
   const std::string_view bytes = bytes_;
   return bytes.substr(position_, chunk_end_ - position_);
 }
 
 void StringSource::Consume(std::size_t n) { position_ += n; }
+
+void StringSource::Abandon() {
+  failed_ = true;
+  position_ = chunk_end_ = bytes_.size();
+}
 
 std::optional<std::uint64_t> StringSource::Offset() const {
   if (!seekable_) return std::nullopt;
@@ -40,11 +52,79 @@ bool StringSource::SeekTo(std::uint64_t offset) {
 }
 
 FakePlatform::FakePlatform(std::string input, std::size_t chunk)
-    : input_(std::make_unique<StringSource>(std::move(input), chunk)) {}
+    : input_(std::make_unique<StringSource>(std::move(input), chunk)) {
+  WireInput();
+}
 
 void FakePlatform::SetInput(std::string input, std::size_t chunk,
                             bool fail_at_end) {
   input_ = std::make_unique<StringSource>(std::move(input), chunk, fail_at_end);
+  WireInput();
+}
+
+void FakePlatform::WireInput() {
+  input_->on_wait = [this](std::size_t position) {
+    return InputWait(position);
+  };
+  input_->on_failure = [this] {
+    error_lines_.emplace_back(
+        "nie mozna odczytac standardowego wejscia: Input/output error");
+  };
+  input_->stops.clear();
+  for (const auto& entry : input_interruptions_) {
+    input_->stops.insert(entry.first);
+  }
+  if (out_of_memory_at_ != static_cast<std::size_t>(-1)) {
+    input_->stops.insert(out_of_memory_at_);
+  }
+}
+
+void FakePlatform::InterruptAtPause(std::size_t pause, Interruption kind) {
+  pause_interruptions_[pause] = kind;
+}
+
+void FakePlatform::InterruptAtInput(std::size_t offset, Interruption kind) {
+  input_interruptions_.emplace(offset, kind);
+  input_->stops.insert(offset);
+}
+
+void FakePlatform::RunOutOfMemoryAtInput(std::size_t offset) {
+  out_of_memory_at_ = offset;
+  input_->stops.insert(offset);
+}
+
+void FakePlatform::Arrive(Interruption kind) {
+  events_.push_back({Event::kInterruption, std::string(), 0, kind});
+  if (kind == Interruption::kHangUp && !hang_up_caught_) throw HungUp();
+  if (kind == Interruption::kHangUp || interrupted_ == Interruption::kNone) {
+    interrupted_ = kind;
+  }
+  ++arrivals_;
+}
+
+// A read waits: a hang-up has ended standard input for good, an
+// interruption since the last BeginEntry() ends every read at once, and one
+// that arrives during the wait ends this read.
+bool FakePlatform::InputWait(std::size_t position) {
+  if (interrupted_ == Interruption::kHangUp || arrivals_ != entry_mark_) {
+    return true;
+  }
+  if (position == out_of_memory_at_) {
+    out_of_memory_at_ = static_cast<std::size_t>(-1);
+    throw std::bad_alloc();
+  }
+  auto it = input_interruptions_.find(position);
+  if (it != input_interruptions_.end()) {
+    const Interruption kind = it->second;
+    input_interruptions_.erase(it);
+    Arrive(kind);
+  }
+  return arrivals_ != entry_mark_;
+}
+
+void FakePlatform::BeginEntry() {
+  entry_mark_ = arrivals_;
+  events_.push_back({Event::kEntry, std::string(), 0});
 }
 
 void FakePlatform::SetClock(std::uint32_t start, std::uint32_t step) {
@@ -65,8 +145,29 @@ std::string FakePlatform::Transcript() const {
   for (const Event& e : events_) {
     if (e.kind == Event::kWrite) {
       out += e.bytes;
-    } else {
+    } else if (e.kind == Event::kSleep) {
       out += "{" + std::to_string(e.ms) + "}";
+    }
+  }
+  return out;
+}
+
+std::string FakePlatform::MarkedTranscript() const {
+  std::string out;
+  for (const Event& e : events_) {
+    switch (e.kind) {
+      case Event::kWrite:
+        out += e.bytes;
+        break;
+      case Event::kSleep:
+        out += "{" + std::to_string(e.ms) + "}";
+        break;
+      case Event::kEntry:
+        out += "{entry}";
+        break;
+      case Event::kInterruption:
+        out += e.interruption == Interruption::kHangUp ? "{HUP}" : "{^C}";
+        break;
     }
   }
   return out;
@@ -89,6 +190,7 @@ std::uint32_t FakePlatform::TotalSleepMs() const {
 }
 
 void FakePlatform::Write(std::string_view bytes) {
+  if (interrupted_ == Interruption::kHangUp) return;  // dropped
   if (writes_++ >= fail_writes_from_) throw WriteFailed();
   events_.push_back({Event::kWrite, std::string(bytes), 0});
 }
@@ -98,7 +200,10 @@ void FakePlatform::WriteError(std::string_view line) {
 }
 
 void FakePlatform::SleepMs(std::uint32_t ms) {
+  if (interrupted_ != Interruption::kNone) return;
   events_.push_back({Event::kSleep, std::string(), ms});
+  auto it = pause_interruptions_.find(++sleeps_);
+  if (it != pause_interruptions_.end()) Arrive(it->second);
 }
 
 void FakePlatform::WillType(std::string_view text) {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -33,11 +34,22 @@ class StringSource : public ByteSource {
   std::string_view Peek() override;
   void Consume(std::size_t n) override;
   bool Failed() const override { return failed_; }
+  void Abandon() override;
   std::optional<std::uint64_t> Offset() const override;
   bool SeekTo(std::uint64_t offset) override;
 
   // How many bytes have been consumed so far.
   std::size_t consumed() const { return position_; }
+
+  // Called, with the number of bytes consumed, whenever a reader wants more
+  // bytes than the last chunk held: where a real read would wait. If it
+  // returns true, that read gives nothing (it reads as the end without
+  // ending the source). Chunks end at every position in `stops`, so that
+  // the call comes exactly there.
+  std::function<bool(std::size_t)> on_wait;
+  std::set<std::size_t> stops;
+  // Called once, when the source fails.
+  std::function<void()> on_failure;
 
  private:
   std::string bytes_;
@@ -56,12 +68,20 @@ struct WriteFailed : std::runtime_error {
   WriteFailed() : std::runtime_error("write failed") {}
 };
 
+// Thrown when a hang-up arrives that the program did not ask to catch: the
+// real process ends at once by the signal.
+struct HungUp : std::runtime_error {
+  HungUp() : std::runtime_error("hung up") {}
+};
+
 class FakePlatform : public Platform {
  public:
   struct Event {
-    enum Kind { kWrite, kSleep } kind;
-    std::string bytes;     // kWrite
-    std::uint32_t ms = 0;  // kSleep
+    // kEntry: BeginEntry() was called; kInterruption: one arrived.
+    enum Kind { kWrite, kSleep, kEntry, kInterruption } kind;
+    std::string bytes;                                // kWrite
+    std::uint32_t ms = 0;                             // kSleep
+    Interruption interruption = Interruption::kNone;  // kInterruption
   };
 
   explicit FakePlatform(std::string input = "", std::size_t chunk = 4096);
@@ -73,6 +93,18 @@ class FakePlatform : public Platform {
   void SetClock(std::uint32_t start, std::uint32_t step = 0);
   // The write with this index (0-based) and all after it fail.
   void FailWritesFrom(std::size_t index) { fail_writes_from_ = index; }
+  // The interruption arrives during the pause with this number (1 for the
+  // first SleepMs call of the run); that pause then ends at once.
+  void InterruptAtPause(std::size_t pause,
+                        Interruption kind = Interruption::kInterrupt);
+  // The interruption arrives while a read of standard input waits for more
+  // after the first `offset` input bytes have been consumed; several at one
+  // offset arrive at successive waits there.
+  void InterruptAtInput(std::size_t offset,
+                        Interruption kind = Interruption::kInterrupt);
+  // Holding the line that standard input is at when `offset` bytes have
+  // been consumed runs out of memory (std::bad_alloc).
+  void RunOutOfMemoryAtInput(std::size_t offset);
 
   // Files of the current directory.
   std::map<std::string, std::string> files;
@@ -104,6 +136,10 @@ class FakePlatform : public Platform {
   std::vector<Announcement> announced;
   // Bytes of input not consumed.
   std::size_t input_consumed() const { return input_->consumed(); }
+  // The transcript with "{entry}" where BeginEntry() was called and "{^C}"
+  // or "{HUP}" where an interruption arrived.
+  std::string MarkedTranscript() const;
+  bool hang_up_caught() const { return hang_up_caught_; }
 
   // --- Platform -----------------------------------------------------------
   void Write(std::string_view bytes) override;
@@ -118,9 +154,24 @@ class FakePlatform : public Platform {
   void ResetAttributes(const std::string& name) override;
   bool ReplaceFile(const std::string& name, std::string_view contents,
                    std::string* error) override;
+  Interruption Interrupted() override { return interrupted_; }
+  void CatchHangUp() override { hang_up_caught_ = true; }
+  void BeginEntry() override;
 
  private:
+  void Arrive(Interruption kind);
+  bool InputWait(std::size_t position);
+  void WireInput();
+
   std::unique_ptr<StringSource> input_;
+  Interruption interrupted_ = Interruption::kNone;
+  bool hang_up_caught_ = false;
+  int arrivals_ = 0;
+  int entry_mark_ = 0;
+  std::size_t sleeps_ = 0;
+  std::map<std::size_t, Interruption> pause_interruptions_;
+  std::multimap<std::size_t, Interruption> input_interruptions_;
+  std::size_t out_of_memory_at_ = static_cast<std::size_t>(-1);
   std::vector<Event> events_;
   std::vector<std::string> error_lines_;
   std::uint32_t clock_next_ = 0;

@@ -30,8 +30,14 @@ class ByteSource {
   // REQUIRES: n <= Peek().size().
   virtual void Consume(std::size_t n) = 0;
 
-  // True iff a read failed. The stream then reads as ended.
+  // True iff a read failed, or the reader gave the stream up (Abandon()).
+  // The stream then reads as ended.
   virtual bool Failed() const = 0;
+
+  // Gives the stream up for good: from now on Peek() reads as its end and
+  // Failed() is true. For a reader that cannot go on (it ran out of memory
+  // holding a line), so that no later read takes up the rest of that line.
+  virtual void Abandon() = 0;
 
   // Where the first byte of Peek() lies in the stream, for a source that can
   // go back there later (a regular file); nothing for one that cannot (a
@@ -64,10 +70,14 @@ class Platform {
   // Writes one line to standard error; the line end is added here.
   virtual void WriteError(std::string_view line) = 0;
 
-  // Standard input, read as bytes. A failing read counts as its end.
+  // Standard input, read as bytes. A read that fails (other than at the
+  // end of the input) is reported here, once, on standard error, naming
+  // standard input and the reason; the stream then reads as ended and
+  // Failed() is set. See BeginEntry() for reads that an interruption ends.
   virtual ByteSource& Input() = 0;
 
-  // Suspends the calling thread for the given number of milliseconds.
+  // Suspends the calling thread for the given number of milliseconds;
+  // returns at once once Interrupted() is not kNone.
   virtual void SleepMs(std::uint32_t ms) = 0;
 
   // Called by SlowType with the text it is about to type, before the first
@@ -104,27 +114,53 @@ class Platform {
                            std::string* error) = 0;
 
   // --- Interruptions and entries ------------------------------------------
-  // The interrupt key is always reported to the run; a hang-up ends the
-  // process at once unless the program asked for it with CatchHangUp().
+  // The interrupt key (SIGINT; Ctrl-C or Ctrl-Break on a Windows console;
+  // the page's Stop control) never ends the process by itself: it is
+  // reported through Interrupted(), and the run ends as on its quit signal.
+  // A hang-up (SIGHUP, SIGTERM; the console window closed, logoff or
+  // shutdown) ends the process at once, the way the system ends it, unless
+  // the program called CatchHangUp(). A source of either that the program
+  // inherited as ignored stays ignored. Every way out of the process
+  // restores the terminal's (console's) settings as they were at start.
+  //
+  // The kernel's part: SlowType stops typing when Interrupted() is set and
+  // closes the line; just before writing each prompt or the closing pause it
+  // calls BeginEntry() and then, for a prompt, takes an interruption that is
+  // already there as the end of input; each main() calls
+  // ExitForInterruption() after the main routine has returned.
 
-  // The first interruption of the run; kNone while there has been none.
-  // Once there is one, SleepMs returns at once.
+  // kNone while nothing has cut the run short. Then kInterrupt once the
+  // interrupt key has been pressed, and kHangUp once a caught hang-up has
+  // come (whatever came before it); it never goes back.
   virtual Interruption Interrupted() { return Interruption::kNone; }
 
   // Asks that a hang-up be reported through Interrupted() instead of ending
-  // the process at once, for a program that has a report to save. After a
-  // hang-up, writes to standard output are dropped.
+  // the process, for a program that has a report to save. After a hang-up,
+  // writes to standard output are dropped (Write returns as if it had
+  // written them) and standard input reads as its end at once, so the run
+  // closes without waiting and without a word on the console. A write to
+  // standard output that fails because the terminal has gone counts as a
+  // hang-up (without CatchHangUp() the process then ends as by SIGHUP), so a
+  // closed terminal never turns into exit status 1.
   virtual void CatchHangUp() {}
 
-  // Called just before a prompt (or the closing pause) is written: discards
-  // what a terminal's user typed while no prompt was showing and lets the
-  // terminal echo again. A read of standard input that waits after this
-  // call reads as the end of input when an interruption arrives.
+  // Called just before a prompt or the closing pause is written. On a
+  // terminal (console) it discards what was typed while no prompt showed
+  // and turns the echo on; the echo goes off again once a read of standard
+  // input has returned (it is off from the start), so keys pressed while the
+  // program types are neither shown nor judged. Pipes and files: nothing.
+  // A read of standard input that waits after this call reads as the end
+  // of input (without ending the stream: a later read waits again) as soon
+  // as an interruption arrives after this call; one that arrived before it
+  // does not end the wait, so the closing pause waits for ENTER, the end of
+  // input or a second interrupt. There is no window in which an
+  // interruption that arrives just before a read starts to wait is missed.
   virtual void BeginEntry() {}
 
   // If the run was interrupted, ends the process the way that interruption
-  // would have ended it (on POSIX, by the signal itself) after restoring
-  // the terminal; returns otherwise.
+  // would have ended it, after restoring the terminal: on POSIX by the
+  // signal itself with its default action (status 130 for SIGINT, 128 + n
+  // for the others); returns if there was no interruption.
   virtual void ExitForInterruption() {}
 };
 

@@ -7,9 +7,15 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
+
+#if defined(__linux__)
+#include <linux/fs.h>
+#endif
 
 #include <chrono>
 #include <cstdint>
@@ -27,6 +33,169 @@ namespace ilo {
 namespace {
 
 constexpr std::size_t kReadBufferSize = std::size_t{64} * 1024;
+
+// --- Signals and the terminal ------------------------------------------------
+//
+// What the signal handlers share with the program. The handlers touch
+// nothing else and call only async-signal-safe functions.
+
+// 0, SIGINT, or the caught hang-up signal (SIGHUP, SIGTERM), which takes the
+// place of an earlier SIGINT.
+volatile sig_atomic_t g_signal = 0;
+// Interruptions so far; a read that waits compares it with its value at the
+// last BeginEntry().
+volatile sig_atomic_t g_arrivals = 0;
+// The self-pipe: each interruption writes a byte, so that a wait in poll()
+// that starts just after the signal still wakes up.
+int g_wake[2] = {-1, -1};
+// Standard input is a terminal whose settings this process changes.
+volatile sig_atomic_t g_terminal = 0;
+// The echo is meant to be off now (the program types, no prompt shows).
+volatile sig_atomic_t g_quiet = 0;
+termios g_original{};    // the settings found at start
+termios g_quiet_mode{};  // the same without echo
+
+bool IsHangUp(int sig) { return sig != 0 && sig != SIGINT; }
+
+bool InForeground() {
+  const pid_t group = ::tcgetpgrp(STDIN_FILENO);
+  return group != -1 && group == ::getpgrp();
+}
+
+// Puts the terminal into the settings the program wants now. Only a
+// foreground process touches them: in the background tcsetattr would stop
+// the process (SIGTTOU) or change a terminal someone else is using.
+void ApplyTerminal() {
+  if (g_terminal == 0 || !InForeground()) return;
+  (void)::tcsetattr(STDIN_FILENO, TCSANOW,
+                    g_quiet != 0 ? &g_quiet_mode : &g_original);
+}
+
+void RestoreTerminal() {
+  if (g_terminal == 0 || !InForeground()) return;
+  (void)::tcsetattr(STDIN_FILENO, TCSANOW, &g_original);
+}
+
+// Ends the process by `sig` with its default action.
+[[noreturn]] void DieBy(int sig) {
+  RestoreTerminal();
+  g_terminal = 0;
+  (void)::signal(sig, SIG_DFL);
+  sigset_t set;
+  ::sigemptyset(&set);
+  ::sigaddset(&set, sig);
+  (void)::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  (void)::raise(sig);
+  ::_exit(128 + sig);  // the signal was ignored after all
+}
+
+extern "C" void OnInterruption(int sig) {
+  const int saved = errno;
+  if (IsHangUp(sig) || g_signal == 0) g_signal = sig;
+  g_arrivals = g_arrivals + 1;
+  if (g_wake[1] >= 0) (void)!::write(g_wake[1], "!", 1);
+  errno = saved;
+}
+
+// A signal that ends the process by its default action: the terminal gets
+// its settings back first.
+extern "C" void OnFatal(int sig) {
+  RestoreTerminal();
+  (void)::signal(sig, SIG_DFL);
+  (void)::raise(sig);  // delivered when the handler returns
+}
+
+extern "C" void OnContinue(int /*sig*/) {
+  const int saved = errno;
+  ApplyTerminal();
+  errno = saved;
+}
+
+void Handle(int sig, void (*handler)(int));
+
+// The stop key: the shell gets the terminal as it was, and the program's
+// settings come back when it continues.
+extern "C" void OnStop(int sig) {
+  const int saved = errno;
+  RestoreTerminal();
+  (void)::signal(sig, SIG_DFL);
+  sigset_t set;
+  ::sigemptyset(&set);
+  ::sigaddset(&set, sig);
+  (void)::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  (void)::raise(sig);  // stops here until SIGCONT
+  Handle(sig, OnStop);
+  ApplyTerminal();
+  errno = saved;
+}
+
+bool InheritedIgnored(int sig) {
+  struct sigaction old {};
+  return ::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN;
+}
+
+void Handle(int sig, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  ::sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  (void)::sigaction(sig, &action, nullptr);
+}
+
+// The self-pipe, on descriptors above the standard three: one of those
+// that was closed at start must stay closed, or it would read the pipe.
+void MakeWakePipe() {
+  int ends[2];
+  if (::pipe(ends) != 0) return;
+  int wake[2];
+  for (int i = 0; i < 2; ++i) {
+    wake[i] = ::fcntl(ends[i], F_DUPFD_CLOEXEC, 3);
+    (void)::fcntl(wake[i], F_SETFL, O_NONBLOCK);
+  }
+  ::close(ends[0]);
+  ::close(ends[1]);
+  if (wake[0] < 0 || wake[1] < 0) {
+    for (int fd : wake) {
+      if (fd >= 0) ::close(fd);
+    }
+    return;
+  }
+  g_wake[1] = wake[1];
+  g_wake[0] = wake[0];
+}
+
+void DrainWake() {
+  char bytes[64];
+  while (::read(g_wake[0], bytes, sizeof bytes) > 0) {
+  }
+}
+
+// Every signal that can be caught and is not raised by a fault of the
+// program itself.
+sigset_t CatchableSignals() {
+  sigset_t set;
+  ::sigfillset(&set);
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT}) {
+    ::sigdelset(&set, sig);
+  }
+  return set;
+}
+
+// Holds the catchable signals back for its lifetime; they are delivered
+// when it ends.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    const sigset_t set = CatchableSignals();
+    (void)::sigprocmask(SIG_BLOCK, &set, &old_);
+  }
+  ~SignalsHeld() { (void)::sigprocmask(SIG_SETMASK, &old_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t old_{};
+};
 
 // A descriptor may have been left non-blocking by whoever shares it (a
 // shell, a terminal after another program): "not now" is then no failure
@@ -56,11 +225,54 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+void ErrorLine(std::string_view line) {
+  std::string text(line);
+  text += '\n';
+  (void)WriteAll(STDERR_FILENO, text);
+}
+
+std::string ErrnoText(int err) { return ::strerror(err); }
+
+// The value of g_arrivals at the last BeginEntry().
+sig_atomic_t entry_mark = 0;
+
+// What a wait for standard input ended with.
+enum class Wait { kReady, kInterrupted };
+
+// Waits until standard input has bytes (or its end, or an error) to read,
+// or an interruption arrives after the last BeginEntry(). The self-pipe is
+// polled with it, so an interruption between the test and poll() still
+// ends the wait.
+Wait AwaitInput() {
+  // A descriptor open for writing only would never poll as readable; its
+  // read fails at once and says why.
+  const int mode = ::fcntl(STDIN_FILENO, F_GETFL);
+  if (mode >= 0 && (mode & O_ACCMODE) == O_WRONLY) return Wait::kReady;
+  for (;;) {
+    if (g_arrivals != entry_mark) return Wait::kInterrupted;
+    pollfd entries[2] = {{STDIN_FILENO, POLLIN, 0}, {g_wake[0], POLLIN, 0}};
+    const int ready = ::poll(entries, g_wake[0] >= 0 ? 2 : 1, -1);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      return Wait::kReady;  // the read reports what is wrong
+    }
+    if (entries[1].revents != 0) DrainWake();
+    if (g_arrivals != entry_mark) return Wait::kInterrupted;
+    if (entries[0].revents != 0) return Wait::kReady;
+  }
+}
+
 class FdSource : public ByteSource {
  public:
+  enum class Kind { kFile, kStandardInput };
+
   // A seekable source is a regular file read from its start.
-  FdSource(int fd, bool owned, bool seekable = false)
-      : fd_(fd), owned_(owned), seekable_(seekable), buffer_(kReadBufferSize) {}
+  FdSource(int fd, bool owned, bool seekable = false, Kind kind = Kind::kFile)
+      : fd_(fd),
+        owned_(owned),
+        seekable_(seekable),
+        kind_(kind),
+        buffer_(kReadBufferSize) {}
   ~FdSource() override {
     if (owned_) ::close(fd_);
   }
@@ -75,6 +287,11 @@ class FdSource : public ByteSource {
   void Consume(std::size_t n) override { begin_ += n; }
 
   bool Failed() const override { return failed_; }
+
+  void Abandon() override {
+    begin_ = end_ = 0;
+    ended_ = failed_ = true;
+  }
 
   std::optional<std::uint64_t> Offset() const override {
     if (!seekable_) return std::nullopt;
@@ -96,6 +313,35 @@ class FdSource : public ByteSource {
  private:
   void Fill() {
     begin_ = end_ = 0;
+    if (kind_ == Kind::kStandardInput) {
+      FillStandardInput();
+    } else {
+      Read();
+    }
+  }
+
+  // Standard input after a hang-up reads as ended; an interruption ends a
+  // wait without ending the stream. The echo goes off once a read of the
+  // terminal has returned, until the next BeginEntry().
+  void FillStandardInput() {
+    if (IsHangUp(g_signal)) {
+      ended_ = true;
+      return;
+    }
+    if (AwaitInput() == Wait::kReady) Read();
+    if (g_terminal != 0 && g_quiet == 0) {
+      g_quiet = 1;
+      ApplyTerminal();
+    }
+    if (failed_ && !reported_) {
+      reported_ = true;
+      ErrorLine("nie mozna odczytac standardowego wejscia: " +
+                ErrnoText(error_));
+    }
+  }
+
+  void Read() {
+    const bool input = kind_ == Kind::kStandardInput;
     for (;;) {
       ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
       if (n > 0) {
@@ -103,9 +349,22 @@ class FdSource : public ByteSource {
         end_offset_ += end_;
         return;
       }
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && IsNotNow(errno) && AwaitReady(fd_, POLLIN)) continue;
-      if (n < 0) failed_ = true;
+      if (n < 0 && errno == EINTR) {
+        if (input && g_arrivals != entry_mark) return;
+        continue;
+      }
+      if (n < 0 && IsNotNow(errno)) {
+        // An interruption during the wait leaves the stream open.
+        if (input) {
+          if (AwaitInput() == Wait::kReady) continue;
+          return;
+        }
+        if (AwaitReady(fd_, POLLIN)) continue;
+      }
+      if (n < 0) {
+        failed_ = true;
+        error_ = errno;
+      }
       ended_ = true;
       return;
     }
@@ -114,15 +373,16 @@ class FdSource : public ByteSource {
   int fd_;
   bool owned_;
   bool seekable_;
+  Kind kind_;
   std::vector<char> buffer_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   std::uint64_t end_offset_ = 0;  // file offset of buffer_[end_]
   bool ended_ = false;
   bool failed_ = false;
+  bool reported_ = false;
+  int error_ = 0;
 };
-
-std::string ErrnoText(int err) { return ::strerror(err); }
 
 // A name for the temporary report beside `name`, unlikely to be taken.
 std::string TemporaryName(const std::string& name) {
@@ -137,28 +397,135 @@ std::string TemporaryName(const std::string& name) {
   return result + ".tmp";
 }
 
+// True iff the current directory refuses to lose an entry whatever the
+// permissions say (append-only or immutable): a temporary file made there
+// could never be removed again.
+bool DirectoryKeepsEveryName() {
+#if defined(__linux__) && defined(FS_IOC_GETFLAGS)
+  const int dir = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return false;
+  int flags = 0;
+  const bool known = ::ioctl(dir, FS_IOC_GETFLAGS, &flags) == 0;
+  ::close(dir);
+  return known && (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
+#else
+  return false;
+#endif
+}
+
+bool IsPermissionError(int err) { return err == EACCES || err == EPERM; }
+
+// Writes `contents` under a fresh temporary name beside `name`, flushes it
+// to the disk and renames it over `name`. On failure the temporary file is
+// gone and *err holds the reason.
+bool ReplaceByRename(const std::string& name, std::string_view contents,
+                     int* err) {
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temporary = TemporaryName(name);
+    // 0666 less the umask, as for any newly created file.
+    fd = ::open(temporary.c_str(),
+                O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    *err = errno;
+    return false;
+  }
+  bool ok = WriteAll(fd, contents) && ::fsync(fd) == 0;
+  int saved = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    saved = errno;
+  }
+  if (ok && ::rename(temporary.c_str(), name.c_str()) != 0) {
+    ok = false;
+    saved = errno;
+  }
+  if (!ok) {
+    ::unlink(temporary.c_str());
+    *err = saved;
+  }
+  return ok;
+}
+
+// Overwrites the existing regular file `name` itself: for a directory where
+// no temporary file can be made or renamed. A symbolic link is not
+// followed. *opened tells whether the file could be opened for it.
+bool OverwriteInPlace(const std::string& name, std::string_view contents,
+                      bool* opened, int* err) {
+  *opened = false;
+  // O_NONBLOCK keeps the open of a FIFO from waiting for a reader.
+  const int fd = ::open(
+      name.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    *err = errno;
+    return false;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    *err = EPERM;
+    ::close(fd);
+    return false;
+  }
+  *opened = true;
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  bool ok = WriteAll(fd, contents) &&
+            ::ftruncate(fd, static_cast<off_t>(contents.size())) == 0 &&
+            ::fsync(fd) == 0;
+  int saved = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    saved = errno;
+  }
+  if (!ok) *err = saved;
+  return ok;
+}
+
 class PosixPlatform : public Platform {
  public:
-  PosixPlatform() : input_(STDIN_FILENO, /*owned=*/false) {
+  PosixPlatform()
+      : input_(STDIN_FILENO, /*owned=*/false, /*seekable=*/false,
+               FdSource::Kind::kStandardInput) {
     // A write into a broken pipe fails with EPIPE instead of killing the
     // process: standard output then ends the run with status 1 as any other
     // failed write, and a warning lost on standard error ends nothing.
     (void)::signal(SIGPIPE, SIG_IGN);
+    // Likewise a write beyond the file size limit fails with EFBIG, as on a
+    // full disk, instead of killing the process.
+    (void)::signal(SIGXFSZ, SIG_IGN);
+    if (g_wake[0] < 0) MakeWakePipe();
+    stdout_terminal_ = ::isatty(STDOUT_FILENO) != 0;
+    if (!InheritedIgnored(SIGINT)) Handle(SIGINT, OnInterruption);
+    SetUpTerminal();
   }
 
+  ~PosixPlatform() override {
+    RestoreTerminal();
+    g_terminal = 0;
+  }
+  PosixPlatform(const PosixPlatform&) = delete;
+  PosixPlatform& operator=(const PosixPlatform&) = delete;
+
   void Write(std::string_view bytes) override {
+    if (IsHangUp(g_signal)) return;
     if (!WriteAll(STDOUT_FILENO, bytes)) {
+      const int err = errno;
+      // A terminal that has gone away (hung up) fails writes with EIO.
+      if (err == EIO && stdout_terminal_) {
+        TerminalGone();
+        return;
+      }
       WriteError(std::string("cannot write to standard output: ") +
-                 ErrnoText(errno));
+                 ErrnoText(err));
+      RestoreTerminal();
       ::_exit(1);
     }
   }
 
-  void WriteError(std::string_view line) override {
-    std::string text(line);
-    text += '\n';
-    (void)WriteAll(STDERR_FILENO, text);
-  }
+  void WriteError(std::string_view line) override { ErrorLine(line); }
 
   ByteSource& Input() override { return input_; }
 
@@ -166,6 +533,7 @@ class PosixPlatform : public Platform {
   // pauses keeps its cadence (cadence.h), so a typed line of n characters
   // takes n pauses and not n pauses plus n wake-ups.
   void SleepMs(std::uint32_t ms) override {
+    if (g_signal != 0) return;
     timespec now{};
     if (::clock_gettime(CLOCK_MONOTONIC, &now) != 0) {
       SleepRelative(ms);
@@ -178,10 +546,11 @@ class PosixPlatform : public Platform {
         static_cast<time_t>(deadline / 1000000000u),
         static_cast<decltype(timespec::tv_nsec)>(deadline % 1000000000u)};
     int err = 0;
-    while ((err = ::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until,
+    while (g_signal == 0 &&
+           (err = ::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until,
                                     nullptr)) == EINTR) {
     }
-    if (err != 0) SleepRelative(ms);
+    if (err != 0 && err != EINTR) SleepRelative(ms);
   }
 
   std::uint32_t ClockCounter() override {
@@ -194,9 +563,16 @@ class PosixPlatform : public Platform {
     return static_cast<std::uint32_t>(ms.count());
   }
 
+  // A name that is there but cannot be followed (a dangling symbolic link,
+  // a loop, a target behind a directory that cannot be searched) counts as
+  // present, so that opening it reports why it cannot be read.
   bool IsPresentFile(const std::string& name) override {
     struct stat info {};
-    return ::stat(name.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+    if (::stat(name.c_str(), &info) == 0) return !S_ISDIR(info.st_mode);
+    if (errno == ENOENT || errno == ENOTDIR) {
+      return ::lstat(name.c_str(), &info) == 0;
+    }
+    return true;
   }
 
   std::unique_ptr<ByteSource> OpenForReading(const std::string& name,
@@ -223,39 +599,86 @@ class PosixPlatform : public Platform {
   // leaves an ordinary new file whatever the old one was.
   void ResetAttributes(const std::string& /*name*/) override {}
 
+  // The rename form wherever it works. Where the directory refuses the
+  // temporary file or its rename for lack of permission, the existing
+  // regular file is written in place instead. No catchable signal is
+  // delivered until the file is complete or the attempt has failed and its
+  // temporary file is gone.
   bool ReplaceFile(const std::string& name, std::string_view contents,
                    std::string* error) override {
-    std::string temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-      temporary = TemporaryName(name);
-      // 0666 less the umask, as for any newly created file.
-      fd = ::open(temporary.c_str(),
-                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-      if (fd < 0 && errno != EEXIST) break;
+    SignalsHeld held;
+    int err = EPERM;
+    if (!DirectoryKeepsEveryName()) {
+      if (ReplaceByRename(name, contents, &err)) return true;
+      if (!IsPermissionError(err)) {
+        *error = ErrnoText(err);
+        return false;
+      }
     }
-    if (fd < 0) {
-      *error = ErrnoText(errno);
-      return false;
+    bool opened = false;
+    int in_place_err = 0;
+    if (OverwriteInPlace(name, contents, &opened, &in_place_err)) return true;
+    // A file that could not even be opened for it keeps the first reason.
+    *error = ErrnoText(opened ? in_place_err : err);
+    return false;
+  }
+
+  Interruption Interrupted() override {
+    const int sig = g_signal;
+    if (sig == 0) return Interruption::kNone;
+    return IsHangUp(sig) ? Interruption::kHangUp : Interruption::kInterrupt;
+  }
+
+  void CatchHangUp() override {
+    catch_hang_up_ = true;
+    for (int sig : {SIGHUP, SIGTERM}) {
+      if (!hang_up_ignored_[sig == SIGHUP ? 0 : 1]) {
+        Handle(sig, OnInterruption);
+      }
     }
-    bool ok = WriteAll(fd, contents) && ::fsync(fd) == 0;
-    int saved = errno;
-    if (::close(fd) != 0 && ok) {
-      ok = false;
-      saved = errno;
-    }
-    if (ok && ::rename(temporary.c_str(), name.c_str()) != 0) {
-      ok = false;
-      saved = errno;
-    }
-    if (!ok) {
-      ::unlink(temporary.c_str());
-      *error = ErrnoText(saved);
-    }
-    return ok;
+  }
+
+  void BeginEntry() override {
+    entry_mark = g_arrivals;
+    if (g_terminal == 0 || IsHangUp(g_signal)) return;
+    g_quiet = 0;
+    if (!InForeground()) return;
+    // Echo on and what was typed ahead dropped, before the prompt shows:
+    // a key pressed once it shows is kept.
+    (void)::tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_original);
+  }
+
+  void ExitForInterruption() override {
+    const int sig = g_signal;
+    if (sig != 0) DieBy(sig);
   }
 
  private:
+  // Takes over the terminal on standard input: the echo goes off while the
+  // program types, and every way out puts the settings back.
+  void SetUpTerminal() {
+    hang_up_ignored_[0] = InheritedIgnored(SIGHUP);
+    hang_up_ignored_[1] = InheritedIgnored(SIGTERM);
+    if (::tcgetattr(STDIN_FILENO, &g_original) != 0) return;
+    g_quiet_mode = g_original;
+    g_quiet_mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    for (int sig : {SIGHUP, SIGTERM, SIGQUIT}) {
+      if (!InheritedIgnored(sig)) Handle(sig, OnFatal);
+    }
+    if (!InheritedIgnored(SIGTSTP)) Handle(SIGTSTP, OnStop);
+    Handle(SIGCONT, OnContinue);
+    g_quiet = 1;
+    g_terminal = 1;
+    ApplyTerminal();
+  }
+
+  // Standard output is a terminal that has hung up.
+  void TerminalGone() {
+    if (!catch_hang_up_) DieBy(SIGHUP);
+    if (!IsHangUp(g_signal)) g_signal = SIGHUP;
+    g_arrivals = g_arrivals + 1;
+  }
+
   static std::uint64_t Nanoseconds(const timespec& t) {
     return static_cast<std::uint64_t>(t.tv_sec) * 1000000000u +
            static_cast<std::uint64_t>(t.tv_nsec);
@@ -273,6 +696,9 @@ class PosixPlatform : public Platform {
 
   FdSource input_;
   std::uint64_t last_deadline_ns_ = 0;  // of the last pause, 0 before any
+  bool stdout_terminal_ = false;
+  bool catch_hang_up_ = false;
+  bool hang_up_ignored_[2] = {false, false};  // SIGHUP, SIGTERM at start
 };
 
 }  // namespace

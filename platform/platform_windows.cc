@@ -40,6 +40,32 @@
 //   read-only file. (POSIX: fsync and rename, which replace any file.)
 // - Error texts come from FormatMessage, in the system's language. (POSIX:
 //   strerror.)
+// - Interruptions come through a console control handler, not signals:
+//   Ctrl-C and Ctrl-Break are the interrupt; closing the console window,
+//   logoff and shutdown are the hang-up. The handler runs on a thread of
+//   its own, and the system ends the process when it returns, so for a
+//   caught hang-up it holds the process until the run has written its
+//   report and ended the process itself (the system still ends it after its
+//   own time limit, 5 s for a closed window). A Ctrl-C that the program
+//   inherited as ignored never reaches the handler; Ctrl-Break cannot be
+//   ignored that way. (POSIX: SIGINT; SIGHUP and SIGTERM.)
+// - The status of an interrupted run: ExitForInterruption ends the process
+//   with STATUS_CONTROL_C_EXIT (0xC000013A), the status the system's own
+//   handler gives a program that Ctrl-C or a closed console ends, for
+//   either kind (a POSIX shell running it under wine sees its low byte,
+//   58). A console that fails a write ends the process the same way, or
+//   counts as a caught hang-up. (POSIX: ended by the signal itself, 130 for
+//   SIGINT, 128 + n for the others.)
+// - Waiting reads: standard input, a console or a pipe, is read on a thread
+//   of its own, so that an interruption can end the wait while the read
+//   stays under way; its bytes go to the next read. A console read that
+//   Ctrl-C cuts short returns no bytes a moment before the handler runs:
+//   that is taken for the interruption, not for the end of input.
+// - Type-ahead: the console's echo is off (the input mode without
+//   ENABLE_ECHO_INPUT) while the program types; BeginEntry empties the
+//   console's input buffer (FlushConsoleInputBuffer) and turns the echo
+//   back on. The input mode and code page are put back on every way out.
+//   (POSIX: the terminal's ECHO flag and tcflush.)
 
 #define NOMINMAX
 #define WIN32_LEAN_AND_MEAN
@@ -243,6 +269,7 @@ class HandleSource : public ByteSource {
   static HandleSource StandardInput(DWORD chunk) {
     HandleSource source(::GetStdHandle(STD_INPUT_HANDLE), /*owned=*/false,
                         chunk);
+    source.standard_input_ = true;
     DWORD mode = 0;
     source.console_ =
         IsOpen(source.handle_) && ::GetConsoleMode(source.handle_, &mode);
@@ -251,8 +278,7 @@ class HandleSource : public ByteSource {
     return source;
   }
 
-  // From now on a waiting read ends when an interruption comes, and a
-  // console's echo goes off once a read has returned.
+  // From now on a waiting read ends when an interruption comes.
   void BeginEntry() { entry_begun_ = true; }
   ~HandleSource() override {
     if (owned_) ::CloseHandle(handle_);
@@ -289,6 +315,11 @@ class HandleSource : public ByteSource {
     return true;
   }
 
+  void Abandon() override {
+    begin_ = end_ = 0;
+    ended_ = failed_ = true;
+  }
+
  private:
   void Fill() {
     if (waitable_) {
@@ -309,9 +340,15 @@ class HandleSource : public ByteSource {
   }
 
   // A pipe whose writer has closed it ends like a file; anything else is a
-  // read error, which ends the input as well.
+  // read error, which ends the input as well and, on standard input, is
+  // reported once.
   void Failure(DWORD error) {
     if (error != ERROR_BROKEN_PIPE && error != ERROR_HANDLE_EOF) {
+      if (standard_input_ && !failed_) {
+        (void)WriteAll(::GetStdHandle(STD_ERROR_HANDLE),
+                       "nie mozna odczytac standardowego wejscia: " +
+                           ErrorText(error) + "\r\n");
+      }
       failed_ = true;
     }
     ended_ = true;
@@ -341,7 +378,7 @@ class HandleSource : public ByteSource {
       return;
     }
     pending_ = false;
-    if (console_ && entry_begun_) {
+    if (console_) {
       (void)::SetConsoleMode(handle_,
                              c.saved_input_mode.load() & ~ENABLE_ECHO_INPUT);
     }
@@ -400,6 +437,7 @@ class HandleSource : public ByteSource {
   bool ended_ = false;
   bool failed_ = false;
   // Standard input only:
+  bool standard_input_ = false;
   bool console_ = false;
   bool waitable_ = false;     // read on the reading thread
   bool entry_begun_ = false;  // BeginEntry has been called
@@ -530,9 +568,11 @@ class WindowsPlatform : public Platform {
     c.console_input = nullptr;
     HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
     if (IsOpen(input) && ::GetConsoleMode(input, &mode)) {
+      // The echo is off while the program types; BeginEntry turns it on.
       c.saved_input_mode = mode;
       c.console_input = input;
       input_console_ = input;
+      (void)::SetConsoleMode(input, mode & ~ENABLE_ECHO_INPUT);
     }
     (void)::SetConsoleCtrlHandler(OnConsoleControl, TRUE);
   }
@@ -708,9 +748,19 @@ class WindowsPlatform : public Platform {
   }
 
  private:
+  // A console that has gone counts as a hang-up; any other failed write ends
+  // the run with status 1.
   void WriteOrExit(std::string_view bytes) {
     if (!WriteAll(output_, bytes)) {
       const DWORD error = ::GetLastError();
+      if (output_is_console_) {
+        if (TheControls().catch_hang_up) {
+          Raise(Interruption::kHangUp);
+          return;
+        }
+        RestoreConsoleState();
+        ::ExitProcess(STATUS_CONTROL_C_EXIT);
+      }
       WriteError("cannot write to standard output: " + ErrorText(error));
       RestoreConsoleState();
       ::_exit(1);

@@ -13,11 +13,11 @@ int Ilo04Main(Platform& platform) {
   WriteBanner(platform, "4.0");
   std::int32_t question = 0;
   for (;;) {
-    ++question;
+    question = NextQuestion(question);
     const Pair pair = DrawPair(platform, kBasicRange);
     const std::optional<NumberEntry> entry =
         AskNumber(platform, question, pair);
-    if (!entry || IsQuitNumber(*entry)) return 0;
+    if (!entry || IsQuitNumber(*entry)) return RunStatus(platform);
     SlowTypeUnguarded(platform, JudgeNumber(*entry, pair)
                                     ? "Odpowiedz jest prawidlowa!"
                                     : "Niestety odpowiedz jest zla!!!");

@@ -3,5 +3,7 @@
 
 int main() {
   auto platform = ilo::MakeSystemPlatform();
-  return ilo::Ilo04Main(*platform);
+  const int status = ilo::Ilo04Main(*platform);
+  platform->ExitForInterruption();
+  return status;
 }

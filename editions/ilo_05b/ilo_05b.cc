@@ -15,11 +15,11 @@ int Ilo05bMain(Platform& platform) {
   std::int32_t question = 0;
   std::string_view verdict;
   for (;;) {
-    ++question;
+    question = NextQuestion(question);
     const Pair pair = DrawPair(platform, kBasicRange);
     const std::optional<NumberEntry> entry =
         AskNumber(platform, question, pair);
-    if (!entry || IsQuitNumber(*entry)) return 0;
+    if (!entry || IsQuitNumber(*entry)) return RunStatus(platform);
     verdict = PickVerdict(JudgeNumber(*entry, pair));
     SlowTypeUnguarded(platform, verdict);
   }

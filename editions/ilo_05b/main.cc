@@ -3,5 +3,7 @@
 
 int main() {
   auto platform = ilo::MakeSystemPlatform();
-  return ilo::Ilo05bMain(*platform);
+  const int status = ilo::Ilo05bMain(*platform);
+  platform->ExitForInterruption();
+  return status;
 }

@@ -29,11 +29,11 @@ int Ilo06Main(Platform& platform, Build6 build) {
   std::string_view verdict;
   std::string correction;
   for (;;) {
-    ++question;
+    question = NextQuestion(question);
     if (new_pair || !repeat_on_wrong) pair = DrawPair(platform, kBasicRange);
     const std::optional<NumberEntry> entry =
         AskNumber(platform, question, pair);
-    if (!entry || IsQuitNumber(*entry)) return 0;
+    if (!entry || IsQuitNumber(*entry)) return RunStatus(platform);
     verdict = {};
     correction.clear();
     const bool right = JudgeNumber(*entry, pair);

@@ -3,5 +3,7 @@
 
 int main() {
   auto platform = ilo::MakeSystemPlatform();
-  return ilo::Ilo06Main(*platform, ilo::Build6::kB);
+  const int status = ilo::Ilo06Main(*platform, ilo::Build6::kB);
+  platform->ExitForInterruption();
+  return status;
 }

@@ -3,5 +3,7 @@
 
 int main() {
   auto platform = ilo::MakeSystemPlatform();
-  return ilo::Ilo06Main(*platform, ilo::Build6::kD);
+  const int status = ilo::Ilo06Main(*platform, ilo::Build6::kD);
+  platform->ExitForInterruption();
+  return status;
 }

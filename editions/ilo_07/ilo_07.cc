@@ -19,10 +19,10 @@ int Ilo07Main(Platform& platform) {
   std::string_view verdict;
   std::string correction;
   for (;;) {
-    ++question;
+    question = NextQuestion(question);
     if (new_pair) pair = DrawPair(platform, kBasicRange);
     const std::optional<std::string> entry = AskLine(platform, question, pair);
-    if (!entry || IsQuitWord(*entry)) return 0;
+    if (!entry || IsQuitWord(*entry)) return RunStatus(platform);
     verdict = {};
     correction.clear();
     const bool right = JudgeLine(*entry, pair);

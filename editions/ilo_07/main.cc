@@ -3,5 +3,7 @@
 
 int main() {
   auto platform = ilo::MakeSystemPlatform();
-  return ilo::Ilo07Main(*platform);
+  const int status = ilo::Ilo07Main(*platform);
+  platform->ExitForInterruption();
+  return status;
 }

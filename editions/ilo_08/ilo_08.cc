@@ -12,16 +12,20 @@
 namespace ilo {
 
 int Ilo08Main(Platform& platform) {
+  return Ilo08MainFrom(platform, RunStart());
+}
+
+int Ilo08MainFrom(Platform& platform, const RunStart& start) {
   WriteBanner(platform, "8.0");
-  std::int32_t question = 0;
-  std::int32_t right_count = 0;
-  std::int32_t wrong_count = 0;
+  std::int32_t question = start.question;
+  Count right_count = start.right;
+  Count wrong_count = start.wrong;
   bool new_pair = true;
   Pair pair;
   std::string_view verdict;
   std::string correction;
   for (;;) {
-    ++question;
+    question = NextQuestion(question);
     if (new_pair) pair = DrawPair(platform, kBasicRange);
     const std::optional<std::string> entry = AskLine(platform, question, pair);
     if (!entry || IsQuitWord(*entry)) break;
@@ -39,13 +43,14 @@ int Ilo08Main(Platform& platform) {
     SlowType(platform, verdict);
     SlowType(platform, correction);
   }
-  const std::int32_t asked = question - 1;
+  // Every prompt but the last was judged.
+  const Count asked = right_count + wrong_count;
   if (asked > 0) {
     WriteSummary(platform, asked, right_count, wrong_count,
                  SummaryForm::kEdition8);
     WaitForEnter(platform);
   }
-  return 0;
+  return RunStatus(platform);
 }
 
 }  // namespace ilo

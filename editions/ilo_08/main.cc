@@ -3,5 +3,7 @@
 
 int main() {
   auto platform = ilo::MakeSystemPlatform();
-  return ilo::Ilo08Main(*platform);
+  const int status = ilo::Ilo08Main(*platform);
+  platform->ExitForInterruption();
+  return status;
 }

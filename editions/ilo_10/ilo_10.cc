@@ -58,10 +58,24 @@ std::string PickMessage(Platform& platform, std::string_view name,
 }  // namespace
 
 int Ilo10Main(Platform& platform) {
+  return Ilo10MainFrom(platform, RunStart());
+}
+
+int Ilo10MainFrom(Platform& platform, const RunStart& start) {
+  // A hang-up still saves the report of the answers judged so far.
+  platform.CatchHangUp();
   WriteBanner(platform, "10.0");
   platform.Write(kLineEnd);
-  platform.Write("Ktory poziom wybierasz: 1 - podstawowy, 2 - rozszerzony: ");
-  const std::string level = ReadLineEntry(platform).value_or(std::string());
+  platform.BeginEntry();
+  std::string level;
+  if (platform.Interrupted() == Interruption::kNone) {
+    platform.Write("Ktory poziom wybierasz: 1 - podstawowy, 2 - rozszerzony: ");
+    level = ReadLineEntry(platform).value_or(std::string());
+  }
+  if (platform.Interrupted() != Interruption::kNone) {
+    platform.Write(kLineEnd);
+    return RunStatus(platform);
+  }
   const std::uint32_t range = level == "2" ? kExtendedRange : kBasicRange;
 
   TroubleLog log(platform);
@@ -70,15 +84,15 @@ int Ilo10Main(Platform& platform) {
   const std::int32_t scold_lines = CountMessageLines(platform, kScoldFile, log);
   const std::int32_t shared_lines = std::min(praise_lines, scold_lines);
 
-  std::int32_t question = 0;
-  std::int32_t right_count = 0;
-  std::int32_t wrong_count = 0;
+  std::int32_t question = start.question;
+  Count right_count = start.right;
+  Count wrong_count = start.wrong;
   bool new_pair = true;
   Pair pair;
   std::string verdict;
   std::string correction;
   for (;;) {
-    ++question;
+    question = NextQuestion(question);
     if (new_pair) pair = DrawPair(platform, range);
     const std::optional<std::string> entry = AskLine(platform, question, pair);
     if (!entry || IsQuitWord(*entry)) break;
@@ -99,13 +113,14 @@ int Ilo10Main(Platform& platform) {
     SlowType(platform, verdict);
     SlowType(platform, correction);
   }
-  const std::int32_t asked = question - 1;
-  if (asked <= 0) return 0;
+  // Every prompt but the last was judged.
+  const Count asked = right_count + wrong_count;
+  if (asked <= 0) return RunStatus(platform);
   WriteSummary(platform, asked, right_count, wrong_count,
                SummaryForm::kEdition10);
   const bool reported = WriteReport(platform, asked, right_count, wrong_count);
   WaitForEnter(platform);
-  return reported ? 0 : 1;
+  return reported ? RunStatus(platform) : 1;
 }
 
 }  // namespace ilo

@@ -3,5 +3,7 @@
 
 int main() {
   auto platform = ilo::MakeSystemPlatform();
-  return ilo::Ilo10Main(*platform);
+  const int status = ilo::Ilo10Main(*platform);
+  platform->ExitForInterruption();
+  return status;
 }

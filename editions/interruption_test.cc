@@ -1,0 +1,388 @@
+// Interruptions of a run over the fake platform: the interrupt key and a
+// hang-up arriving while a line is typed, while a prompt waits and at the
+// closing pause, in every edition.
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "editions/edition_test_util.h"
+#include "editions/editions.h"
+#include "gtest/gtest.h"
+#include "kernel/iloczynek.h"
+#include "platform/fake_platform.h"
+
+namespace ilo {
+namespace {
+
+using testing::Banner;
+using testing::Correction;
+using testing::Model;
+using testing::Prompt;
+using testing::Typed;
+using testing::TypedUnguarded;
+
+constexpr std::uint32_t kClock = 1000;  // every draw gives the pair 4 x 7
+constexpr Pair kPair{4, 7};
+const char kLevel[] =
+    "\r\nKtory poziom wybierasz: 1 - podstawowy, 2 - rozszerzony: ";
+const char kPause[] = "\r\nNacisnij klawisz ENTER...";
+const char kReportOneWrong[] =
+    "Ilosc zadanych pytan: 1\r\n"
+    "  Odpowiedzi poprawnych : 0 (0%)\r\n"
+    "  Odpowiedzi negatywnych: 1 (100%)\r\n"
+    "\r\n"
+    "Otrzymana ocena to: Jedynka (1.0)\r\n";
+
+// The summary block of one wrong answer.
+std::string SummaryOneWrong(SummaryForm form) {
+  std::string block =
+      "\r\n\r\nIlosc zadanych pytan: 1\r\n"
+      "  Odpowiedzi poprawnych : 0 (0%)\r\n"
+      "  Odpowiedzi negatywnych: 1 (100%)\r\n";
+  if (form == SummaryForm::kEdition10) block += "\r\n";
+  return block + "Otrzymana ocena to: Jedynka (1.0)\r\n";
+}
+
+// A typed line cut after its first `n` characters (n >= 1): the indent,
+// each character with its pause, and the line end.
+std::string TypedCut(std::string_view text, std::size_t n) {
+  return Typed(text.substr(0, n));
+}
+
+// The scold text the edition draws for a wrong answer to the first pair.
+std::string_view FirstScold(bool edition10) {
+  if (edition10) return "Bardzo zle";
+  Model model(kClock);
+  model.Draw();
+  return model.Scold();
+}
+
+struct Script {
+  std::string input;
+  std::function<void(FakePlatform&)> arrange;
+};
+
+// --- Editions 8.0 and 10.0: the run ends as on the quit word ---------------
+
+struct ClosingCase {
+  const char* name;
+  std::string answers;  // after the level line in 10.0
+  // Arranges the interruptions; `start` is where the answers begin in the
+  // input.
+  std::function<void(FakePlatform&, std::size_t start)> arrange;
+  // What follows the banner (and the level question) up to the summary.
+  std::function<std::string(std::string_view scold)> dialogue;
+  std::size_t unread;  // input bytes the run leaves unread
+};
+
+const ClosingCase kClosingCases[] = {
+    {"TypingCutMidLine", "5\n\nmore\n",
+     [](FakePlatform& p, std::size_t) { p.InterruptAtPause(3); },
+     [](std::string_view scold) {
+       return Prompt(1, kPair) + TypedCut(scold, 3);
+     },
+     5},
+    {"CorrectionCutAtItsFirstCharacter", "5\n\n",
+     [](FakePlatform& p, std::size_t) { p.InterruptAtPause(11); },
+     [](std::string_view scold) {
+       // The eleventh pause falls in the verdict or in the correction
+       // line, by the length of the verdict.
+       if (scold.size() >= 11) return Prompt(1, kPair) + TypedCut(scold, 11);
+       return Prompt(1, kPair) + Typed(scold) +
+              TypedCut(Correction(kPair), 11 - scold.size());
+     },
+     0},
+    {"PromptInterrupted", "5\n\n",
+     [](FakePlatform& p, std::size_t start) { p.InterruptAtInput(start + 2); },
+     [](std::string_view scold) {
+       return Prompt(1, kPair) + Typed(scold) + Typed(Correction(kPair)) +
+              Prompt(2, kPair) + "\r\n";
+     },
+     0},
+    {"PauseEndedByASecondInterrupt", "5\nleft unread\n",
+     [](FakePlatform& p, std::size_t start) {
+       p.InterruptAtInput(start + 2);
+       p.InterruptAtInput(start + 2);
+     },
+     [](std::string_view scold) {
+       return Prompt(1, kPair) + Typed(scold) + Typed(Correction(kPair)) +
+              Prompt(2, kPair) + "\r\n";
+     },
+     12},
+    {"EntryReadWhenTheInterruptCameIsNotJudged", "5\n28\n\n",
+     [](FakePlatform& p, std::size_t start) {
+       p.InterruptAtInput(start + 3);  // inside the answer 28
+     },
+     [](std::string_view scold) {
+       return Prompt(1, kPair) + Typed(scold) + Typed(Correction(kPair)) +
+              Prompt(2, kPair);
+     },
+     1},
+};
+
+class ClosingTest : public ::testing::TestWithParam<ClosingCase> {};
+
+TEST_P(ClosingTest, Edition8) {
+  const ClosingCase& c = GetParam();
+  FakePlatform platform(c.answers, 1);
+  platform.SetClock(kClock);
+  c.arrange(platform, 0);
+  EXPECT_EQ(0, Ilo08Main(platform));
+  EXPECT_EQ(Interruption::kInterrupt, platform.Interrupted());
+  EXPECT_EQ(Banner("8.0") + c.dialogue(FirstScold(false)) +
+                SummaryOneWrong(SummaryForm::kEdition8) + kPause,
+            platform.Transcript());
+  EXPECT_EQ(c.answers.size() - c.unread, platform.input_consumed());
+}
+
+TEST_P(ClosingTest, Edition10) {
+  const ClosingCase& c = GetParam();
+  FakePlatform platform("1\n" + c.answers, 1);
+  platform.SetClock(kClock);
+  platform.files["raport.txt"] = "old";
+  c.arrange(platform, 2);
+  EXPECT_EQ(0, Ilo10Main(platform));
+  EXPECT_EQ(Interruption::kInterrupt, platform.Interrupted());
+  EXPECT_EQ(Banner("10.0") + kLevel + c.dialogue(FirstScold(true)) +
+                SummaryOneWrong(SummaryForm::kEdition10) + kPause,
+            platform.Transcript());
+  EXPECT_EQ(kReportOneWrong, platform.files["raport.txt"]);
+  EXPECT_EQ(2 + c.answers.size() - c.unread, platform.input_consumed());
+}
+
+INSTANTIATE_TEST_SUITE_P(Interruptions, ClosingTest,
+                         ::testing::ValuesIn(kClosingCases),
+                         [](const ::testing::TestParamInfo<ClosingCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(InterruptionTest, NothingJudgedEndsWithALineEndOnly) {
+  for (std::size_t at : {0u, 2u}) {  // at the level question, at prompt 1
+    FakePlatform platform("1\nkoniec\n", 1);
+    platform.SetClock(kClock);
+    platform.files["raport.txt"] = "old";
+    platform.InterruptAtInput(at);
+    EXPECT_EQ(0, Ilo10Main(platform));
+    const std::string shown =
+        at == 0 ? std::string(kLevel) : kLevel + Prompt(1, kPair);
+    EXPECT_EQ(Banner("10.0") + shown + "\r\n", platform.Transcript());
+    EXPECT_EQ("old", platform.files["raport.txt"]);
+  }
+  FakePlatform platform("koniec\n", 1);
+  platform.SetClock(kClock);
+  platform.InterruptAtInput(0);
+  EXPECT_EQ(0, Ilo08Main(platform));
+  EXPECT_EQ(Banner("8.0") + Prompt(1, kPair) + "\r\n", platform.Transcript());
+}
+
+// Where the terminal is told that an entry begins: right before each prompt
+// and before the closing pause's text, never after writing them.
+TEST(InterruptionTest, EntriesBeginBeforeEachPromptAndThePause) {
+  FakePlatform platform("1\n5\n28\nkoniec\n\n");
+  platform.SetClock(kClock);
+  EXPECT_EQ(0, Ilo10Main(platform));
+  const std::string marked = platform.MarkedTranscript();
+  EXPECT_EQ(Banner("10.0") + "\r\n{entry}" + (kLevel + 2) + "{entry}" +
+                Prompt(1, kPair),
+            marked.substr(0, marked.find(" = ") + 3));
+  std::size_t prompts = 0;
+  for (std::size_t at = marked.find(") 4 x 7 = "); at != std::string::npos;
+       at = marked.find(") 4 x 7 = ", at + 1)) {
+    ++prompts;
+    const std::size_t line = marked.rfind("\r\n", at);
+    EXPECT_EQ("{entry}", marked.substr(line - 7, 7)) << "prompt " << prompts;
+  }
+  EXPECT_EQ(3u, prompts);
+  const std::string pause_end = std::string("{entry}") + kPause;
+  EXPECT_EQ(pause_end, marked.substr(marked.size() - pause_end.size()));
+}
+
+// --- Hang-up --------------------------------------------------------------
+
+TEST(InterruptionTest, HangUpInEdition10SavesTheReportSilently) {
+  struct Case {
+    const char* name;
+    std::function<void(FakePlatform&)> arrange;
+    std::string shown;  // the console up to the hang-up
+  };
+  const std::string scold = "Bardzo zle";
+  const Case cases[] = {
+      {"while typing",
+       [](FakePlatform& p) { p.InterruptAtPause(4, Interruption::kHangUp); },
+       Prompt(1, kPair) + "     B{99}a{99}r{99}d{99}"},
+      {"at a prompt",
+       [](FakePlatform& p) { p.InterruptAtInput(4, Interruption::kHangUp); },
+       Prompt(1, kPair) + Typed(scold) + Typed(Correction(kPair)) +
+           Prompt(2, kPair)},
+      {"after an interrupt, at the pause",
+       [](FakePlatform& p) {
+         p.InterruptAtInput(4);
+         p.InterruptAtInput(4, Interruption::kHangUp);
+       },
+       Prompt(1, kPair) + Typed(scold) + Typed(Correction(kPair)) +
+           Prompt(2, kPair) + "\r\n" +
+           SummaryOneWrong(SummaryForm::kEdition10) + kPause},
+  };
+  for (const Case& c : cases) {
+    FakePlatform platform("1\n5\nnever read\n", 1);
+    platform.SetClock(kClock);
+    c.arrange(platform);
+    EXPECT_EQ(0, Ilo10Main(platform)) << c.name;
+    EXPECT_TRUE(platform.hang_up_caught());
+    EXPECT_EQ(Interruption::kHangUp, platform.Interrupted()) << c.name;
+    EXPECT_EQ(Banner("10.0") + kLevel + c.shown, platform.Transcript())
+        << c.name;
+    EXPECT_EQ(kReportOneWrong, platform.files["raport.txt"]) << c.name;
+    EXPECT_EQ(4u, platform.input_consumed()) << c.name;
+  }
+}
+
+TEST(InterruptionTest, HangUpBeforeAnyAnswerLeavesTheOldReport) {
+  FakePlatform platform("1\nkoniec\n", 1);
+  platform.SetClock(kClock);
+  platform.files["raport.txt"] = "old";
+  platform.InterruptAtInput(2, Interruption::kHangUp);
+  EXPECT_EQ(0, Ilo10Main(platform));
+  EXPECT_EQ(Banner("10.0") + kLevel + Prompt(1, kPair), platform.Transcript());
+  EXPECT_EQ("old", platform.files["raport.txt"]);
+}
+
+// The other programs do not catch a hang-up: the process ends at once.
+TEST(InterruptionTest, HangUpEndsTheOtherProgramsAtOnce) {
+  const std::function<int(Platform&)> programs[] = {
+      Ilo04Main, Ilo05bMain, Ilo07Main, Ilo08Main,
+      [](Platform& p) { return Ilo06Main(p, Build6::kD); }};
+  for (const auto& program : programs) {
+    FakePlatform platform("5\n", 1);
+    platform.SetClock(kClock);
+    platform.InterruptAtInput(2, Interruption::kHangUp);
+    EXPECT_THROW(program(platform), HungUp);
+    EXPECT_FALSE(platform.hang_up_caught());
+  }
+}
+
+// --- Editions 4.0 to 7.0: a line end, nothing to keep ----------------------
+
+TEST(InterruptionTest, EarlierEditionsEndWithTheLineClosed) {
+  struct Program {
+    const char* name;
+    std::function<int(Platform&)> main;
+    std::string banner;
+    std::function<std::string(std::string_view)> typed;  // the verdict form
+  };
+  const auto guarded = [](std::string_view text) { return Typed(text); };
+  const auto unguarded = [](std::string_view text) {
+    return TypedUnguarded(text);
+  };
+  const Program programs[] = {
+      {"4.0", Ilo04Main, Banner("4.0"), unguarded},
+      {"5.0", Ilo05bMain, Banner("5.0"), unguarded},
+      {"6.0b", [](Platform& p) { return Ilo06Main(p, Build6::kB); },
+       Banner("6.0"), unguarded},
+      {"6.0c", [](Platform& p) { return Ilo06Main(p, Build6::kC); },
+       Banner("6.0"), guarded},
+      {"7.0", Ilo07Main, Banner("7.0"), guarded},
+  };
+  for (const Program& program : programs) {
+    {  // cut after two characters of the verdict
+      FakePlatform platform("5\n-1\nkoniec\n", 1);
+      platform.SetClock(kClock);
+      platform.InterruptAtPause(2);
+      EXPECT_EQ(0, program.main(platform)) << program.name;
+      const std::string out = platform.Transcript();
+      const std::string head = program.banner + Prompt(1, kPair) + "     ";
+      ASSERT_EQ(head, out.substr(0, head.size())) << program.name;
+      // Two characters with their pauses, the line end, and nothing more.
+      EXPECT_EQ(head.size() + 2 * 5 + 2, out.size()) << program.name << out;
+      EXPECT_EQ("\r\n", out.substr(out.size() - 2)) << program.name;
+      EXPECT_EQ(2u, platform.input_consumed()) << program.name;
+    }
+    {  // at the second prompt
+      FakePlatform platform("5\n-1\nkoniec\n", 1);
+      platform.SetClock(kClock);
+      platform.InterruptAtInput(2);
+      EXPECT_EQ(0, program.main(platform)) << program.name;
+      const std::string out = platform.Transcript();
+      const std::string tail = Prompt(2, kPair) + "\r\n";
+      EXPECT_EQ(tail, out.substr(out.size() - tail.size())) << program.name;
+      EXPECT_EQ(Interruption::kInterrupt, platform.Interrupted());
+    }
+  }
+}
+
+// --- Counters near their limits ------------------------------------------
+
+TEST(InterruptionTest, CountersGoOnPastTwoToTheThirtyOne) {
+  RunStart start;
+  start.question = 2147483646;  // prompts 2147483647 and -2147483648 follow
+  start.right = 2147483647;
+  start.wrong = 2147483646;
+  FakePlatform platform("28\n5\nkoniec\n\n");
+  platform.SetClock(kClock);
+  EXPECT_EQ(0, Ilo08MainFrom(platform, start));
+  const std::string out = platform.Output();
+  EXPECT_NE(std::string::npos, out.find("\r\n2147483647) 4 x 7 = "));
+  EXPECT_NE(std::string::npos, out.find("\r\n-2147483648) 4 x 7 = "));
+  EXPECT_NE(std::string::npos, out.find("\r\n-2147483647) 4 x 7 = "));
+  EXPECT_NE(std::string::npos,
+            out.find("Ilosc zadanych pytan: 4294967295\r\n"
+                     "  Odpowiedzi poprawnych : 2147483648 (50%)\r\n"
+                     "  Odpowiedzi negatywnych: 2147483647 (49%)\r\n"))
+      << out;
+
+  FakePlatform platform10("1\n5\nkoniec\n\n");
+  platform10.SetClock(kClock);
+  start.right = 0;
+  start.wrong = 4294967295;
+  EXPECT_EQ(0, Ilo10MainFrom(platform10, start));
+  EXPECT_EQ(
+      "Ilosc zadanych pytan: 4294967296\r\n"
+      "  Odpowiedzi poprawnych : 0 (0%)\r\n"
+      "  Odpowiedzi negatywnych: 4294967296 (100%)\r\n"
+      "\r\n"
+      "Otrzymana ocena to: Jedynka (1.0)\r\n",
+      platform10.files["raport.txt"]);
+}
+
+// --- Standard input that fails -------------------------------------------
+
+TEST(InterruptionTest, FailingOrTooLongInputEndsTheRunWithStatusOne) {
+  struct Case {
+    const char* name;
+    std::function<void(FakePlatform&)> arrange;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"read error",
+       [](FakePlatform& p) { p.SetInput("1\n5\n", 1, /*fail_at_end=*/true); },
+       "nie mozna odczytac standardowego wejscia: Input/output error"},
+      {"line too long to hold",
+       [](FakePlatform& p) {
+         p.SetInput("1\n5\n" + std::string(100, '0') + "\n\n", 1);
+         p.RunOutOfMemoryAtInput(10);
+       },
+       "nie mozna odczytac standardowego wejscia: Cannot allocate memory"},
+  };
+  for (const Case& c : cases) {
+    FakePlatform platform;
+    platform.SetClock(kClock);
+    c.arrange(platform);
+    EXPECT_EQ(1, Ilo10Main(platform)) << c.name;
+    EXPECT_EQ(std::vector<std::string>{c.error}, platform.error_lines())
+        << c.name;
+    // The run ends as at the end of input: summary, report, a pause that
+    // returns at once.
+    EXPECT_EQ(Banner("10.0") + kLevel + Prompt(1, kPair) + Typed("Bardzo zle") +
+                  Typed(Correction(kPair)) + Prompt(2, kPair) + "\r\n" +
+                  SummaryOneWrong(SummaryForm::kEdition10) + kPause,
+              platform.Transcript())
+        << c.name;
+    EXPECT_EQ(kReportOneWrong, platform.files["raport.txt"]) << c.name;
+    EXPECT_TRUE(platform.Input().Failed()) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace ilo
