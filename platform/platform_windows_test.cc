@@ -592,5 +592,61 @@ TEST_F(ConsoleControlTest, AnInterruptedRunEndsAsCtrlCEndsAProgram) {
   MakeSystemPlatform()->ExitForInterruption();
 }
 
+// Puts key presses into the console's input buffer, as if typed.
+void Type(HANDLE console, const std::wstring& keys) {
+  std::vector<INPUT_RECORD> records;
+  for (const wchar_t key : keys) {
+    for (const BOOL down : {TRUE, FALSE}) {
+      INPUT_RECORD record{};
+      record.EventType = KEY_EVENT;
+      record.Event.KeyEvent.bKeyDown = down;
+      record.Event.KeyEvent.wRepeatCount = 1;
+      record.Event.KeyEvent.wVirtualKeyCode = key == L'\r' ? VK_RETURN : 0;
+      record.Event.KeyEvent.uChar.UnicodeChar = key;
+      records.push_back(record);
+    }
+  }
+  DWORD written = 0;
+  ASSERT_TRUE(::WriteConsoleInputW(
+      console, records.data(), static_cast<DWORD>(records.size()), &written));
+}
+
+// On a console standard input the echo is off while the program types;
+// BeginEntry discards the keys pressed meanwhile and turns the echo on, a
+// read that returns turns it off, and the console's mode comes back at the
+// end.
+TEST(ConsoleInputTest, TypeAheadIsDiscardedAndTheEchoFollowsTheEntries) {
+  if (!HasConsoleOrRunsInOne()) return;
+  HANDLE console = ::CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, console);
+  const HANDLE saved_input = ::GetStdHandle(STD_INPUT_HANDLE);
+  ASSERT_TRUE(::SetStdHandle(STD_INPUT_HANDLE, console));
+  const DWORD cooked =
+      ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT;
+  ASSERT_TRUE(::SetConsoleMode(console, cooked));
+  const auto echo = [console] {
+    DWORD mode = 0;
+    EXPECT_TRUE(::GetConsoleMode(console, &mode));
+    return (mode & ENABLE_ECHO_INPUT) != 0;
+  };
+  {
+    auto platform = MakeSystemPlatform();
+    EXPECT_FALSE(echo()) << "at start";
+    Type(console, L"9\r");  // pressed while no prompt showed
+    platform->BeginEntry();
+    EXPECT_TRUE(echo()) << "after BeginEntry";
+    Type(console, L"42\r");
+    EXPECT_EQ("42\r\n", std::string(platform->Input().Peek()));
+    EXPECT_FALSE(echo()) << "after the read";
+  }
+  DWORD mode = 0;
+  EXPECT_TRUE(::GetConsoleMode(console, &mode));
+  EXPECT_EQ(cooked, mode & cooked) << "after the run";
+  ::SetStdHandle(STD_INPUT_HANDLE, saved_input);
+  ::CloseHandle(console);
+}
+
 }  // namespace
 }  // namespace ilo
