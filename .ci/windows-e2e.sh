@@ -16,16 +16,16 @@ fi
 linux_bin=$(cd "$1" && pwd) || exit 2
 windows_bin=$(cd "$2" && pwd) || exit 2
 wrapper="$(cd "$(dirname "$0")/.." && pwd)/cmake/wine-run.sh"
-# The wine prefix of the build tree that holds the Windows programs, as
-# wine-run.sh finds it, so that wine's own tools run in the same prefix.
-if [ -z "${WINEPREFIX:-}" ]; then
-  tree=$windows_bin
-  while [ "$tree" != / ] && [ ! -f "$tree/CMakeCache.txt" ]; do
-    tree=$(dirname "$tree")
-  done
-  [ -f "$tree/CMakeCache.txt" ] || { echo "no build tree above $windows_bin" >&2; exit 2; }
-  export WINEPREFIX="$tree/wineprefix"
-fi
+# The build tree that holds the Windows programs: its list of the programs
+# (programs.txt, written by CMake), and its wine prefix as wine-run.sh finds
+# it, so that wine's own tools run in the same prefix.
+tree=$windows_bin
+while [ "$tree" != / ] && [ ! -f "$tree/CMakeCache.txt" ]; do
+  tree=$(dirname "$tree")
+done
+[ -f "$tree/programs.txt" ] || { echo "no build tree above $windows_bin" >&2; exit 2; }
+mapfile -t programs <"$tree/programs.txt"
+[ -n "${WINEPREFIX:-}" ] || export WINEPREFIX="$tree/wineprefix"
 work=$(mktemp -d "${TMPDIR:-/tmp}/iloczynek-e2e.XXXXXX") || exit 2
 [ -n "${ILO_E2E_KEEP:-}" ] || trap 'rm -rf "$work"' EXIT
 failures=0
@@ -98,14 +98,17 @@ compare() {
 
 # --- Cases ------------------------------------------------------------------
 
-# Banner and the quit signal at the first prompt, every program.
-for program in ilo_04 ilo_05b ilo_06a ilo_06b ilo_06c ilo_06d; do
-  start "quit-$program" "$program" '-1\r\n'
+# Banner and the quit signal at the first prompt, every program: the quit
+# number where the entry is a number (up to 6.0), the quit word after it,
+# and 10.0 asks for the level first.
+for program in "${programs[@]}"; do
+  case $program in
+    ilo_0[456]*) quit='-1\r\n' ;;
+    ilo_10) quit='1\r\nkoniec\r\n' ;;
+    *) quit='koniec\r\n' ;;
+  esac
+  start "quit-$program" "$program" "$quit"
 done
-for program in ilo_07 ilo_08; do
-  start "quit-$program" "$program" 'koniec\r\n'
-done
-start quit-ilo_10 ilo_10 '1\r\nkoniec\r\n'
 
 # End of input at the first prompt, and a closed standard input.
 start eof-ilo_04 ilo_04 ''
@@ -142,8 +145,7 @@ wait
 
 # --- Checks -----------------------------------------------------------------
 
-for program in ilo_04 ilo_05b ilo_06a ilo_06b ilo_06c ilo_06d ilo_07 ilo_08 \
-  ilo_10; do
+for program in "${programs[@]}"; do
   compare "quit-$program" mask_pairs
 done
 compare eof-ilo_04 mask_pairs

@@ -26,8 +26,10 @@
 #include <vector>
 
 #include "bench/bench_util.h"
+#include "kernel/generator_model.h"
 #include "kernel/iloczynek.h"
 #include "platform/platform.h"
+#include "platform/platform_wrapper.h"
 
 namespace {
 
@@ -42,44 +44,15 @@ constexpr std::int64_t kRssLimitKb = std::int64_t{8} * 1024;
 
 // The system platform with a clock that always reads `clock`, so that the
 // draw after PickLine's reseed picks the line the benchmark asks for.
-class FixedClockPlatform : public ilo::Platform {
+class FixedClockPlatform : public ilo::PlatformWrapper {
  public:
-  explicit FixedClockPlatform(std::uint32_t clock)
-      : system_(ilo::MakeSystemPlatform()), clock_(clock) {}
-  void Write(std::string_view bytes) override { system_->Write(bytes); }
-  void WriteError(std::string_view line) override { system_->WriteError(line); }
-  ilo::ByteSource& Input() override { return system_->Input(); }
-  void SleepMs(std::uint32_t ms) override { system_->SleepMs(ms); }
+  FixedClockPlatform(ilo::Platform& system, std::uint32_t clock)
+      : PlatformWrapper(system), clock_(clock) {}
   std::uint32_t ClockCounter() override { return clock_; }
-  bool IsPresentFile(const std::string& name) override {
-    return system_->IsPresentFile(name);
-  }
-  std::unique_ptr<ilo::ByteSource> OpenForReading(const std::string& name,
-                                                  std::string* error) override {
-    return system_->OpenForReading(name, error);
-  }
-  void ResetAttributes(const std::string& name) override {
-    system_->ResetAttributes(name);
-  }
-  bool ReplaceFile(const std::string& name, std::string_view contents,
-                   std::string* error) override {
-    return system_->ReplaceFile(name, contents, error);
-  }
 
  private:
-  std::unique_ptr<ilo::Platform> system_;
   std::uint32_t clock_;
 };
-
-// The seed s for which the generator's next draw with range r gives k.
-std::uint32_t SeedForDraw(std::uint32_t r, std::uint32_t k) {
-  const std::uint64_t next =
-      ((static_cast<std::uint64_t>(k) << 32) + r - 1) / r;
-  const std::uint32_t a = 134775813u;
-  std::uint32_t inverse = a;  // Newton's iteration for a^-1 mod 2^32
-  for (int i = 0; i < 5; ++i) inverse *= 2u - a * inverse;
-  return (static_cast<std::uint32_t>(next) - 1u) * inverse;
-}
 
 // Text of line i of the big file: 69 or 70 characters, so that 14 million
 // lines with CR LF make exactly 1 GB.
@@ -163,8 +136,11 @@ int CountMode(const std::string& file) {
 
 // Prints the length of the picked line and its last 70 bytes.
 int PickMode(const std::string& file, std::int32_t count, std::int32_t index) {
-  FixedClockPlatform platform(SeedForDraw(static_cast<std::uint32_t>(count),
-                                          static_cast<std::uint32_t>(index)));
+  const auto system = ilo::MakeSystemPlatform();
+  FixedClockPlatform platform(
+      *system,
+      ilo::testing::ClockForDraws({{static_cast<std::uint32_t>(count),
+                                    static_cast<std::uint32_t>(index)}}));
   ilo::FileTrouble trouble;
   const std::string line =
       ilo::PickLine(platform, file, "(default)", count, &trouble);

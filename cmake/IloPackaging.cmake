@@ -2,8 +2,6 @@
 # and a .tar.gz on Linux, a .zip on Windows.
 
 set(ILO_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/iloczynek)
-set(ILO_PROGRAMS_FOR_MAN ilo_04 ilo_05b ilo_06a ilo_06b ilo_06c ilo_06d
-    ilo_07 ilo_08 ilo_10)
 
 if(WIN32)
   # The zip unpacks into one folder: the programs, README, LICENSE and the
@@ -17,7 +15,7 @@ else()
 
   # One manual page for all programs; each program's name is a link page.
   install(FILES man/iloczynek.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-  foreach(program ${ILO_PROGRAMS_FOR_MAN})
+  foreach(program ${ILO_PROGRAMS})
     set(link ${PROJECT_BINARY_DIR}/man/${program}.6)
     file(WRITE ${link} ".so man6/iloczynek.6\n")
     install(FILES ${link} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)

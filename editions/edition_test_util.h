@@ -1,49 +1,60 @@
-// Helpers for the tests of the main routines: a model of the generator that
-// predicts pairs and picks, and builders of the expected transcript in the
-// form FakePlatform::Transcript() gives it (pauses as "{99}").
+// Helpers for the tests of the main routines: builders of the expected
+// transcript in the form FakePlatform::Transcript() gives it (pauses as
+// "{99}"); the generator's model that predicts pairs and picks is in
+// kernel/generator_model.h.
 
 #ifndef ILOCZYNEK_EDITIONS_EDITION_TEST_UTIL_H_
 #define ILOCZYNEK_EDITIONS_EDITION_TEST_UTIL_H_
 
 #include <cstdint>
+#include <functional>
+#include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "kernel/generator_model.h"
 #include "kernel/iloczynek.h"
+#include "platform/platform.h"
 
 namespace ilo::testing {
 
-// Follows the clock the way FakePlatform::SetClock(start, step) hands it
-// out, and the generator's arithmetic, written out on its own.
-class Model {
- public:
-  explicit Model(std::uint32_t clock_start, std::uint32_t clock_step = 0)
-      : clock_(clock_start), step_(clock_step) {}
+// --- The nine programs -----------------------------------------------------
+// What the tests need to know of each program's dialogue. The names are
+// those of the build's program list, which a test checks.
 
-  void Reseed() {
-    seed_ = clock_;
-    clock_ += step_;
-  }
-  std::uint32_t Below(std::uint32_t range) {
-    seed_ = seed_ * 0x08088405u + 1u;
-    return static_cast<std::uint32_t>(
-        (static_cast<std::uint64_t>(seed_) * range) >> 32);
-  }
-  Pair Draw(std::uint32_t range = 11) {
-    Reseed();
-    Pair pair;
-    pair.left = static_cast<std::int32_t>(Below(range));
-    pair.right = static_cast<std::int32_t>(Below(range));
-    return pair;
-  }
-  std::string_view Praise() { return PraiseTexts[Below(5)]; }
-  std::string_view Scold() { return ScoldTexts[Below(5)]; }
+enum class Entry { kNumber, kLine };
+enum class Verdicts { kFixed, kTables, kFiles };
+enum class CorrectionStyle { kNone, kPlainBefore, kTypedUnguarded, kTyped };
 
- private:
-  std::uint32_t clock_;
-  std::uint32_t step_;
-  std::uint32_t seed_ = 0;
+struct Edition {
+  const char* name;
+  std::function<int(Platform&)> main;
+  const char* version;
+  Entry entry;
+  bool repeat_on_wrong;
+  Verdicts verdicts;
+  CorrectionStyle correction;
+  bool summary;  // summary block, closing pause (and 10.0's report)
+  bool level;    // 10.0's level question
 };
+
+// Every program, in the order of the build's list.
+const std::vector<Edition>& Editions();
+
+// The input that quits at the first prompt: the quit number or word, after
+// the level where the program asks for one.
+std::string QuitInput(const Edition& edition);
+
+void PrintTo(const Edition& edition, std::ostream* out);
+
+// --- Expected output -------------------------------------------------------
+
+// 10.0's level question, after the banner.
+inline constexpr char kLevelQuestion[] =
+    "\r\nKtory poziom wybierasz: 1 - podstawowy, 2 - rozszerzony: ";
+// The closing pause after the summary.
+inline constexpr char kClosingPause[] = "\r\nNacisnij klawisz ENTER...";
 
 std::string Banner(std::string_view version);
 std::string Prompt(int question, Pair pair);

@@ -26,57 +26,19 @@
 
 #include "editions/edition_test_util.h"
 #include "editions/editions.h"
-#include "fuzz/fuzz_check.h"
 #include "gtest/gtest.h"
 #include "kernel/iloczynek.h"
+#include "kernel/reference_models.h"
 #include "platform/fake_platform.h"
 
 namespace ilo {
 namespace {
 
-enum class Entry { kNumber, kLine };
-enum class Verdicts { kFixed, kTables, kFiles };
-enum class Correction { kNone, kPlainBefore, kTypedUnguarded, kTyped };
-
-struct Edition {
-  const char* name;
-  std::function<int(Platform&)> main;
-  const char* version;
-  Entry entry;
-  bool repeat_on_wrong;
-  Verdicts verdicts;
-  Correction correction;
-  bool summary;  // summary block, closing pause (and 10.0's report)
-  bool level;    // 10.0's level question
-};
-
-const Edition kEditions[] = {
-    {"ilo_04", Ilo04Main, "4.0", Entry::kNumber, false, Verdicts::kFixed,
-     Correction::kNone, false, false},
-    {"ilo_05b", Ilo05bMain, "5.0", Entry::kNumber, false, Verdicts::kTables,
-     Correction::kNone, false, false},
-    {"ilo_06a", [](Platform& p) { return Ilo06Main(p, Build6::kA); }, "6.0",
-     Entry::kNumber, false, Verdicts::kTables, Correction::kPlainBefore, false,
-     false},
-    {"ilo_06b", [](Platform& p) { return Ilo06Main(p, Build6::kB); }, "6.0",
-     Entry::kNumber, false, Verdicts::kTables, Correction::kTypedUnguarded,
-     false, false},
-    {"ilo_06c", [](Platform& p) { return Ilo06Main(p, Build6::kC); }, "6.0",
-     Entry::kNumber, false, Verdicts::kTables, Correction::kTyped, false,
-     false},
-    {"ilo_06d", [](Platform& p) { return Ilo06Main(p, Build6::kD); }, "6.0",
-     Entry::kNumber, true, Verdicts::kTables, Correction::kTyped, false, false},
-    {"ilo_07", Ilo07Main, "7.0", Entry::kLine, true, Verdicts::kTables,
-     Correction::kTyped, false, false},
-    {"ilo_08", Ilo08Main, "8.0", Entry::kLine, true, Verdicts::kTables,
-     Correction::kTyped, true, false},
-    {"ilo_10", Ilo10Main, "10.0", Entry::kLine, true, Verdicts::kFiles,
-     Correction::kTyped, true, true},
-};
-
-void PrintTo(const Edition& edition, std::ostream* out) {
-  *out << edition.name;
-}
+using testing::CorrectionStyle;
+using testing::Edition;
+using testing::Editions;
+using testing::Entry;
+using testing::Verdicts;
 
 // ---------------------------------------------------------------------------
 // Random input.
@@ -329,7 +291,7 @@ std::set<std::string> FileTexts(const FakePlatform& platform,
   auto file = platform.files.find(name);
   if (file == platform.files.end()) return texts;
   const std::vector<std::string> lines =
-      fuzz::ModelLines(file->second, /*ctrl_z_ends=*/true);
+      testing::ModelLines(file->second, /*ctrl_z_ends=*/true);
   for (std::size_t k = 0; k < std::max<std::size_t>(shared, 1); ++k) {
     if (k < lines.size() && !lines[k].empty()) texts.insert(lines[k]);
   }
@@ -340,7 +302,7 @@ std::size_t CountOf(const FakePlatform& platform, const std::string& name) {
   auto file = platform.files.find(name);
   return file == platform.files.end()
              ? 0
-             : fuzz::ModelLines(file->second, /*ctrl_z_ends=*/true).size();
+             : testing::ModelLines(file->second, /*ctrl_z_ends=*/true).size();
 }
 
 // Checks the output of one run; returns an empty string or what is wrong.
@@ -365,11 +327,10 @@ std::string CheckShape(const Edition& edition, const BoundedPlatform& platform,
     scold = FileTexts(platform, "kneg.txt", shared, "Bardzo zle");
   }
   if (edition.level) {
-    if (!out.Eat("\r\nKtory poziom wybierasz: 1 - podstawowy, 2 - "
-                 "rozszerzony: ")) {
+    if (!out.Eat(testing::kLevelQuestion)) {
       return "level question";
     }
-    const std::vector<std::string> lines = fuzz::ModelLines(input, false);
+    const std::vector<std::string> lines = testing::ModelLines(input, false);
     if (!lines.empty() && lines[0] == "2") range = 31;
   }
 
@@ -412,7 +373,7 @@ std::string CheckShape(const Edition& edition, const BoundedPlatform& platform,
     // The verdict, with its correction line where the edition writes one.
     std::string verdict, correction;
     bool plain_correction = false;
-    if (edition.correction == Correction::kPlainBefore &&
+    if (edition.correction == CorrectionStyle::kPlainBefore &&
         out.Eat("Prawidlowy wynik to ")) {
       if (!out.Eat(product + "\r\n")) return "plain correction";
       plain_correction = true;
@@ -420,13 +381,13 @@ std::string CheckShape(const Edition& edition, const BoundedPlatform& platform,
     if (!out.TypedLine(&verdict)) return "verdict line: " + out.Rest();
     bool wrong = false;
     switch (edition.correction) {
-      case Correction::kNone:
+      case CorrectionStyle::kNone:
         wrong = scold.count(verdict) != 0;
         break;
-      case Correction::kPlainBefore:
+      case CorrectionStyle::kPlainBefore:
         wrong = plain_correction;
         break;
-      case Correction::kTypedUnguarded:
+      case CorrectionStyle::kTypedUnguarded:
         if (!out.TypedLine(&correction)) return "correction line";
         if (!correction.empty() &&
             correction != "Prawidlowy wynik to " + product + ".") {
@@ -434,7 +395,7 @@ std::string CheckShape(const Edition& edition, const BoundedPlatform& platform,
         }
         wrong = !correction.empty();
         break;
-      case Correction::kTyped:
+      case CorrectionStyle::kTyped:
         if (out.Peek("     Prawidlowy wynik to ")) {
           if (!out.TypedLine(&correction) ||
               correction != "Prawidlowy wynik to " + product + ".") {
@@ -483,7 +444,7 @@ std::string CheckShape(const Edition& edition, const BoundedPlatform& platform,
         return "report file differs from the summary";
       }
     }
-    if (!out.Eat("\r\nNacisnij klawisz ENTER...")) return "closing pause";
+    if (!out.Eat(testing::kClosingPause)) return "closing pause";
   } else if (edition.level && platform.files.count("raport.txt") != 0) {
     return "report written without an answer";
   }
@@ -557,7 +518,7 @@ TEST_P(SoakTest, RandomStreamsEndCleanlyAndKeepTheDialogueShape) {
             << " runs ended by the end of input\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(AllPrograms, SoakTest, ::testing::ValuesIn(kEditions),
+INSTANTIATE_TEST_SUITE_P(AllPrograms, SoakTest, ::testing::ValuesIn(Editions()),
                          [](const ::testing::TestParamInfo<Edition>& info) {
                            return std::string(info.param.name);
                          });

@@ -17,6 +17,7 @@
 #include "fuzz/fuzz_check.h"
 #include "kernel/iloczynek.h"
 #include "kernel/line_reader.h"
+#include "kernel/reference_models.h"
 #include "platform/fake_platform.h"
 
 namespace {
@@ -72,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     FUZZ_CHECK(line.find_first_of("\r\n") == std::string::npos);
     if (ctrl_z_ends) FUZZ_CHECK(line.find('\x1a') == std::string::npos);
   }
-  FUZZ_CHECK(kept.lines == ilo::fuzz::ModelLines(bytes, ctrl_z_ends));
+  FUZZ_CHECK(kept.lines == ilo::testing::ModelLines(bytes, ctrl_z_ends));
 
   // The lines joined by LF are the input without CRs (up to the marker),
   // less the LF that may end it.

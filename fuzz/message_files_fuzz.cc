@@ -1,8 +1,8 @@
 // The message-file reader on any file contents: CountLines gives the
-// number of lines of the model in fuzz_check.h (Ctrl-Z ends the file), and
-// for every k below that count a PickLine that draws k gives line k, or the
-// default text when line k is empty. A line count beyond the file's lines
-// gives the default text, and a file whose read fails counts 0 lines and
+// number of lines of the model in kernel/reference_models.h (Ctrl-Z ends the
+// file), and for every k below that count a PickLine that draws k gives line k,
+// or the default text when line k is empty. A line count beyond the file's
+// lines gives the default text, and a file whose read fails counts 0 lines and
 // gives the default text once a pick meets the failure.
 //
 // Input layout: byte 0 chooses the mode (bit 0: the read fails at the end;
@@ -16,31 +16,15 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
+#include "kernel/generator_model.h"
 #include "kernel/iloczynek.h"
+#include "kernel/reference_models.h"
 #include "platform/fake_platform.h"
 
 namespace {
 
-constexpr std::uint32_t kMultiplier = 134775813u;
 constexpr const char* kFile = "kpoz.txt";
 constexpr const char* kDefault = "Bardzo dobrze";
-
-// The inverse of the generator's multiplier modulo 2^32 (Newton's method).
-std::uint32_t InverseMultiplier() {
-  std::uint32_t x = kMultiplier;
-  for (int i = 0; i < 5; ++i) x *= 2u - kMultiplier * x;
-  return x;
-}
-
-// The clock value after which RandomBelow(count) draws k; also gives the
-// seed that draw leaves behind.
-std::uint32_t ClockFor(std::uint32_t k, std::uint32_t count,
-                       std::uint32_t* seed_after) {
-  const std::uint64_t wanted =
-      ((std::uint64_t{k} << 32) + count - 1) / count;  // ceil(k * 2^32 / n)
-  *seed_after = static_cast<std::uint32_t>(wanted);
-  return (*seed_after - 1u) * InverseMultiplier();
-}
 
 }  // namespace
 
@@ -50,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const bool read_fails = (data[0] & 1) != 0;
   const bool count_beyond = (data[0] & 2) != 0;
   const std::string contents(reinterpret_cast<const char*>(data) + 1, size - 1);
-  const std::vector<std::string> lines = ilo::fuzz::ModelLines(contents, true);
+  const std::vector<std::string> lines =
+      ilo::testing::ModelLines(contents, true);
 
   ilo::FakePlatform platform;
   platform.files[kFile] = contents;
@@ -90,8 +75,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   if (shared == 0) indexes.push_back(0);  // a count of 0 draws line 0
 
   for (std::uint32_t k : indexes) {
-    std::uint32_t seed_after = 0;
-    platform.SetClock(shared == 0 ? 12345u : ClockFor(k, shared, &seed_after));
+    const std::uint32_t clock =
+        shared == 0 ? 12345u : ilo::testing::ClockForDraws({{shared, k}});
+    ilo::testing::Model model(clock);
+    model.Reseed();
+    model.Below(shared);
+    const std::uint32_t seed_after = model.seed();
+    platform.SetClock(clock);
     const std::string picked = ilo::PickLine(platform, kFile, kDefault,
                                              static_cast<std::int32_t>(shared));
     if (shared > 0) FUZZ_CHECK(ilo::CurrentSeed() == seed_after);

@@ -17,12 +17,13 @@
 
 #include "fuzz/fuzz_check.h"
 #include "kernel/iloczynek.h"
+#include "kernel/reference_models.h"
 #include "platform/fake_platform.h"
 
 namespace {
 
 struct ModelEntry {
-  ilo::fuzz::ModelNumber number;
+  ilo::testing::ModelNumber number;
   std::size_t consumed;
 };
 
@@ -38,7 +39,7 @@ std::vector<ModelEntry> ModelEntries(std::string_view in) {
     const std::string_view token = in.substr(start, pos - start);
     const std::size_t lf = in.find('\n', pos);
     pos = lf == std::string_view::npos ? in.size() : lf + 1;
-    entries.push_back({ilo::fuzz::ModelParseInteger(token), pos});
+    entries.push_back({ilo::testing::ModelParseInteger(token), pos});
   }
 }
 
@@ -58,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
         ilo::ReadNumberEntry(platform);
     if (!entry) break;
     FUZZ_CHECK(index < expected.size());
-    const ilo::fuzz::ModelNumber got{entry->ok, entry->value};
+    const ilo::testing::ModelNumber got{entry->ok, entry->value};
     FUZZ_CHECK(got == expected[index].number);
     FUZZ_CHECK(platform.input_consumed() == expected[index].consumed);
     ++index;

@@ -9,12 +9,14 @@
 
 #include "fuzz/fuzz_check.h"
 #include "kernel/iloczynek.h"
+#include "kernel/reference_models.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const ilo::Conversion got = ilo::ParseInteger(text);
-  const ilo::fuzz::ModelNumber expected = ilo::fuzz::ModelParseInteger(text);
+  const ilo::testing::ModelNumber expected =
+      ilo::testing::ModelParseInteger(text);
   FUZZ_CHECK(got.ok == expected.ok);
   if (got.ok) {
     FUZZ_CHECK(got.value == expected.value);

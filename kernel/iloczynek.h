@@ -194,15 +194,17 @@ std::string_view PickGrade(std::int32_t percent);
 
 // Writes the summary block: two empty lines, the three count lines, in the
 // 10.0 form an empty line, and the grade line.
+// REQUIRES: asked >= 1 (the percentages divide by it).
 void WriteSummary(Platform& platform, Count asked, Count right, Count wrong,
                   SummaryForm form);
 
 // The five lines of the report file, each ending with CR LF.
+// REQUIRES: asked >= 1.
 std::string FormatReport(Count asked, Count right, Count wrong);
 
 // Replaces "raport.txt" with the report. Returns false, after one line on
 // standard error naming the file and the reason, if it cannot be written;
-// an earlier report then stays whole.
+// an earlier report then stays whole. REQUIRES: asked >= 1.
 bool WriteReport(Platform& platform, Count asked, Count right, Count wrong);
 
 // Platform::BeginEntry(), then writes an empty line and "Nacisnij klawisz

@@ -1,7 +1,9 @@
 #include <set>
 #include <string>
+#include <vector>
 
 #include "gtest/gtest.h"
+#include "kernel/generator_model.h"
 #include "kernel/iloczynek.h"
 #include "platform/fake_platform.h"
 
@@ -78,12 +80,7 @@ TEST(CountLinesTest, ManyLinesAcrossChunks) {
 
 // The clock value that makes PickLine draw index k of `count`.
 std::uint32_t ClockForIndex(std::uint32_t k, std::uint32_t count) {
-  FakePlatform platform;
-  for (std::uint32_t clock = 0;; ++clock) {
-    platform.SetClock(clock);
-    Reseed(platform);
-    if (RandomBelow(count) == k) return clock;
-  }
+  return testing::ClockForDraws({{count, k}});
 }
 
 std::string PickAt(FakePlatform& platform, std::uint32_t k,
@@ -155,6 +152,26 @@ TEST(PickLineTest, ReadErrorGivesTheDefault) {
   platform.SetClock(ClockForIndex(3, 4));
   EXPECT_EQ("-", PickLine(platform, kFile, "-", 4, &trouble));
   EXPECT_TRUE(trouble.failed);
+}
+
+TEST(PickLineTest, PickedLineCutShortByAReadErrorGivesTheDefault) {
+  // The read fails in the middle of the picked line: what was read of it
+  // is not a line of the file.
+  const std::vector<std::string> files = {
+      "a\nbroken off",
+      "a\r\n" + std::string(100000, 'q'),  // beyond the reader's buffer
+  };
+  for (const std::string& contents : files) {
+    FakePlatform platform;
+    platform.files[kFile] = contents;
+    platform.failing_reads.insert(kFile);
+    platform.SetClock(ClockForIndex(1, 2));
+    FileTrouble trouble;
+    EXPECT_EQ("Bardzo dobrze",
+              PickLine(platform, kFile, "Bardzo dobrze", 2, &trouble))
+        << contents.substr(0, 20);
+    EXPECT_TRUE(trouble.failed);
+  }
 }
 
 TEST(PickLineTest, CtrlZEndsTheFile) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "kernel/generator_model.h"
 #include "kernel/iloczynek.h"
 #include "platform/fake_platform.h"
 
@@ -51,6 +52,36 @@ TEST(GeneratorTest, ResultsStayInRange) {
       Pair pair = DrawPair(platform, range);
       EXPECT_LT(static_cast<std::uint32_t>(pair.left), range);
       EXPECT_LT(static_cast<std::uint32_t>(pair.right), range);
+    }
+  }
+}
+
+// The tests' model of the generator, and the clock values it finds for
+// wanted draws, against the generator itself.
+TEST(GeneratorTest, ModelAndClockSearchAgreeWithTheGenerator) {
+  using Draws = std::vector<testing::WantedDraw>;
+  const std::uint32_t kAny = testing::WantedDraw::kAny;
+  const std::vector<Draws> cases = {
+      {{5, 4}},
+      {{2000, 1999}},
+      {{0, 0}},
+      {{kBasicRange, kAny}, {kBasicRange, kAny}, {5, 3}},
+      {{kExtendedRange, 29}, {kExtendedRange, 30}},
+  };
+  FakePlatform platform;
+  for (const Draws& draws : cases) {
+    const std::uint32_t clock = testing::ClockForDraws(draws);
+    platform.SetClock(clock);
+    Reseed(platform);
+    testing::Model model(clock);
+    model.Reseed();
+    for (const testing::WantedDraw& draw : draws) {
+      const std::uint32_t drawn = RandomBelow(draw.range);
+      if (draw.value != kAny) {
+        EXPECT_EQ(draw.value, drawn) << clock;
+      }
+      EXPECT_EQ(drawn, model.Below(draw.range)) << clock;
+      EXPECT_EQ(CurrentSeed(), model.seed()) << clock;
     }
   }
 }

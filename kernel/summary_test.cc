@@ -66,7 +66,6 @@ TEST(ReportTest, FiveLinesWithCrLf) {
   EXPECT_EQ(
       std::string(kCountLines) + "\r\nOtrzymana ocena to: Mierny (2.0)\r\n",
       FormatReport(3, 2, 1));
-  EXPECT_EQ(131u, FormatReport(3, 2, 1).size());
   const std::string four = FormatReport(4, 3, 1);
   EXPECT_EQ(136u, four.size());
   EXPECT_NE(std::string::npos,

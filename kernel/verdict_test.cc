@@ -1,6 +1,7 @@
 #include <string>
 
 #include "gtest/gtest.h"
+#include "kernel/generator_model.h"
 #include "kernel/iloczynek.h"
 #include "platform/fake_platform.h"
 
@@ -18,14 +19,9 @@ TEST(VerdictTest, TablesInOrder) {
       ScoldTexts);
 }
 
-// Finds a clock value whose third draw with range 5 after DrawPair is k.
+// A clock value whose third draw with range 5 after DrawPair is k.
 std::uint32_t ClockForThirdDraw(std::uint32_t k) {
-  FakePlatform platform;
-  for (std::uint32_t clock = 0;; ++clock) {
-    platform.SetClock(clock);
-    DrawPair(platform, kBasicRange);
-    if (RandomBelow(5) == k) return clock;
-  }
+  return testing::ClockForDraws({{kBasicRange}, {kBasicRange}, {5, k}});
 }
 
 TEST(VerdictTest, PickIsTheThirdDrawAfterTheReseed) {
@@ -54,10 +50,9 @@ TEST(VerdictTest, PickDrawsOnceAndNeverReseeds) {
 }
 
 TEST(VerdictTest, CorrectionForms) {
+  EXPECT_EQ("Prawidlowy wynik to 0.", MakeCorrection(0));
   EXPECT_EQ("Prawidlowy wynik to 56.", MakeCorrection(56));
-  EXPECT_EQ(23u, MakeCorrection(56).size());
-  EXPECT_EQ(22u, MakeCorrection(0).size());
-  EXPECT_EQ(24u, MakeCorrection(100).size());
+  EXPECT_EQ("Prawidlowy wynik to 100.", MakeCorrection(100));
   EXPECT_EQ("Prawidlowy wynik to 900.", MakeCorrection(900));
 
   FakePlatform platform;

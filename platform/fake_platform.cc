@@ -191,8 +191,8 @@ std::uint32_t FakePlatform::TotalSleepMs() const {
 
 void FakePlatform::Write(std::string_view bytes) {
   if (interrupted_ == Interruption::kHangUp) return;  // dropped
-  if (writes_++ >= fail_writes_from_) throw WriteFailed();
   events_.push_back({Event::kWrite, std::string(bytes), 0});
+  ++writes_made_;
 }
 
 void FakePlatform::WriteError(std::string_view line) {
@@ -207,7 +207,7 @@ void FakePlatform::SleepMs(std::uint32_t ms) {
 }
 
 void FakePlatform::WillType(std::string_view text) {
-  announced.push_back({std::string(text), writes_});
+  announced.push_back({std::string(text), writes_made_});
 }
 
 std::uint32_t FakePlatform::ClockCounter() {

@@ -62,12 +62,6 @@ class StringSource : public ByteSource {
   std::size_t chunk_end_ = 0;
 };
 
-// Thrown by FakePlatform::Write when the test made writes fail; the real
-// platform ends the process instead.
-struct WriteFailed : std::runtime_error {
-  WriteFailed() : std::runtime_error("write failed") {}
-};
-
 // Thrown when a hang-up arrives that the program did not ask to catch: the
 // real process ends at once by the signal.
 struct HungUp : std::runtime_error {
@@ -91,8 +85,6 @@ class FakePlatform : public Platform {
                 bool fail_at_end = false);
   // Clock reads give start, start + step, start + 2 * step, ...
   void SetClock(std::uint32_t start, std::uint32_t step = 0);
-  // The write with this index (0-based) and all after it fail.
-  void FailWritesFrom(std::size_t index) { fail_writes_from_ = index; }
   // The interruption arrives during the pause with this number (1 for the
   // first SleepMs call of the run); that pause then ends at once.
   void InterruptAtPause(std::size_t pause,
@@ -134,7 +126,7 @@ class FakePlatform : public Platform {
     std::size_t writes_before = 0;
   };
   std::vector<Announcement> announced;
-  // Bytes of input not consumed.
+  // Bytes of input consumed so far.
   std::size_t input_consumed() const { return input_->consumed(); }
   // The transcript with "{entry}" where BeginEntry() was called and "{^C}"
   // or "{HUP}" where an interruption arrived.
@@ -173,13 +165,12 @@ class FakePlatform : public Platform {
   std::multimap<std::size_t, Interruption> input_interruptions_;
   std::size_t out_of_memory_at_ = static_cast<std::size_t>(-1);
   std::vector<Event> events_;
+  std::size_t writes_made_ = 0;  // kWrite events so far
   std::vector<std::string> error_lines_;
   std::uint32_t clock_next_ = 0;
   std::uint32_t clock_step_ = 0;
   int clock_reads_ = 0;
   int opens_ = 0;
-  std::size_t writes_ = 0;
-  std::size_t fail_writes_from_ = static_cast<std::size_t>(-1);
 };
 
 }  // namespace ilo

@@ -67,7 +67,9 @@ class Platform {
   // process with exit status 1 (a broken pipe may end it by SIGPIPE).
   virtual void Write(std::string_view bytes) = 0;
 
-  // Writes one line to standard error; the line end is added here.
+  // Writes one line to standard error; the line end is added here. A write
+  // that fails (a closed or broken standard error) is ignored: the run goes
+  // on, and the line is lost.
   virtual void WriteError(std::string_view line) = 0;
 
   // Standard input, read as bytes. A read that fails (other than at the
@@ -76,8 +78,12 @@ class Platform {
   // Failed() is set. See BeginEntry() for reads that an interruption ends.
   virtual ByteSource& Input() = 0;
 
-  // Suspends the calling thread for the given number of milliseconds;
-  // returns at once once Interrupted() is not kNone.
+  // Suspends the calling thread for the given number of milliseconds. A
+  // pause may be counted from the end of the one before it when it follows
+  // that one closely (within a few milliseconds), so that a run of pauses,
+  // such as a typed line, lasts their sum and not their sum plus the time
+  // spent between them; both system implementations do so (cadence.h).
+  // Returns at once once Interrupted() is not kNone.
   virtual void SleepMs(std::uint32_t ms) = 0;
 
   // Called by SlowType with the text it is about to type, before the first
@@ -102,14 +108,17 @@ class Platform {
 
   // Resets the file's attributes to the archive attribute alone, so that a
   // read-only, hidden or system file can be replaced. Failures are ignored.
-  // Nothing to do where files have no such attributes.
+  // Nothing to do where files have no such attributes. ReplaceFile does not
+  // do this itself: a caller that wants such a file replaced calls this
+  // first.
   virtual void ResetAttributes(const std::string& name) = 0;
 
   // Replaces the file `name` as a whole with `contents`: the new contents
   // are written and flushed under a fresh temporary name, which then takes
   // the place of `name`. Returns true on success. On failure the temporary
   // file is gone, an earlier file of that name is untouched, and *error holds
-  // a short reason.
+  // a short reason. Where files carry attributes, a read-only `name` makes
+  // it fail (see ResetAttributes).
   virtual bool ReplaceFile(const std::string& name, std::string_view contents,
                            std::string* error) = 0;
 

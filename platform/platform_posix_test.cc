@@ -18,51 +18,20 @@
 #include "gtest/gtest.h"
 #include "platform/cadence.h"
 #include "platform/platform.h"
+#include "platform/scratch_dir.h"
 
 namespace ilo {
 namespace {
 
-// Creates a scratch directory, makes it the current one, and removes it
-// with everything in it afterwards.
+using testing::Names;
+using testing::ReadBytes;
+using testing::WriteBytes;
+
+// Runs in a fresh scratch directory of its own.
 class ScratchDirTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char path[] = "/tmp/iloczynek-test-XXXXXX";
-    ASSERT_NE(nullptr, ::mkdtemp(path));
-    dir_ = path;
-    char cwd[4096];
-    ASSERT_NE(nullptr, ::getcwd(cwd, sizeof cwd));
-    old_cwd_ = cwd;
-    ASSERT_EQ(0, ::chdir(dir_.c_str()));
-    platform_ = MakeSystemPlatform();
-  }
-  void TearDown() override {
-    ASSERT_EQ(0, ::chdir(old_cwd_.c_str()));
-    const std::string command =
-        "chmod -R u+rwx '" + dir_ + "' && rm -rf '" + dir_ + "'";
-    ASSERT_EQ(0, std::system(command.c_str()));
-  }
+  void SetUp() override { platform_ = MakeSystemPlatform(); }
 
-  static void Put(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-  }
-  static std::string Get(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-  }
-  // Names in the current directory.
-  static std::set<std::string> Names() {
-    std::set<std::string> names;
-    DIR* dir = ::opendir(".");
-    while (dirent* entry = ::readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") names.insert(name);
-    }
-    ::closedir(dir);
-    return names;
-  }
   static std::string ReadAll(ByteSource& source) {
     std::string bytes;
     for (std::string_view chunk; !(chunk = source.Peek()).empty();) {
@@ -72,13 +41,12 @@ class ScratchDirTest : public ::testing::Test {
     return bytes;
   }
 
-  std::string dir_;
-  std::string old_cwd_;
+  testing::ScratchDir scratch_{testing::ScratchDir::kEnter};
   std::unique_ptr<Platform> platform_;
 };
 
 TEST_F(ScratchDirTest, PresenceIgnoresDirectories) {
-  Put("file.txt", "x");
+  WriteBytes("file.txt", "x");
   ASSERT_EQ(0, ::mkdir("dir.txt", 0755));
   ASSERT_EQ(0, ::symlink("file.txt", "link.txt"));
   EXPECT_TRUE(platform_->IsPresentFile("file.txt"));
@@ -90,7 +58,7 @@ TEST_F(ScratchDirTest, PresenceIgnoresDirectories) {
 TEST_F(ScratchDirTest, ReadsFilesByteForByte) {
   std::string bytes;
   for (int i = 0; i < 700000; ++i) bytes += static_cast<char>(i * 31 % 256);
-  Put("kpoz.txt", bytes);
+  WriteBytes("kpoz.txt", bytes);
   std::string error;
   auto source = platform_->OpenForReading("kpoz.txt", &error);
   ASSERT_NE(nullptr, source) << error;
@@ -101,7 +69,7 @@ TEST_F(ScratchDirTest, ReadsFilesByteForByte) {
 TEST_F(ScratchDirTest, FilesGoBackToAnOffsetStandardInputDoesNot) {
   std::string bytes;
   for (int i = 0; i < 300000; ++i) bytes += static_cast<char>(i * 7 % 256);
-  Put("kpoz.txt", bytes);
+  WriteBytes("kpoz.txt", bytes);
   std::string error;
   auto source = platform_->OpenForReading("kpoz.txt", &error);
   ASSERT_NE(nullptr, source) << error;
@@ -134,30 +102,30 @@ TEST_F(ScratchDirTest, ReplaceCreatesAnOrdinaryFile) {
   std::string error;
   EXPECT_TRUE(platform_->ReplaceFile("raport.txt", "abc\r\n", &error)) << error;
   ::umask(old_mask);
-  EXPECT_EQ("abc\r\n", Get("raport.txt"));
+  EXPECT_EQ("abc\r\n", ReadBytes("raport.txt"));
   struct stat info {};
   ASSERT_EQ(0, ::stat("raport.txt", &info));
   EXPECT_EQ(0644u, info.st_mode & 07777);
-  EXPECT_EQ(std::set<std::string>{"raport.txt"}, Names());
+  EXPECT_EQ(std::set<std::string>{"raport.txt"}, Names("."));
 }
 
 TEST_F(ScratchDirTest, ReplaceTakesTheNameNotTheOldFile) {
-  Put("readonly.txt", "old");
+  WriteBytes("readonly.txt", "old");
   ASSERT_EQ(0, ::chmod("readonly.txt", 0444));
-  Put("outside.txt", "keep me");
+  WriteBytes("outside.txt", "keep me");
   ASSERT_EQ(0, ::symlink("outside.txt", "linked.txt"));
-  Put("hard.txt", "shared");
+  WriteBytes("hard.txt", "shared");
   ASSERT_EQ(0, ::link("hard.txt", "other-name.txt"));
   std::string error;
   for (const char* name : {"readonly.txt", "linked.txt", "hard.txt"}) {
     EXPECT_TRUE(platform_->ReplaceFile(name, "new", &error)) << name << error;
-    EXPECT_EQ("new", Get(name)) << name;
+    EXPECT_EQ("new", ReadBytes(name)) << name;
     struct stat info {};
     ASSERT_EQ(0, ::lstat(name, &info));
     EXPECT_TRUE(S_ISREG(info.st_mode)) << name;
   }
-  EXPECT_EQ("keep me", Get("outside.txt"));
-  EXPECT_EQ("shared", Get("other-name.txt"));
+  EXPECT_EQ("keep me", ReadBytes("outside.txt"));
+  EXPECT_EQ("shared", ReadBytes("other-name.txt"));
 }
 
 TEST_F(ScratchDirTest, ReplaceFailureLeavesNothingBehind) {
@@ -165,11 +133,11 @@ TEST_F(ScratchDirTest, ReplaceFailureLeavesNothingBehind) {
   std::string error;
   EXPECT_FALSE(platform_->ReplaceFile("raport.txt", "new", &error));
   EXPECT_EQ("Is a directory", error);
-  EXPECT_EQ(std::set<std::string>{"raport.txt"}, Names());
+  EXPECT_EQ(std::set<std::string>{"raport.txt"}, Names("."));
 }
 
 TEST_F(ScratchDirTest, FileRemovedAfterThePresenceTestFailsToOpen) {
-  Put("kpoz.txt", "Super\n");
+  WriteBytes("kpoz.txt", "Super\n");
   EXPECT_TRUE(platform_->IsPresentFile("kpoz.txt"));
   ASSERT_EQ(0, ::unlink("kpoz.txt"));
   std::string error;

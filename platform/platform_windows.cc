@@ -35,9 +35,9 @@
 // - Attributes: ResetAttributes sets the archive attribute alone (0x20).
 //   (POSIX files have no such attributes: nothing to do.)
 // - The report: a fresh temporary file in the same directory, flushed with
-//   FlushFileBuffers and moved over the old one with MoveFileExA; the old
-//   file's attributes are reset first, because Windows refuses to replace a
-//   read-only file. (POSIX: fsync and rename, which replace any file.)
+//   FlushFileBuffers and moved over the old one with MoveFileExA, which
+//   fails on a read-only file (the caller resets the attributes first).
+//   (POSIX: fsync and rename, which replace any file.)
 // - Error texts come from FormatMessage, in the system's language. (POSIX:
 //   strerror.)
 // - Interruptions come through a console control handler, not signals:
@@ -703,17 +703,13 @@ class WindowsPlatform : public Platform {
       ok = false;
       code = ::GetLastError();
     }
-    if (ok) {
-      // A read-only file cannot be replaced; a directory is left alone and
-      // makes the move fail below.
-      if (!IsDirectory(::GetFileAttributesA(name.c_str()))) {
-        (void)::SetFileAttributesA(name.c_str(), FILE_ATTRIBUTE_ARCHIVE);
-      }
-      if (!::MoveFileExA(temporary.c_str(), name.c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        ok = false;
-        code = ::GetLastError();
-      }
+    // A read-only `name` makes the move fail (the caller resets its
+    // attributes first), and so does a directory.
+    if (ok &&
+        !::MoveFileExA(temporary.c_str(), name.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      ok = false;
+      code = ::GetLastError();
     }
     if (!ok) {
       (void)::DeleteFileA(temporary.c_str());

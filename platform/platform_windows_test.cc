@@ -12,6 +12,7 @@
 
 #include "gtest/gtest.h"
 #include "platform/platform.h"
+#include "platform/scratch_dir.h"
 
 namespace ilo {
 namespace {
@@ -68,55 +69,12 @@ std::set<std::string> Names() {
   return names;
 }
 
-// Removes a directory and everything in it, whatever the attributes.
-void RemoveTree(const std::string& dir) {
-  WIN32_FIND_DATAA entry;
-  HANDLE find = ::FindFirstFileA((dir + "\\*").c_str(), &entry);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      const std::string name = entry.cFileName;
-      if (name == "." || name == "..") continue;
-      const std::string path = dir + "\\" + name;
-      ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        RemoveTree(path);
-      } else {
-        ::DeleteFileA(path.c_str());
-      }
-    } while (::FindNextFileA(find, &entry));
-    ::FindClose(find);
-  }
-  ::RemoveDirectoryA(dir.c_str());
-}
-
-// Creates a scratch directory, makes it the current one, and removes it
-// with everything in it afterwards.
+// Runs in a fresh scratch directory of its own.
 class ScratchDirTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char temp[MAX_PATH];
-    ASSERT_NE(0u, ::GetTempPathA(sizeof temp, temp));
-    for (unsigned i = 0; i < 1000 && dir_.empty(); ++i) {
-      const std::string candidate = std::string(temp) + "iloczynek-test-" +
-                                    std::to_string(::GetCurrentProcessId()) +
-                                    "-" + std::to_string(i);
-      if (::CreateDirectoryA(candidate.c_str(), nullptr)) dir_ = candidate;
-    }
-    ASSERT_FALSE(dir_.empty());
-    char cwd[MAX_PATH];
-    ASSERT_NE(0u, ::GetCurrentDirectoryA(sizeof cwd, cwd));
-    old_cwd_ = cwd;
-    ASSERT_TRUE(::SetCurrentDirectoryA(dir_.c_str()));
-    platform_ = MakeSystemPlatform();
-  }
-  void TearDown() override {
-    ASSERT_TRUE(::SetCurrentDirectoryA(old_cwd_.c_str()));
-    RemoveTree(dir_);
-    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA(dir_.c_str()));
-  }
+  void SetUp() override { platform_ = MakeSystemPlatform(); }
 
-  std::string dir_;
-  std::string old_cwd_;
+  testing::ScratchDir scratch_{testing::ScratchDir::kEnter};
   std::unique_ptr<Platform> platform_;
 };
 
@@ -208,13 +166,15 @@ TEST_F(ScratchDirTest, ReplaceCreatesAnOrdinaryFileByteForByte) {
   EXPECT_EQ(std::set<std::string>{"raport.txt"}, Names());
 }
 
-// Windows refuses to move a file over a read-only one; wine allows it, so
+// Windows refuses to move a file over a read-only one, so the attributes
+// are reset first, as the report's writer does; wine allows the move, so
 // under wine this checks the contents and attributes only.
-TEST_F(ScratchDirTest, ReplaceTakesTheNameOfAReadOnlyHiddenFile) {
+TEST_F(ScratchDirTest, ResetThenReplaceTakesTheNameOfAReadOnlyHiddenFile) {
   ASSERT_TRUE(Put("raport.txt", "an older and longer report\r\n"));
   ASSERT_TRUE(::SetFileAttributesA(
       "raport.txt", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
                         FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE));
+  platform_->ResetAttributes("raport.txt");
   std::string error;
   EXPECT_TRUE(platform_->ReplaceFile("raport.txt", "new\r\n", &error)) << error;
   EXPECT_EQ("new\r\n", Get("raport.txt"));
@@ -276,8 +236,7 @@ TEST_F(StdHandleTest, WritesGoOutUnchanged) {
   const std::string expected =
       "1) 3 x 4 = \r\n" + std::string(40000, 'x') + "\n\x1a\r";
   const std::string written = Get("out.txt");
-  EXPECT_EQ(expected.size(), written.size());
-  EXPECT_TRUE(expected == written);
+  EXPECT_TRUE(expected == written);  // not printed: 40 kB
 }
 
 TEST_F(StdHandleTest, InputIsReadUnchangedToItsEnd) {

@@ -31,11 +31,12 @@ rm -rf build/packages
 cmake --preset release
 cmake --build --preset release -j 2
 cpack --preset linux
+# The build's list of the programs, one a line.
+mapfile -t programs <build/release/programs.txt
 
 deb=(build/packages/iloczynek_*_amd64.deb)
 contents=$(dpkg-deb -c "${deb[0]}")
-for program in ilo_04 ilo_05b ilo_06a ilo_06b ilo_06c ilo_06d ilo_07 ilo_08 \
-  ilo_10; do
+for program in "${programs[@]}"; do
   grep -q " ./usr/bin/$program\$" <<<"$contents" ||
     { echo "the .deb lacks usr/bin/$program"; exit 1; }
   grep -q " ./usr/share/man/man6/$program.6\$" <<<"$contents" ||
@@ -58,8 +59,7 @@ step "Windows zip"
 cpack --preset windows
 zip=(build/packages/iloczynek-*-win64.zip)
 listing=$(cmake -E tar tf "${zip[0]}")
-for file in ilo_04.exe ilo_05b.exe ilo_06a.exe ilo_06b.exe ilo_06c.exe \
-  ilo_06d.exe ilo_07.exe ilo_08.exe ilo_10.exe README.md LICENSE; do
+for file in "${programs[@]/%/.exe}" README.md LICENSE; do
   grep -q "^iloczynek-[^/]*-win64/$file\$" <<<"$listing" ||
     { echo "the zip lacks $file"; exit 1; }
 done

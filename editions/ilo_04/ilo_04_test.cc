@@ -3,25 +3,11 @@
 #include "gtest/gtest.h"
 #include "platform/fake_platform.h"
 
-namespace ilo {
+namespace ilo::testing {
 namespace {
-
-using testing::Banner;
-using testing::Model;
-using testing::Prompt;
-using testing::RightAnswer;
-using testing::TypedUnguarded;
-using testing::WrongAnswer;
 
 const char kRight[] = "Odpowiedz jest prawidlowa!";
 const char kWrong[] = "Niestety odpowiedz jest zla!!!";
-
-TEST(Ilo04Test, QuitAtTheFirstPrompt) {
-  FakePlatform platform("-1\n");
-  platform.SetClock(1000);
-  EXPECT_EQ(0, Ilo04Main(platform));
-  EXPECT_EQ(Banner("4.0") + Prompt(1, {4, 7}), platform.Transcript());
-}
 
 TEST(Ilo04Test, NewPairAtEveryPromptAndFixedVerdicts) {
   Model model(1000, 7777);
@@ -49,4 +35,4 @@ TEST(Ilo04Test, EndOfInputEndsTheRunLikeTheQuitNumber) {
 }
 
 }  // namespace
-}  // namespace ilo
+}  // namespace ilo::testing

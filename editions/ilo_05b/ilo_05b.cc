@@ -13,14 +13,13 @@ namespace ilo {
 int Ilo05bMain(Platform& platform) {
   WriteBanner(platform, "5.0");
   std::int32_t question = 0;
-  std::string_view verdict;
   for (;;) {
     question = NextQuestion(question);
     const Pair pair = DrawPair(platform, kBasicRange);
     const std::optional<NumberEntry> entry =
         AskNumber(platform, question, pair);
     if (!entry || IsQuitNumber(*entry)) return RunStatus(platform);
-    verdict = PickVerdict(JudgeNumber(*entry, pair));
+    const std::string_view verdict = PickVerdict(JudgeNumber(*entry, pair));
     SlowTypeUnguarded(platform, verdict);
   }
 }

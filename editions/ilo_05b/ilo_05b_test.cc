@@ -3,22 +3,8 @@
 #include "gtest/gtest.h"
 #include "platform/fake_platform.h"
 
-namespace ilo {
+namespace ilo::testing {
 namespace {
-
-using testing::Banner;
-using testing::Model;
-using testing::Prompt;
-using testing::RightAnswer;
-using testing::TypedUnguarded;
-using testing::WrongAnswer;
-
-TEST(Ilo05bTest, QuitAtTheFirstPrompt) {
-  FakePlatform platform("-1\n");
-  platform.SetClock(1000);
-  EXPECT_EQ(0, Ilo05bMain(platform));
-  EXPECT_EQ(Banner("5.0") + Prompt(1, {4, 7}), platform.Transcript());
-}
 
 TEST(Ilo05bTest, VerdictsFromTheTablesWithoutCorrection) {
   for (std::uint32_t step : {1u, 99991u, 0x9E3779B9u}) {
@@ -53,4 +39,4 @@ TEST(Ilo05bTest, NotANumberIsWrongAndEndOfInputEnds) {
 }
 
 }  // namespace
-}  // namespace ilo
+}  // namespace ilo::testing

@@ -26,25 +26,22 @@ int Ilo06Main(Platform& platform, Build6 build) {
   std::int32_t question = 0;
   bool new_pair = true;
   Pair pair;
-  std::string_view verdict;
-  std::string correction;
   for (;;) {
     question = NextQuestion(question);
     if (new_pair || !repeat_on_wrong) pair = DrawPair(platform, kBasicRange);
     const std::optional<NumberEntry> entry =
         AskNumber(platform, question, pair);
     if (!entry || IsQuitNumber(*entry)) return RunStatus(platform);
-    verdict = {};
-    correction.clear();
     const bool right = JudgeNumber(*entry, pair);
-    verdict = PickVerdict(right);
+    const std::string_view verdict = PickVerdict(right);
     new_pair = right;
     if (build == Build6::kA) {
       if (!right) WritePlainCorrection(platform, pair.Product());
       type(platform, verdict);
       continue;
     }
-    if (!right) correction = MakeCorrection(pair.Product());
+    const std::string correction =
+        right ? std::string() : MakeCorrection(pair.Product());
     type(platform, verdict);
     type(platform, correction);
   }

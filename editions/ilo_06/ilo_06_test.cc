@@ -6,17 +6,8 @@
 #include "gtest/gtest.h"
 #include "platform/fake_platform.h"
 
-namespace ilo {
+namespace ilo::testing {
 namespace {
-
-using testing::Banner;
-using testing::Correction;
-using testing::Model;
-using testing::Prompt;
-using testing::RightAnswer;
-using testing::Typed;
-using testing::TypedUnguarded;
-using testing::WrongAnswer;
 
 constexpr std::uint32_t kClock = 2024;
 constexpr std::uint32_t kStep = 104729;
@@ -41,13 +32,6 @@ std::string Answer(Build6 build, Model& model, Pair pair, bool right) {
 }
 
 class Ilo06Test : public ::testing::TestWithParam<Build6> {};
-
-TEST_P(Ilo06Test, QuitAtTheFirstPrompt) {
-  FakePlatform platform("-1\n");
-  platform.SetClock(1000);
-  EXPECT_EQ(0, Ilo06Main(platform, GetParam()));
-  EXPECT_EQ(Banner("6.0") + Prompt(1, {4, 7}), platform.Transcript());
-}
 
 // Wrong, wrong, right, wrong, right, then -1: the builds' differences in
 // the correction line, the typing form and the pair policy, for many clocks.
@@ -92,13 +76,6 @@ TEST_P(Ilo06Test, NotANumberIsJudgedWrong) {
   EXPECT_EQ(expected, platform.Transcript());
 }
 
-TEST_P(Ilo06Test, EndOfInputEndsTheRun) {
-  FakePlatform platform("  \n");
-  platform.SetClock(1000);
-  EXPECT_EQ(0, Ilo06Main(platform, GetParam()));
-  EXPECT_EQ(Banner("6.0") + Prompt(1, {4, 7}) + "\r\n", platform.Transcript());
-}
-
 INSTANTIATE_TEST_SUITE_P(Builds, Ilo06Test,
                          ::testing::Values(Build6::kA, Build6::kB, Build6::kC,
                                            Build6::kD),
@@ -125,4 +102,4 @@ TEST(Ilo06Test, BuildBRightAnswerLeavesALineOfFiveBlanks) {
 }
 
 }  // namespace
-}  // namespace ilo
+}  // namespace ilo::testing

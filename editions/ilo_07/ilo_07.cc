@@ -16,19 +16,16 @@ int Ilo07Main(Platform& platform) {
   std::int32_t question = 0;
   bool new_pair = true;
   Pair pair;
-  std::string_view verdict;
-  std::string correction;
   for (;;) {
     question = NextQuestion(question);
     if (new_pair) pair = DrawPair(platform, kBasicRange);
     const std::optional<std::string> entry = AskLine(platform, question, pair);
     if (!entry || IsQuitWord(*entry)) return RunStatus(platform);
-    verdict = {};
-    correction.clear();
     const bool right = JudgeLine(*entry, pair);
-    verdict = PickVerdict(right);
+    const std::string_view verdict = PickVerdict(right);
     new_pair = right;
-    if (!right) correction = MakeCorrection(pair.Product());
+    const std::string correction =
+        right ? std::string() : MakeCorrection(pair.Product());
     SlowType(platform, verdict);
     SlowType(platform, correction);
   }

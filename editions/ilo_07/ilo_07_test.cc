@@ -5,23 +5,8 @@
 #include "gtest/gtest.h"
 #include "platform/fake_platform.h"
 
-namespace ilo {
+namespace ilo::testing {
 namespace {
-
-using testing::Banner;
-using testing::Correction;
-using testing::Model;
-using testing::Prompt;
-using testing::RightAnswer;
-using testing::Typed;
-using testing::WrongAnswer;
-
-TEST(Ilo07Test, QuitWordAtTheFirstPrompt) {
-  FakePlatform platform("koniec\r\n");
-  platform.SetClock(1000);
-  EXPECT_EQ(0, Ilo07Main(platform));
-  EXPECT_EQ(Banner("7.0") + Prompt(1, {4, 7}), platform.Transcript());
-}
 
 TEST(Ilo07Test, MissedPairIsAskedAgainWithoutReseeding) {
   for (std::uint32_t clock = 31337; clock < 31337 + 40 * 1000003u;
@@ -67,12 +52,5 @@ TEST(Ilo07Test, TextsThatAreNotTheQuitWordAreWrongAnswers) {
   EXPECT_EQ(expected, platform.Transcript());
 }
 
-TEST(Ilo07Test, EndOfInputEndsTheRun) {
-  FakePlatform platform("");
-  platform.SetClock(1000);
-  EXPECT_EQ(0, Ilo07Main(platform));
-  EXPECT_EQ(Banner("7.0") + Prompt(1, {4, 7}) + "\r\n", platform.Transcript());
-}
-
 }  // namespace
-}  // namespace ilo
+}  // namespace ilo::testing

@@ -22,18 +22,15 @@ int Ilo08MainFrom(Platform& platform, const RunStart& start) {
   Count wrong_count = start.wrong;
   bool new_pair = true;
   Pair pair;
-  std::string_view verdict;
-  std::string correction;
   for (;;) {
     question = NextQuestion(question);
     if (new_pair) pair = DrawPair(platform, kBasicRange);
     const std::optional<std::string> entry = AskLine(platform, question, pair);
     if (!entry || IsQuitWord(*entry)) break;
-    verdict = {};
-    correction.clear();
     const bool right = JudgeLine(*entry, pair);
-    verdict = PickVerdict(right);
+    const std::string_view verdict = PickVerdict(right);
     new_pair = right;
+    std::string correction;
     if (right) {
       ++right_count;
     } else {

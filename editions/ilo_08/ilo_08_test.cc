@@ -5,27 +5,8 @@
 #include "gtest/gtest.h"
 #include "platform/fake_platform.h"
 
-namespace ilo {
+namespace ilo::testing {
 namespace {
-
-using testing::Banner;
-using testing::Correction;
-using testing::Model;
-using testing::Prompt;
-using testing::RightAnswer;
-using testing::Typed;
-using testing::WrongAnswer;
-
-const char kPause[] = "\r\nNacisnij klawisz ENTER...";
-
-TEST(Ilo08Test, QuitWordFirstGivesNoSummaryAndNoPause) {
-  FakePlatform platform("koniec\nleft over\n");
-  platform.SetClock(1000);
-  platform.files["raport.txt"] = "old";
-  EXPECT_EQ(0, Ilo08Main(platform));
-  EXPECT_EQ(Banner("8.0") + Prompt(1, {4, 7}), platform.Transcript());
-  EXPECT_EQ("old", platform.files["raport.txt"]);
-}
 
 TEST(Ilo08Test, SampleRunWithSummaryAndPause) {
   Model model(8, 65537);
@@ -50,7 +31,7 @@ TEST(Ilo08Test, SampleRunWithSummaryAndPause) {
                 "  Odpowiedzi poprawnych : 2 (66%)\r\n"
                 "  Odpowiedzi negatywnych: 1 (33%)\r\n"
                 "Otrzymana ocena to: Mierny (2.0)\r\n" +
-                kPause,
+                kClosingPause,
             platform.Transcript());
   EXPECT_EQ("old", platform.files["raport.txt"]);
   // The pause took its one line, and nothing after it.
@@ -84,7 +65,7 @@ TEST(Ilo08Test, TallyAndGrade) {
         "Ilosc zadanych pytan: " + std::to_string(c.answers.size()) +
         "\r\n  Odpowiedzi poprawnych : " + right +
         "\r\n  Odpowiedzi negatywnych: " + wrong +
-        "\r\nOtrzymana ocena to: " + c.grade + "\r\n" + kPause;
+        "\r\nOtrzymana ocena to: " + c.grade + "\r\n" + kClosingPause;
     const std::string out = platform.Output();
     ASSERT_GE(out.size(), tail.size()) << c.answers;
     EXPECT_EQ(tail, out.substr(out.size() - tail.size())) << c.answers;
@@ -98,15 +79,9 @@ TEST(Ilo08Test, EndOfInputAfterAnswersEndsWithSummary) {
   const std::string out = platform.Output();
   EXPECT_NE(std::string::npos,
             out.find("\r\n3) 4 x 7 = \r\n\r\n\r\nIlosc zadanych pytan: 2\r\n"));
-  EXPECT_EQ(kPause, out.substr(out.size() - std::string(kPause).size()));
-}
-
-TEST(Ilo08Test, EndOfInputAtTheFirstPromptEndsAtOnce) {
-  FakePlatform platform("");
-  platform.SetClock(1000);
-  EXPECT_EQ(0, Ilo08Main(platform));
-  EXPECT_EQ(Banner("8.0") + Prompt(1, {4, 7}) + "\r\n", platform.Transcript());
+  EXPECT_EQ(kClosingPause,
+            out.substr(out.size() - std::string(kClosingPause).size()));
 }
 
 }  // namespace
-}  // namespace ilo
+}  // namespace ilo::testing

@@ -89,17 +89,15 @@ int Ilo10MainFrom(Platform& platform, const RunStart& start) {
   Count wrong_count = start.wrong;
   bool new_pair = true;
   Pair pair;
-  std::string verdict;
-  std::string correction;
   for (;;) {
     question = NextQuestion(question);
     if (new_pair) pair = DrawPair(platform, range);
     const std::optional<std::string> entry = AskLine(platform, question, pair);
     if (!entry || IsQuitWord(*entry)) break;
-    verdict.clear();
-    correction.clear();
     const bool right = JudgeLine(*entry, pair);
     new_pair = right;
+    std::string verdict;
+    std::string correction;
     if (right) {
       verdict = PickMessage(platform, kPraiseFile, "Bardzo dobrze",
                             shared_lines, log);

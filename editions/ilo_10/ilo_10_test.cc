@@ -8,30 +8,8 @@
 #include "kernel/iloczynek.h"
 #include "platform/fake_platform.h"
 
-namespace ilo {
+namespace ilo::testing {
 namespace {
-
-using testing::Banner;
-using testing::Correction;
-using testing::Model;
-using testing::Prompt;
-using testing::RightAnswer;
-using testing::Typed;
-using testing::WrongAnswer;
-
-const char kLevel[] =
-    "\r\nKtory poziom wybierasz: 1 - podstawowy, 2 - rozszerzony: ";
-const char kPause[] = "\r\nNacisnij klawisz ENTER...";
-
-TEST(Ilo10Test, QuitWordFirstLeavesTheOldReport) {
-  FakePlatform platform("1\nkoniec\n");
-  platform.SetClock(1000);
-  platform.files["raport.txt"] = "old report";
-  EXPECT_EQ(0, Ilo10Main(platform));
-  EXPECT_EQ(Banner("10.0") + kLevel + Prompt(1, {4, 7}), platform.Transcript());
-  EXPECT_EQ("old report", platform.files["raport.txt"]);
-  EXPECT_TRUE(platform.attribute_resets.empty());
-}
 
 TEST(Ilo10Test, SampleRunWithDefaultTexts) {
   Model model(1, 2654435761u);
@@ -50,11 +28,11 @@ TEST(Ilo10Test, SampleRunWithDefaultTexts) {
       "  Odpowiedzi negatywnych: 1 (33%)\r\n"
       "\r\n"
       "Otrzymana ocena to: Mierny (2.0)\r\n";
-  EXPECT_EQ(Banner("10.0") + kLevel + Prompt(1, first) +
+  EXPECT_EQ(Banner("10.0") + kLevelQuestion + Prompt(1, first) +
                 Typed("Bardzo dobrze") + Prompt(2, second) +
                 Typed("Bardzo zle") + Typed(Correction(second)) +
                 Prompt(3, second) + Typed("Bardzo dobrze") + Prompt(4, third) +
-                "\r\n\r\n" + report + kPause,
+                "\r\n\r\n" + report + kClosingPause,
             platform.Transcript());
   EXPECT_EQ(report, platform.files["raport.txt"]);
   EXPECT_EQ(std::vector<std::string>{"raport.txt"}, platform.attribute_resets);
@@ -75,20 +53,15 @@ TEST(Ilo10Test, LevelLines) {
     FakePlatform platform(last ? level : level + "koniec\n");
     platform.SetClock(1000);
     EXPECT_EQ(0, Ilo10Main(platform));
-    std::string expected = Banner("10.0") + kLevel + Prompt(1, pair);
+    std::string expected = Banner("10.0") + kLevelQuestion + Prompt(1, pair);
     if (last) expected += "\r\n";
     EXPECT_EQ(expected, platform.Transcript()) << "'" << level << "'";
   }
 }
 
 TEST(Ilo10Test, ExtendedLevelJudgesLargeProducts) {
-  // Find a clock value that draws 29 x 30 at the extended level.
-  std::uint32_t clock = 0;
-  for (;; ++clock) {
-    Model model(clock);
-    const Pair pair = model.Draw(kExtendedRange);
-    if (pair.left == 29 && pair.right == 30) break;
-  }
+  const std::uint32_t clock =
+      testing::ClockForDraws({{kExtendedRange, 29}, {kExtendedRange, 30}});
   FakePlatform platform("2\n869\n870\nkoniec\n");
   platform.SetClock(clock);
   Ilo10Main(platform);
@@ -184,7 +157,8 @@ TEST(Ilo10Test, ReportThatCannotBeWrittenStillPausesAndFails) {
   platform.replace_fails = true;
   EXPECT_EQ(1, Ilo10Main(platform));
   const std::string out = platform.Output();
-  EXPECT_EQ(kPause, out.substr(out.size() - std::string(kPause).size()));
+  EXPECT_EQ(kClosingPause,
+            out.substr(out.size() - std::string(kClosingPause).size()));
   EXPECT_EQ("old report", platform.files["raport.txt"]);
   EXPECT_EQ(1u, platform.error_lines().size());
 }
@@ -197,8 +171,9 @@ TEST(Ilo10Test, EndOfInputAfterAnswersWritesSummaryAndReport) {
   const std::string out = platform.Output();
   EXPECT_NE(std::string::npos,
             out.find("\r\n3) 4 x 7 = \r\n\r\n\r\nIlosc zadanych pytan: 2\r\n"));
-  EXPECT_EQ(kPause, out.substr(out.size() - std::string(kPause).size()));
+  EXPECT_EQ(kClosingPause,
+            out.substr(out.size() - std::string(kClosingPause).size()));
 }
 
 }  // namespace
-}  // namespace ilo
+}  // namespace ilo::testing

@@ -1,0 +1,105 @@
+// Reference models of the kernel's input grammars, written out on their
+// own without looking at how the kernel reads its input: the integer
+// conversion and the line rules. The fuzz targets and the soak test compare
+// the kernel with them.
+
+#ifndef ILOCZYNEK_KERNEL_REFERENCE_MODELS_H_
+#define ILOCZYNEK_KERNEL_REFERENCE_MODELS_H_
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ilo::testing {
+
+struct ModelNumber {
+  bool ok = false;
+  std::int32_t value = 0;
+  bool operator==(const ModelNumber& other) const {
+    return ok == other.ok && (!ok || value == other.value);
+  }
+};
+
+// The standard integer conversion, step by step as its grammar reads:
+// blanks (code 32), one optional sign, a decimal number or a prefix "$",
+// "x", "X", "0x", "0X" with hexadecimal digits, and nothing after. The text
+// ends at its first NUL. Decimal values must fit 32 signed bits; hexadecimal
+// numbers may have at most eight digits after their leading zeros and are
+// two's complement.
+inline ModelNumber ModelParseInteger(std::string_view text) {
+  const std::size_t end = std::min(text.find('\0'), text.size());
+  std::size_t i = 0;
+  while (i < end && text[i] == ' ') ++i;
+  bool minus = false;
+  if (i < end && (text[i] == '+' || text[i] == '-')) minus = text[i++] == '-';
+  int base = 10;
+  if (i < end && (text[i] == '$' || text[i] == 'x' || text[i] == 'X')) {
+    base = 16;
+    i += 1;
+  } else if (i + 1 < end && text[i] == '0' &&
+             (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+    base = 16;
+    i += 2;
+  }
+  constexpr std::string_view kDigits = "0123456789abcdef";
+  std::vector<int> digits;
+  for (; i < end; ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'F') c = static_cast<char>(c - 'A' + 'a');
+    const std::size_t at = kDigits.find(c);
+    if (at == std::string_view::npos || at >= static_cast<std::size_t>(base)) {
+      return {};
+    }
+    digits.push_back(static_cast<int>(at));
+  }
+  if (digits.empty()) return {};
+  const auto first = std::find_if(digits.begin(), digits.end(),
+                                  [](int digit) { return digit != 0; });
+  const auto significant = static_cast<std::size_t>(digits.end() - first);
+  if (significant > (base == 16 ? 8u : 10u)) return {};
+  std::uint64_t magnitude = 0;
+  for (auto digit = first; digit != digits.end(); ++digit) {
+    magnitude = magnitude * static_cast<std::uint64_t>(base) +
+                static_cast<std::uint64_t>(*digit);
+  }
+  std::uint32_t bits = 0;
+  if (base == 16) {
+    bits = static_cast<std::uint32_t>(magnitude);
+    if (minus) bits = ~bits + 1u;
+  } else {
+    if (magnitude > (minus ? 2147483648u : 2147483647u)) return {};
+    bits = static_cast<std::uint32_t>(magnitude);
+    if (minus) bits = ~bits + 1u;
+  }
+  std::int32_t value = 0;
+  std::memcpy(&value, &bits, sizeof value);
+  return {true, value};
+}
+
+// The lines of a byte stream by the line rules: split at every LF; text
+// after the last LF is one more line when there is any; CR bytes vanish
+// from the texts. With ctrl_z_ends, the stream stops at its first Ctrl-Z.
+inline std::vector<std::string> ModelLines(std::string_view bytes,
+                                           bool ctrl_z_ends) {
+  if (ctrl_z_ends) bytes = bytes.substr(0, bytes.find('\x1a'));
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t lf = bytes.find('\n', start);
+    std::size_t stop = lf == std::string_view::npos ? bytes.size() : lf;
+    std::string line;
+    for (std::size_t i = start; i < stop; ++i) {
+      if (bytes[i] != '\r') line += bytes[i];
+    }
+    lines.push_back(line);
+    start = stop + 1;
+  }
+  return lines;
+}
+
+}  // namespace ilo::testing
+
+#endif  // ILOCZYNEK_KERNEL_REFERENCE_MODELS_H_
