@@ -187,6 +187,36 @@ done
 [ "$(cat "$work/no-stdout-ilo_04/windows/status")" = 1 ] ||
   fail "no-stdout-ilo_04: exit status under wine is not 1"
 
+# --- The console's code page -----------------------------------------------
+# On a console (wine's, on a pseudo-terminal) set to code page 852: a scold
+# text in UTF-8 shows its Polish letters, and so does the same text in code
+# page 852, while an ASCII one shows as it stands; after the run the console
+# is back at 852. Wine writes the screen to the terminal in UTF-8.
+screen_text() {
+  sed -e 's/\x1b\[[?0-9;]*[a-zA-Z]//g' "$1" | tr -d '\r'
+}
+for kind in utf8 cp852 ascii; do
+  dir="$work/console-$kind"
+  mkdir -p "$dir"
+  case $kind in
+  utf8) printf '\xc5\x9awietnie! \xc5\xbc\xc3\xb3\xc5\x82w\r\n' >"$dir/kneg.txt" ;;
+  cp852) printf '\x97wietnie! \xbe\xa2\x88w\r\n' >"$dir/kneg.txt" ;;
+  ascii) printf 'Swietnie! zolw\r\n' >"$dir/kneg.txt" ;;
+  esac
+  printf '1\r\nx\r\nkoniec\r\n\r\n' >"$dir/in.txt"
+  cp "$windows_bin/ilo_10.exe" "$dir/"
+  (cd "$dir" && LC_ALL=C.UTF-8 timeout 120 script -qec \
+    "/bin/sh '$wrapper' cmd /c \"chcp 852 & ilo_10.exe < in.txt & chcp\"" \
+    /dev/null </dev/null >"$dir/screen" 2>&1)
+  shown="Świetnie!"
+  [ "$kind" = ascii ] && shown="Swietnie!"
+  screen_text "$dir/screen" | grep -q "$shown" ||
+    fail "console-$kind: the scold text does not show as '$shown'"
+  [ "$(screen_text "$dir/screen" | grep -c '^Active code page: 852$')" = 1 ] &&
+    screen_text "$dir/screen" | grep -q 'ENTER\.\.\.Active code page: 852$' ||
+    fail "console-$kind: the console is not at code page 852 before and after"
+done
+
 if [ "$failures" -ne 0 ]; then
   echo "windows-e2e: $failures check(s) failed"
   exit 1

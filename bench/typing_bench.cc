@@ -1,10 +1,13 @@
 // Typing cadence and CPU use of a real program on a pseudo-terminal.
 //
 //   ilo_bench_typing [--questions N] [--wrong-every K] [--line-chars C]
-//                    [--rt-program] PROGRAM
+//                    [--rt-program] [--pipe] PROGRAM [ARGUMENT...]
 //
 // Runs PROGRAM (ilo_10, or another line-entry edition such as ilo_07) on a
-// pseudo-terminal in raw mode, in a scratch directory whose message files
+// pseudo-terminal in raw mode, or with --pipe on a pair of pipes (for a
+// program under wine, which adds cursor sequences on a terminal; PROGRAM is
+// then e.g. /bin/sh with the absolute paths of cmake/wine-run.sh and
+// ilo_10.exe as its arguments), in a scratch directory whose message files
 // hold one line of C characters each (default 30), so that every verdict of
 // ilo_10 is a typed line of that length. The driver plays the pupil: it
 // reads the prompts, answers N questions (every K-th one wrong, so that
@@ -64,7 +67,9 @@ struct Options {
   int wrong_every = 4;
   int line_chars = 30;
   bool rt_program = false;
+  bool pipe = false;
   std::string program;
+  std::vector<std::string> arguments;
 };
 
 bool EndsWith(const std::string& s, const std::string& tail) {
@@ -93,31 +98,69 @@ struct Session {
   bool ok = false;
 };
 
-// Plays the pupil until the program ends.
-Session Play(const Options& options, const std::string& dir) {
-  Session session;
-  termios raw{};
-  cfmakeraw(&raw);
-  winsize size{};
-  size.ws_row = 24;
-  size.ws_col = 80;
-  int master = -1;
-  const double start = NowMs();
-  const pid_t pid = forkpty(&master, nullptr, &raw, &size);
-  if (pid < 0) {
-    perror("forkpty");
-    return session;
+// Starts the program on a pseudo-terminal, or on two pipes: *from reads
+// its output, *to writes its input (the same descriptor on a terminal).
+pid_t Start(const Options& options, const std::string& dir, int* from,
+            int* to) {
+  pid_t pid = -1;
+  std::array<int, 2> input{-1, -1};
+  std::array<int, 2> output{-1, -1};
+  if (options.pipe) {
+    if (pipe(input.data()) != 0 || pipe(output.data()) != 0) {
+      perror("pipe");
+      return -1;
+    }
+    pid = fork();
+    if (pid < 0) perror("fork");
+  } else {
+    termios raw{};
+    cfmakeraw(&raw);
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = 80;
+    pid = forkpty(from, nullptr, &raw, &size);
+    if (pid < 0) perror("forkpty");
+    *to = *from;
   }
   if (pid == 0) {
+    if (options.pipe) {
+      if (dup2(input[0], STDIN_FILENO) < 0 ||
+          dup2(output[1], STDOUT_FILENO) < 0) {
+        _exit(126);
+      }
+      for (int fd : {input[0], input[1], output[0], output[1]}) close(fd);
+    }
     if (!options.rt_program) {
       sched_param normal{};
       (void)sched_setscheduler(0, SCHED_OTHER, &normal);
     }
     if (chdir(dir.c_str()) != 0) _exit(126);
-    execl(options.program.c_str(), options.program.c_str(),
-          static_cast<char*>(nullptr));
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(options.program.c_str()));
+    for (const std::string& argument : options.arguments) {
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    execv(options.program.c_str(), argv.data());
     _exit(127);
   }
+  if (options.pipe) {
+    close(input[0]);
+    close(output[1]);
+    *from = output[0];
+    *to = input[1];
+  }
+  return pid;
+}
+
+// Plays the pupil until the program ends.
+Session Play(const Options& options, const std::string& dir) {
+  Session session;
+  int master = -1;
+  int to = -1;
+  const double start = NowMs();
+  const pid_t pid = Start(options, dir, &master, &to);
+  if (pid < 0) return session;
   std::string pending;  // output since the driver last answered
   int reads = 0;
   bool quit_sent = false;
@@ -174,7 +217,7 @@ Session Play(const Options& options, const std::string& dir) {
       continue;
     }
     pending.clear();
-    if (!Send(master, reply)) break;
+    if (!Send(to, reply)) break;
   }
   int status = 0;
   rusage usage{};
@@ -182,6 +225,7 @@ Session Play(const Options& options, const std::string& dir) {
   }
   session.wall_ms = NowMs() - start;
   close(master);
+  if (to != master) close(to);
   session.cpu_ms =
       static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) /
@@ -296,8 +340,12 @@ int main(int argc, char** argv) {
       numbers_ok &= ilo_bench::ParseInt(argv[++i], &options.line_chars);
     } else if (arg == "--rt-program") {
       options.rt_program = true;
+    } else if (arg == "--pipe") {
+      options.pipe = true;
     } else if (options.program.empty() && arg[0] != '-') {
       options.program = arg;
+      options.arguments.assign(argv + i + 1, argv + argc);
+      break;
     } else {
       options.program.clear();
       break;
@@ -307,7 +355,8 @@ int main(int argc, char** argv) {
       options.line_chars < 1) {
     (void)fprintf(stderr,
                   "usage: %s [--questions N] [--wrong-every K] "
-                  "[--line-chars C] [--rt-program] PROGRAM\n",
+                  "[--line-chars C] [--rt-program] [--pipe] PROGRAM "
+                  "[ARGUMENT...]\n",
                   argv[0]);
     return 1;
   }
@@ -326,13 +375,16 @@ int main(int argc, char** argv) {
                   dir.c_str());
     return 1;
   }
+  // A program that ends early must not end the driver through its pipe.
+  (void)signal(SIGPIPE, SIG_IGN);
   sched_param realtime{};
   realtime.sched_priority = 10;
   const bool rt = sched_setscheduler(0, SCHED_FIFO, &realtime) == 0;
   printf(
-      "%s: %d questions, every %d-th answer wrong, on a pseudo-terminal\n"
+      "%s: %d questions, every %d-th answer wrong, on a %s\n"
       "driver priority: %s; program priority: %s\n",
       options.program.c_str(), options.questions, options.wrong_every,
+      options.pipe ? "pair of pipes" : "pseudo-terminal",
       rt ? "real-time (SCHED_FIFO 10)" : "ordinary (real-time refused)",
       rt && options.rt_program ? "real-time" : "ordinary");
   (void)fflush(stdout);

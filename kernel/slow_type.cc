@@ -10,6 +10,7 @@ namespace ilo {
 // the run is interrupted nothing more is typed.
 void SlowTypeUnguarded(Platform& platform, std::string_view text) {
   if (platform.Interrupted() != Interruption::kNone) return;
+  platform.WillType(text);
   for (int i = 0; i < 5; ++i) platform.Write(" ");
   for (std::size_t i = 0; i < text.size(); ++i) {
     // Each character goes out on its own before its pause.

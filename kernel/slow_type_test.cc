@@ -46,5 +46,31 @@ TEST(SlowTypeTest, EveryByteIsItsOwnFlushedWrite) {
   EXPECT_EQ(3u * 99u, platform.TotalSleepMs());
 }
 
+// The platform hears of each text before the first byte of its line goes
+// out (the Windows console picks its code page then); a guarded empty text
+// types nothing and announces nothing.
+TEST(SlowTypeTest, AnnouncesTheTextBeforeTypingIt) {
+  struct Case {
+    void (*form)(Platform&, std::string_view);
+    std::string text;
+    std::size_t announcements;
+  };
+  const Case cases[] = {
+      {SlowType, "\xc5\x9awietnie!", 1},
+      {SlowTypeUnguarded, "Dobrze", 1},
+      {SlowTypeUnguarded, "", 1},
+      {SlowType, "", 0},
+  };
+  for (const Case& c : cases) {
+    FakePlatform platform;
+    platform.Write("1) 2 x 3 = ");
+    c.form(platform, c.text);
+    ASSERT_EQ(c.announcements, platform.announced.size()) << c.text;
+    if (c.announcements == 0) continue;
+    EXPECT_EQ(c.text, platform.announced[0].text);
+    EXPECT_EQ(1u, platform.announced[0].writes_before) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace ilo

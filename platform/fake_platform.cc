@@ -204,6 +204,7 @@ std::uint32_t FakePlatform::TotalSleepMs() const {
 void FakePlatform::Write(std::string_view bytes) {
   if (interrupted_ == Interruption::kHangUp) return;  // dropped
   events_.push_back({Event::kWrite, std::string(bytes), 0});
+  ++writes_made_;
 }
 
 void FakePlatform::WriteError(std::string_view line) {
@@ -215,6 +216,10 @@ void FakePlatform::SleepMs(std::uint32_t ms) {
   events_.push_back({Event::kSleep, std::string(), ms});
   auto it = pause_interruptions_.find(++sleeps_);
   if (it != pause_interruptions_.end()) Arrive(it->second);
+}
+
+void FakePlatform::WillType(std::string_view text) {
+  announced.push_back({std::string(text), writes_made_});
 }
 
 std::uint32_t FakePlatform::ClockCounter() {

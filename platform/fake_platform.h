@@ -122,6 +122,13 @@ class FakePlatform : public Platform {
   int clock_reads() const { return clock_reads_; }
   int opens() const { return opens_; }
   std::vector<std::string> attribute_resets;
+  // Each text announced through WillType, with how many writes to standard
+  // output came before it.
+  struct Announcement {
+    std::string text;
+    std::size_t writes_before = 0;
+  };
+  std::vector<Announcement> announced;
   // Bytes of input consumed so far.
   std::size_t input_consumed() const { return input_->consumed(); }
   // The transcript with "{entry}" where BeginEntry() was called and "{^C}"
@@ -134,6 +141,7 @@ class FakePlatform : public Platform {
   void WriteError(std::string_view line) override;
   ByteSource& Input() override { return *input_; }
   void SleepMs(std::uint32_t ms) override;
+  void WillType(std::string_view text) override;
   std::uint32_t ClockCounter() override;
   bool IsPresentFile(const std::string& name) override;
   std::unique_ptr<ByteSource> OpenForReading(const std::string& name,
@@ -160,6 +168,7 @@ class FakePlatform : public Platform {
   std::multimap<std::size_t, Interruption> input_interruptions_;
   std::size_t out_of_memory_at_ = static_cast<std::size_t>(-1);
   std::vector<Event> events_;
+  std::size_t writes_made_ = 0;  // kWrite events so far
   std::vector<std::string> error_lines_;
   std::uint32_t clock_next_ = 0;
   std::uint32_t clock_step_ = 0;

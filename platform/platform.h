@@ -82,9 +82,16 @@ class Platform {
   // pause may be counted from the end of the one before it when it follows
   // that one closely (within a few milliseconds), so that a run of pauses,
   // such as a typed line, lasts their sum and not their sum plus the time
-  // spent between them; the POSIX implementation does so (cadence.h).
+  // spent between them; both system implementations do so (cadence.h).
   // Returns at once once Interrupted() is not kNone.
   virtual void SleepMs(std::uint32_t ms) = 0;
+
+  // Called by SlowType with the text it is about to type, before the first
+  // byte of its line is written. Writes nothing; lets the platform prepare
+  // the console for those bytes (on Windows, the console's code page for a
+  // UTF-8 text). Nothing to do where the terminal takes the bytes as they
+  // stand.
+  virtual void WillType(std::string_view /*text*/) {}
 
   // The low 32 bits of the high-resolution counter, or the millisecond tick
   // count where no such counter is available.

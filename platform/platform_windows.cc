@@ -1,24 +1,83 @@
 // The platform on Windows: the console and files through Win32 handles, so
 // every byte passes unchanged and every write reaches the system at once.
 //
-// Choices made here:
-// - The C run-time's standard streams start in text mode, which would turn
-//   "\r\n" into "\r\r\n" and stop reading at a Ctrl-Z byte. They are switched
-//   to binary mode at start; the console itself is written and read with
-//   WriteFile/ReadFile, which never translate anything.
-// - End of input is a read of 0 bytes, the broken pipe of a writer that has
-//   gone, or any failing read (a closed or invalid standard input); all of
-//   them end the input, and only a real error sets Failed().
-// - The report is written to a fresh temporary file in the same directory,
-//   flushed, and moved over the old one with MoveFileExA. The old file's
-//   attributes are reset to the archive attribute first, because Windows
-//   refuses to replace a read-only file.
+// Where this layer differs from the POSIX one (platform_posix.cc), and why:
+// - Standard streams: the C run-time starts them in text mode, which would
+//   turn "\r\n" into "\r\r\n" and stop reading at a Ctrl-Z byte; they are
+//   switched to binary mode at start, and the console is written and read
+//   with WriteFile/ReadFile, which translate nothing. (POSIX: read/write on
+//   the descriptors; a descriptor left non-blocking is waited out, a state
+//   Windows handles do not have.)
+// - End of input: a read of 0 bytes, the broken pipe of a writer that has
+//   gone, or a failing read (a closed or invalid standard input); only a
+//   real error sets Failed(). (POSIX: a read of 0 bytes; a failing read.)
+// - The pause: the same cadence (cadence.h) on QueryPerformanceCounter
+//   instead of CLOCK_MONOTONIC, waited with a waitable timer instead of
+//   clock_nanosleep to an absolute time. The timer is a high-resolution one
+//   (Windows 10 1803 and later) or, where that is refused, an ordinary one
+//   with the system's timer resolution raised to 1 ms for the run; its due
+//   time is relative, since absolute due times follow the wall clock.
+// - The clock value for reseeding: the low 32 bits of the performance
+//   counter. (POSIX: of CLOCK_MONOTONIC in nanoseconds.)
+// - The console's code page: a well-formed UTF-8 message text switches the
+//   console's output code page to UTF-8 (65001) for the rest of the run,
+//   only when standard output is a console, and the old code page comes
+//   back on the way out (end of the run, a failed write). While switched,
+//   the start of a character is held until its rest is written, since a
+//   console that decodes each write alone (wine's, Windows' before 10 1903)
+//   would show a part of a character as a replacement mark; such a start is
+//   written on the way out if its rest never comes. (POSIX: nothing; a
+//   terminal takes the bytes as they stand.)
+// - Message files: opened for shared reading and read only if they are
+//   files on disk (GetFileType), never a device or a pipe of that name; a
+//   long line is measured, sought back to and read into storage of its own
+//   size, as on POSIX. (POSIX: opened non-blocking, read only if regular.)
+// - Attributes: ResetAttributes sets the archive attribute alone (0x20).
+//   (POSIX files have no such attributes: nothing to do.)
+// - The report: a fresh temporary file in the same directory, flushed with
+//   FlushFileBuffers and moved over the old one with MoveFileExA, which
+//   fails on a read-only file (the caller resets the attributes first).
+//   (POSIX: fsync and rename, which replace any file.)
+// - Error texts come from FormatMessage, in the system's language. (POSIX:
+//   strerror.)
+// - Interruptions come through a console control handler, not signals:
+//   Ctrl-C and Ctrl-Break are the interrupt; closing the console window,
+//   logoff and shutdown are the hang-up. The handler runs on a thread of
+//   its own, and the system ends the process when it returns, so for a
+//   caught hang-up it holds the process until the run has written its
+//   report and ended the process itself (the system still ends it after its
+//   own time limit, 5 s for a closed window). A Ctrl-C that the program
+//   inherited as ignored never reaches the handler; Ctrl-Break cannot be
+//   ignored that way. (POSIX: SIGINT; SIGHUP and SIGTERM.)
+// - The status of an interrupted run: ExitForInterruption ends the process
+//   with STATUS_CONTROL_C_EXIT (0xC000013A), the status the system's own
+//   handler gives a program that Ctrl-C or a closed console ends, for
+//   either kind (a POSIX shell running it under wine sees its low byte,
+//   58). A console that fails a write ends the process the same way, or
+//   counts as a caught hang-up. (POSIX: ended by the signal itself, 130 for
+//   SIGINT, 128 + n for the others.)
+// - Waiting reads: standard input, a console or a pipe, is read on a thread
+//   of its own, so that an interruption can end the wait while the read
+//   stays under way; its bytes go to the next read. A console read that
+//   Ctrl-C cuts short returns no bytes a moment before the handler runs:
+//   that is taken for the interruption, not for the end of input.
+// - Type-ahead: the console's echo is off (the input mode without
+//   ENABLE_ECHO_INPUT) while the program types; BeginEntry empties the
+//   console's input buffer (FlushConsoleInputBuffer) and turns the echo
+//   back on. The input mode and code page are put back on every way out.
+//   (POSIX: the terminal's ECHO flag and tcflush.)
 
 #define NOMINMAX
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 // <windows.h> maps ReplaceFile to ReplaceFileA; the name is ours here.
 #undef ReplaceFile
+#include <timeapi.h>
+
+// Windows 10 1803 and later; older headers do not name it.
+#ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
+#define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
+#endif
 
 #include <fcntl.h>
 #include <io.h>
@@ -26,13 +85,20 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
+#include "platform/cadence.h"
+#include "platform/console_text.h"
 #include "platform/platform.h"
 
 namespace ilo {
@@ -87,15 +153,139 @@ bool WriteAll(HANDLE handle, std::string_view bytes) {
   return true;
 }
 
+// --- Interruptions and the console's state --------------------------------
+// The console control handler runs on a thread that the system starts for
+// each event; what it shares with the run lives here, for the whole process
+// (never destroyed, since the handler may run while the process ends).
+struct Controls {
+  std::atomic<int> interruption{static_cast<int>(Interruption::kNone)};
+  std::atomic<unsigned> count{0};  // interruptions so far
+  std::atomic<bool> catch_hang_up{false};
+  // Manual-reset events: set at the first interruption, at a hang-up, and
+  // at each interruption since the last BeginEntry.
+  HANDLE interrupted = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE hung_up = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE entry_woken = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  // The console's state at start, put back on every way out: the output
+  // code page once WillType has switched it (0 while it has not), and the
+  // input mode of a console standard input.
+  std::atomic<UINT> saved_code_page{0};
+  std::atomic<HANDLE> console_input{nullptr};
+  std::atomic<DWORD> saved_input_mode{0};
+};
+
+Controls& TheControls() {
+  static Controls* const controls = new Controls;
+  return *controls;
+}
+
+Interruption CurrentInterruption() {
+  return static_cast<Interruption>(TheControls().interruption.load());
+}
+
+void RestoreConsoleState() {
+  Controls& c = TheControls();
+  if (const UINT saved = c.saved_code_page.exchange(0); saved != 0) {
+    (void)::SetConsoleOutputCP(saved);
+  }
+  if (HANDLE input = c.console_input.load(); input != nullptr) {
+    (void)::SetConsoleMode(input, c.saved_input_mode.load());
+  }
+}
+
+void Raise(Interruption which) {
+  Controls& c = TheControls();
+  if (which == Interruption::kHangUp) {
+    c.interruption = static_cast<int>(Interruption::kHangUp);
+  } else {
+    int none = static_cast<int>(Interruption::kNone);
+    c.interruption.compare_exchange_strong(none, static_cast<int>(which));
+  }
+  ++c.count;
+  (void)::SetEvent(c.interrupted);
+  if (which == Interruption::kHangUp) (void)::SetEvent(c.hung_up);
+  (void)::SetEvent(c.entry_woken);
+}
+
+// Ctrl-C and Ctrl-Break interrupt the run. Closing the console window,
+// logging off and shutting down are a hang-up: unless the run catches it,
+// the console is put back and the system's own handler ends the process.
+// A caught one is handed to the run, and this thread holds the process
+// (the system ends it when a handler returns) until the run has saved what
+// it must and ended the process itself, or the system's time runs out.
+BOOL WINAPI OnConsoleControl(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+      Raise(Interruption::kInterrupt);
+      return TRUE;
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      if (!TheControls().catch_hang_up) {
+        RestoreConsoleState();
+        return FALSE;
+      }
+      Raise(Interruption::kHangUp);
+      ::Sleep(INFINITE);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+// A read of standard input (a console or a pipe) done on a thread of its
+// own, so that the run can stop waiting for it when an interruption comes
+// and take its bytes at a later read.
+struct PendingRead {
+  HANDLE handle = nullptr;
+  std::vector<char> buffer;
+  HANDLE start = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  HANDLE done = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  DWORD got = 0;
+  bool ok = false;
+  DWORD error = 0;
+
+  static void Loop(const std::shared_ptr<PendingRead>& read) {
+    while (::WaitForSingleObject(read->start, INFINITE) == WAIT_OBJECT_0) {
+      read->got = 0;
+      read->ok = ::ReadFile(read->handle, read->buffer.data(),
+                            static_cast<DWORD>(read->buffer.size()), &read->got,
+                            nullptr);
+      read->error = read->ok ? ERROR_SUCCESS : ::GetLastError();
+      (void)::SetEvent(read->done);
+    }
+  }
+};
+
 class HandleSource : public ByteSource {
  public:
-  HandleSource(HANDLE handle, bool owned, DWORD chunk)
-      : handle_(handle), owned_(owned), buffer_(chunk) {}
+  // A seekable source is a file on disk read from its start.
+  HandleSource(HANDLE handle, bool owned, DWORD chunk, bool seekable = false)
+      : handle_(handle), owned_(owned), seekable_(seekable), buffer_(chunk) {}
+
+  // Standard input: a console or a pipe is read on a thread of its own, so
+  // that an interruption can end the wait (see Platform::BeginEntry).
+  static HandleSource StandardInput(DWORD chunk) {
+    HandleSource source(::GetStdHandle(STD_INPUT_HANDLE), /*owned=*/false,
+                        chunk);
+    source.standard_input_ = true;
+    DWORD mode = 0;
+    source.console_ =
+        IsOpen(source.handle_) && ::GetConsoleMode(source.handle_, &mode);
+    source.waitable_ = IsOpen(source.handle_) &&
+                       ::GetFileType(source.handle_) != FILE_TYPE_DISK;
+    return source;
+  }
+
+  // From now on a waiting read ends when an interruption comes.
+  void BeginEntry() { entry_begun_ = true; }
   ~HandleSource() override {
     if (owned_) ::CloseHandle(handle_);
   }
   HandleSource(const HandleSource&) = delete;
   HandleSource& operator=(const HandleSource&) = delete;
+  HandleSource(HandleSource&&) = default;
 
   std::string_view Peek() override {
     if (begin_ == end_ && !ended_) Fill();
@@ -106,6 +296,25 @@ class HandleSource : public ByteSource {
 
   bool Failed() const override { return failed_; }
 
+  std::optional<std::uint64_t> Offset() const override {
+    if (!seekable_) return std::nullopt;
+    return end_offset_ - (end_ - begin_);
+  }
+
+  bool SeekTo(std::uint64_t offset) override {
+    begin_ = end_ = 0;
+    LARGE_INTEGER to{};
+    to.QuadPart = static_cast<LONGLONG>(offset);
+    if (!seekable_ || offset > static_cast<std::uint64_t>(INT64_MAX) ||
+        !::SetFilePointerEx(handle_, to, nullptr, FILE_BEGIN)) {
+      failed_ = ended_ = true;
+      return false;
+    }
+    end_offset_ = offset;
+    ended_ = false;
+    return true;
+  }
+
   void Abandon() override {
     begin_ = end_ = 0;
     ended_ = failed_ = true;
@@ -113,32 +322,128 @@ class HandleSource : public ByteSource {
 
  private:
   void Fill() {
+    if (waitable_) {
+      FillWaiting();
+      return;
+    }
     begin_ = end_ = 0;
     DWORD got = 0;
     if (IsOpen(handle_) &&
         ::ReadFile(handle_, buffer_.data(), static_cast<DWORD>(buffer_.size()),
                    &got, nullptr)) {
       end_ = got;
+      end_offset_ += got;
       if (got == 0) ended_ = true;
       return;
     }
-    // A pipe whose writer has closed it ends like a file; anything else is a
-    // read error, which ends the input as well.
-    const DWORD error =
-        IsOpen(handle_) ? ::GetLastError() : ERROR_INVALID_HANDLE;
+    Failure(IsOpen(handle_) ? ::GetLastError() : ERROR_INVALID_HANDLE);
+  }
+
+  // A pipe whose writer has closed it ends like a file; anything else is a
+  // read error, which ends the input as well and, on standard input, is
+  // reported once.
+  void Failure(DWORD error) {
     if (error != ERROR_BROKEN_PIPE && error != ERROR_HANDLE_EOF) {
+      if (standard_input_ && !failed_) {
+        (void)WriteAll(::GetStdHandle(STD_ERROR_HANDLE),
+                       "nie mozna odczytac standardowego wejscia: " +
+                           ErrorText(error) + "\r\n");
+      }
       failed_ = true;
     }
     ended_ = true;
   }
 
+  // Waits for the reading thread, or for an interruption: a caught hang-up
+  // ends the input, one after BeginEntry ends this read only (Peek then
+  // gives nothing, and the next Peek waits for the same read).
+  void FillWaiting() {
+    begin_ = end_ = 0;
+    Controls& c = TheControls();
+    if (CurrentInterruption() == Interruption::kHangUp) {
+      ended_ = true;
+      return;
+    }
+    if (!StartRead()) return;
+    const HANDLE waits[] = {read_->done, c.hung_up, c.entry_woken};
+    const DWORD count = entry_begun_ ? 3 : 2;
+    const DWORD woke = ::WaitForMultipleObjects(count, waits, FALSE, INFINITE);
+    if (woke == WAIT_OBJECT_0 + 1) {
+      ended_ = true;
+      return;
+    }
+    if (woke != WAIT_OBJECT_0) {
+      // One interruption ends one wait; a later read waits again.
+      if (woke == WAIT_OBJECT_0 + 2) (void)::ResetEvent(c.entry_woken);
+      return;
+    }
+    pending_ = false;
+    if (console_) {
+      (void)::SetConsoleMode(handle_,
+                             c.saved_input_mode.load() & ~ENABLE_ECHO_INPUT);
+    }
+    if (read_->ok && read_->got > 0) {
+      std::copy_n(read_->buffer.data(), read_->got, buffer_.data());
+      end_ = read_->got;
+      return;
+    }
+    // Ctrl-C ends a console read with nothing read, a moment before the
+    // handler hears of it: that is no end of the input.
+    if (console_ && (read_->ok || read_->error == ERROR_OPERATION_ABORTED)) {
+      for (int i = 0; i < 10 && c.count == count_at_start_; ++i) ::Sleep(10);
+      if (c.count != count_at_start_) return;
+    }
+    if (read_->ok) {
+      ended_ = true;
+    } else {
+      Failure(read_->error);
+    }
+  }
+
+  // Hands a read to the reading thread unless one is under way. Returns
+  // false (and ends the input) if the thread cannot be had.
+  bool StartRead() {
+    if (pending_) return true;
+    if (read_ == nullptr) {
+      auto read = std::make_shared<PendingRead>();
+      read->handle = handle_;
+      read->buffer.resize(buffer_.size());
+      if (read->start == nullptr || read->done == nullptr) {
+        Failure(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+      }
+      try {
+        std::thread(PendingRead::Loop, read).detach();
+      } catch (const std::system_error&) {
+        Failure(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+      }
+      read_ = std::move(read);
+    }
+    count_at_start_ = TheControls().count;
+    (void)::ResetEvent(read_->done);
+    (void)::SetEvent(read_->start);
+    pending_ = true;
+    return true;
+  }
+
   HANDLE handle_;
   bool owned_;
+  bool seekable_;
   std::vector<char> buffer_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
+  std::uint64_t end_offset_ = 0;  // file offset of buffer_[end_]
   bool ended_ = false;
   bool failed_ = false;
+  // Standard input only:
+  bool standard_input_ = false;
+  bool console_ = false;
+  bool waitable_ = false;     // read on the reading thread
+  bool entry_begun_ = false;  // BeginEntry has been called
+  std::shared_ptr<PendingRead> read_;
+  bool pending_ = false;  // read_ is reading
+  unsigned count_at_start_ = 0;
 };
 
 // A name for the temporary report beside `name`, unlikely to be taken.
@@ -156,6 +461,81 @@ std::string TemporaryName(const std::string& name) {
   return result + ".tmp";
 }
 
+// The performance counter in nanoseconds, or 0 where it cannot be read.
+std::uint64_t CounterNs() {
+  static const std::uint64_t frequency = [] {
+    LARGE_INTEGER f{};
+    return ::QueryPerformanceFrequency(&f) && f.QuadPart > 0
+               ? static_cast<std::uint64_t>(f.QuadPart)
+               : std::uint64_t{0};
+  }();
+  LARGE_INTEGER counter{};
+  if (frequency == 0 || !::QueryPerformanceCounter(&counter)) return 0;
+  const auto ticks = static_cast<std::uint64_t>(counter.QuadPart);
+  constexpr std::uint64_t kNsPerS = 1'000'000'000;
+  return ticks / frequency * kNsPerS + ticks % frequency * kNsPerS / frequency;
+}
+
+// Sleeps to a deadline on the performance counter with a waitable timer.
+// Windows 10 1803 and later give a high-resolution timer, which ends the
+// wait within about a millisecond whatever the system's timer tick. Where
+// that is refused, the tick is raised to 1 ms for the rest of the run and
+// an ordinary timer is used; without any timer, Sleep with the wait
+// rounded up to whole milliseconds.
+class PauseTimer {
+ public:
+  PauseTimer() = default;
+  ~PauseTimer() {
+    if (timer_ != nullptr) ::CloseHandle(timer_);
+    if (period_raised_) (void)::timeEndPeriod(1);
+  }
+  PauseTimer(const PauseTimer&) = delete;
+  PauseTimer& operator=(const PauseTimer&) = delete;
+
+  // Returns once the counter has reached deadline_ns, or at once when the
+  // event `stop` is set (a null one never is).
+  void WaitUntil(std::uint64_t deadline_ns, HANDLE stop) {
+    const std::uint64_t now = CounterNs();
+    if (now >= deadline_ns) return;
+    const std::uint64_t wait_ns = deadline_ns - now;
+    if (HANDLE timer = Timer(); timer != nullptr) {
+      // A negative due time is relative, in units of 100 ns.
+      LARGE_INTEGER due{};
+      due.QuadPart = -static_cast<LONGLONG>((wait_ns + 99) / 100);
+      const HANDLE waits[] = {timer, stop};
+      const DWORD count = stop != nullptr ? 2 : 1;
+      if (::SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE) &&
+          ::WaitForMultipleObjects(count, waits, FALSE, INFINITE) !=
+              WAIT_FAILED) {
+        return;
+      }
+    }
+    const auto ms = static_cast<DWORD>((wait_ns + 999'999) / 1'000'000);
+    if (stop == nullptr || ::WaitForSingleObject(stop, ms) == WAIT_FAILED) {
+      ::Sleep(ms);
+    }
+  }
+
+ private:
+  HANDLE Timer() {
+    if (!created_) {
+      created_ = true;
+      constexpr DWORD kAccess = SYNCHRONIZE | TIMER_MODIFY_STATE;
+      timer_ = ::CreateWaitableTimerExW(
+          nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, kAccess);
+      if (timer_ == nullptr) {
+        period_raised_ = ::timeBeginPeriod(1) == TIMERR_NOERROR;
+        timer_ = ::CreateWaitableTimerExW(nullptr, nullptr, 0, kAccess);
+      }
+    }
+    return timer_;
+  }
+
+  bool created_ = false;
+  HANDLE timer_ = nullptr;
+  bool period_raised_ = false;
+};
+
 bool IsDirectory(DWORD attributes) {
   return attributes != INVALID_FILE_ATTRIBUTES &&
          (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -165,8 +545,7 @@ class WindowsPlatform : public Platform {
  public:
   WindowsPlatform()
       : output_(::GetStdHandle(STD_OUTPUT_HANDLE)),
-        input_(::GetStdHandle(STD_INPUT_HANDLE), /*owned=*/false,
-               kConsoleChunk) {
+        input_(HandleSource::StandardInput(kConsoleChunk)) {
     // Anything that still goes through the C run-time passes bytes unchanged.
     // A closed stream is left alone: the run-time may treat its descriptor
     // as an invalid argument.
@@ -174,14 +553,72 @@ class WindowsPlatform : public Platform {
       (void)::_setmode(::_fileno(stdin), _O_BINARY);
     }
     if (IsOpen(output_)) (void)::_setmode(::_fileno(stdout), _O_BINARY);
+    DWORD mode = 0;
+    output_is_console_ = IsOpen(output_) && ::GetConsoleMode(output_, &mode);
+
+    // A new run starts with no interruption and remembers the console's
+    // input mode, which BeginEntry and the reads of standard input change.
+    Controls& c = TheControls();
+    c.interruption = static_cast<int>(Interruption::kNone);
+    c.catch_hang_up = false;
+    for (HANDLE event : {c.interrupted, c.hung_up, c.entry_woken}) {
+      if (event != nullptr) (void)::ResetEvent(event);
+    }
+    c.saved_code_page = 0;
+    c.console_input = nullptr;
+    HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+    if (IsOpen(input) && ::GetConsoleMode(input, &mode)) {
+      // The echo is off while the program types; BeginEntry turns it on.
+      c.saved_input_mode = mode;
+      c.console_input = input;
+      input_console_ = input;
+      (void)::SetConsoleMode(input, mode & ~ENABLE_ECHO_INPUT);
+    }
+    (void)::SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+  }
+  ~WindowsPlatform() override {
+    WriteHeldBytes();
+    RestoreConsoleState();
+    (void)::SetConsoleCtrlHandler(OnConsoleControl, FALSE);
+  }
+  WindowsPlatform(const WindowsPlatform&) = delete;
+  WindowsPlatform& operator=(const WindowsPlatform&) = delete;
+
+  // On a console switched to UTF-8, the start of a character is held back
+  // until the rest of it comes: a console that decodes each write on its
+  // own (wine's, and Windows' before 10 1903) would show the parts of a
+  // character typed byte by byte as replacement marks. Newer consoles hold
+  // such a start themselves, so what shows, and when, is the same.
+  void Write(std::string_view bytes) override {
+    // After a caught hang-up there is no console to write to.
+    if (CurrentInterruption() == Interruption::kHangUp) return;
+    const bool switched = TheControls().saved_code_page != 0;
+    if (!switched && held_.empty()) {
+      WriteOrExit(bytes);
+      return;
+    }
+    std::string out = std::move(held_);
+    held_.clear();
+    out.append(bytes);
+    if (switched) {
+      held_ = out.substr(out.size() - UnfinishedUtf8Tail(out));
+      out.resize(out.size() - held_.size());
+    }
+    if (!out.empty()) WriteOrExit(out);
   }
 
-  void Write(std::string_view bytes) override {
-    if (!WriteAll(output_, bytes)) {
-      const DWORD error = ::GetLastError();
-      WriteError("nie mozna pisac na standardowe wyjscie: " + ErrorText(error));
-      ::_exit(1);
+  // A UTF-8 text shows as written only where the console reads its bytes
+  // as UTF-8: the console's output code page is switched for the rest of
+  // the run and restored on the way out. Any other text leaves it alone.
+  void WillType(std::string_view text) override {
+    Controls& c = TheControls();
+    if (!output_is_console_ || c.saved_code_page != 0 ||
+        !NeedsUtf8Console(text)) {
+      return;
     }
+    const UINT current = ::GetConsoleOutputCP();
+    if (current == 0 || current == CP_UTF8) return;
+    if (::SetConsoleOutputCP(CP_UTF8)) c.saved_code_page = current;
   }
 
   void WriteError(std::string_view line) override {
@@ -192,7 +629,19 @@ class WindowsPlatform : public Platform {
 
   ByteSource& Input() override { return input_; }
 
-  void SleepMs(std::uint32_t ms) override { ::Sleep(ms); }
+  // Sleeps to a deadline kept by the cadence (cadence.h), as the POSIX
+  // layer does, so a typed line of n characters takes n pauses and not n
+  // pauses plus n wake-ups.
+  void SleepMs(std::uint32_t ms) override {
+    const std::uint64_t now = CounterNs();
+    if (now == 0) {
+      ::Sleep(ms);
+      return;
+    }
+    last_deadline_ns_ = CadenceDeadlineNs(now, last_deadline_ns_, ms);
+    if (CurrentInterruption() != Interruption::kNone) return;
+    timer_.WaitUntil(last_deadline_ns_, TheControls().interrupted);
+  }
 
   std::uint32_t ClockCounter() override {
     LARGE_INTEGER counter{};
@@ -223,7 +672,8 @@ class WindowsPlatform : public Platform {
       *error = "to nie jest zwykly plik";
       return nullptr;
     }
-    return std::make_unique<HandleSource>(handle, /*owned=*/true, kFileChunk);
+    return std::make_unique<HandleSource>(handle, /*owned=*/true, kFileChunk,
+                                          /*seekable=*/true);
   }
 
   void ResetAttributes(const std::string& name) override {
@@ -268,9 +718,66 @@ class WindowsPlatform : public Platform {
     return ok;
   }
 
+  Interruption Interrupted() override { return CurrentInterruption(); }
+
+  void CatchHangUp() override { TheControls().catch_hang_up = true; }
+
+  // What was typed while no prompt showed is discarded and the console
+  // echoes again (the reads turn the echo off; see HandleSource).
+  void BeginEntry() override {
+    (void)::ResetEvent(TheControls().entry_woken);
+    input_.BeginEntry();
+    if (input_console_ != nullptr) {
+      (void)::FlushConsoleInputBuffer(input_console_);
+      (void)::SetConsoleMode(input_console_,
+                             TheControls().saved_input_mode.load());
+    }
+  }
+
+  // A Windows program that Ctrl-C or a closed console ends has the status
+  // STATUS_CONTROL_C_EXIT, which is what the system's own handler gives.
+  void ExitForInterruption() override {
+    if (CurrentInterruption() == Interruption::kNone) return;
+    WriteHeldBytes();
+    RestoreConsoleState();
+    ::ExitProcess(STATUS_CONTROL_C_EXIT);
+  }
+
  private:
+  // A console that has gone counts as a hang-up; any other failed write ends
+  // the run with status 1.
+  void WriteOrExit(std::string_view bytes) {
+    if (!WriteAll(output_, bytes)) {
+      const DWORD error = ::GetLastError();
+      if (output_is_console_) {
+        if (TheControls().catch_hang_up) {
+          Raise(Interruption::kHangUp);
+          return;
+        }
+        RestoreConsoleState();
+        ::ExitProcess(STATUS_CONTROL_C_EXIT);
+      }
+      WriteError("nie mozna pisac na standardowe wyjscie: " + ErrorText(error));
+      RestoreConsoleState();
+      ::_exit(1);
+    }
+  }
+
+  // Writes what Write held back, on the way out.
+  void WriteHeldBytes() {
+    if (held_.empty()) return;
+    const std::string bytes = std::move(held_);
+    held_.clear();
+    (void)WriteAll(output_, bytes);
+  }
+
   HANDLE output_;
   HandleSource input_;
+  bool output_is_console_ = false;
+  HANDLE input_console_ = nullptr;  // standard input, if a console
+  std::string held_;                // the unfinished start of a UTF-8 character
+  PauseTimer timer_;
+  std::uint64_t last_deadline_ns_ = 0;  // of the last pause, 0 before any
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <set>
 #include <string>
+#include <thread>
 
 #include "gtest/gtest.h"
 #include "platform/fake_platform.h"
@@ -86,6 +87,33 @@ TEST_F(ScratchDirTest, ReadsFilesByteForByte) {
   ASSERT_NE(nullptr, source) << error;
   EXPECT_EQ(bytes, ReadAll(*source));
   EXPECT_FALSE(source->Failed());
+}
+
+// A file can go back to where a long line started, so that the line can be
+// measured first and then read into storage of its own size; standard input
+// cannot.
+TEST_F(ScratchDirTest, FilesGoBackToAnOffsetStandardInputDoesNot) {
+  std::string bytes;
+  for (int i = 0; i < 300000; ++i) bytes += static_cast<char>(i * 7 % 256);
+  ASSERT_TRUE(Put("kpoz.txt", bytes));
+  std::string error;
+  auto source = platform_->OpenForReading("kpoz.txt", &error);
+  ASSERT_NE(nullptr, source) << error;
+  EXPECT_EQ(0u, source->Offset().value_or(1));
+  ASSERT_GE(source->Peek().size(), 1000u);
+  source->Consume(1000);
+  EXPECT_EQ(1000u, source->Offset().value_or(0));
+  EXPECT_EQ(bytes.substr(1000), ReadAll(*source));
+  EXPECT_EQ(bytes.size(), source->Offset().value_or(0));
+  ASSERT_TRUE(source->SeekTo(1000));
+  EXPECT_EQ(1000u, source->Offset().value_or(0));
+  EXPECT_EQ(bytes.substr(1000), ReadAll(*source));
+  ASSERT_TRUE(source->SeekTo(bytes.size() - 3));
+  EXPECT_EQ(bytes.substr(bytes.size() - 3), ReadAll(*source));
+  EXPECT_FALSE(source->Failed());
+
+  EXPECT_FALSE(platform_->Input().Offset().has_value());
+  EXPECT_FALSE(platform_->Input().SeekTo(0));
 }
 
 TEST_F(ScratchDirTest, OpeningFailsWithAReason) {
@@ -243,6 +271,326 @@ TEST(SystemPlatformTest, ClockMoves) {
     later = platform->ClockCounter();
   }
   EXPECT_NE(first, later);
+}
+
+// Runs the current test again in a child process that has a console of its
+// own without a window, its output going to a temporary file. Returns the
+// child's exit code, or -1 if it could not be run; *output gets its output.
+long RunAgainWithConsole(std::string* output) {
+  const ::testing::TestInfo* test =
+      ::testing::UnitTest::GetInstance()->current_test_info();
+  char self[MAX_PATH];
+  char temp[MAX_PATH];
+  char log[MAX_PATH];
+  if (::GetModuleFileNameA(nullptr, self, sizeof self) == 0 ||
+      ::GetTempPathA(sizeof temp, temp) == 0 ||
+      ::GetTempFileNameA(temp, "ilo", 0, log) == 0) {
+    return -1;
+  }
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE out = ::CreateFileA(log, GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                             CREATE_ALWAYS, 0, nullptr);
+  if (out == INVALID_HANDLE_VALUE) return -1;
+  std::string command = std::string("\"") + self +
+                        "\" --gtest_filter=" + test->test_suite_name() + "." +
+                        test->name();
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = INVALID_HANDLE_VALUE;
+  startup.hStdOutput = out;
+  startup.hStdError = out;
+  PROCESS_INFORMATION child{};
+  ::SetEnvironmentVariableA("ILO_TEST_CHILD", "1");
+  const bool started =
+      ::CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE,
+                       CREATE_NO_WINDOW, nullptr, nullptr, &startup, &child);
+  ::SetEnvironmentVariableA("ILO_TEST_CHILD", nullptr);
+  ::CloseHandle(out);
+  DWORD code = static_cast<DWORD>(-1);
+  if (started) {
+    if (::WaitForSingleObject(child.hProcess, 120000) != WAIT_OBJECT_0) {
+      ::TerminateProcess(child.hProcess, static_cast<UINT>(-1));
+      ::WaitForSingleObject(child.hProcess, INFINITE);
+    }
+    if (!::GetExitCodeProcess(child.hProcess, &code)) code = -1;
+    ::CloseHandle(child.hProcess);
+    ::CloseHandle(child.hThread);
+  }
+  *output = Get(log);
+  ::DeleteFileA(log);
+  return started ? static_cast<long>(code) : -1;
+}
+
+// The characters of the console's current line up to the cursor.
+std::wstring CurrentLine(HANDLE console) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!::GetConsoleScreenBufferInfo(console, &info)) return L"<no screen>";
+  std::wstring line(static_cast<std::size_t>(info.dwCursorPosition.X), L' ');
+  DWORD got = 0;
+  COORD start{0, info.dwCursorPosition.Y};
+  if (!line.empty() &&
+      !::ReadConsoleOutputCharacterW(
+          console, line.data(), static_cast<DWORD>(line.size()), start, &got)) {
+    return L"<unreadable>";
+  }
+  line.resize(got);
+  return line;
+}
+
+// The console's output code page follows a UTF-8 message text for the rest
+// of the run and is put back when the platform goes; other texts, and
+// output that is no console, leave it alone. A UTF-8 text typed byte by
+// byte shows its letters. Under ctest output is a pipe and there is no
+// console: the test then runs again in a process that has one.
+// True if the calling test can run here, in a process with a console.
+// Otherwise runs it again in a child process that has one, checks that it
+// passed there, and returns false.
+bool HasConsoleOrRunsInOne() {
+  if (::GetConsoleOutputCP() != 0) return true;
+  char child[2];
+  EXPECT_EQ(0u, ::GetEnvironmentVariableA("ILO_TEST_CHILD", child, 2))
+      << "no console in the child process either";
+  std::string output;
+  EXPECT_EQ(0, RunAgainWithConsole(&output)) << output;
+  EXPECT_NE(std::string::npos, output.find("[  PASSED  ] 1 test")) << output;
+  return false;
+}
+
+TEST(ConsoleCodePageTest, Utf8TextSwitchesTheConsoleUntilTheEnd) {
+  if (!HasConsoleOrRunsInOne()) return;
+  HANDLE console = ::CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, console);
+  const HANDLE saved_output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  const UINT saved_code_page = ::GetConsoleOutputCP();
+  ASSERT_TRUE(::SetConsoleOutputCP(852));
+  ASSERT_EQ(852u, ::GetConsoleOutputCP());
+
+  // "Swietnie! zolw" with the Polish letters, in UTF-8 and in code page 852.
+  const std::string utf8 = "\xc5\x9awietnie! \xc5\xbc\xc3\xb3\xc5\x82w";
+  const std::string cp852 = "\x97wietnie! \xbe\xa2\x88w";
+  const std::wstring shown = L"\x015awietnie! \x017c\x00f3\x0142w";
+  struct Case {
+    bool console;
+    std::vector<std::string> texts;
+    UINT while_typing;
+    std::wstring last_line;  // as the console shows it
+    const char* what;
+  };
+  const Case cases[] = {
+      {true, {"Dobrze"}, 852, L"Dobrze", "plain ASCII"},
+      {true, {"Zle", cp852}, 852, shown, "a file written for the console"},
+      {true, {"Dobrze", utf8}, CP_UTF8, shown, "UTF-8"},
+      {true, {utf8, "Zle"}, CP_UTF8, L"Zle", "UTF-8 first, for the whole run"},
+      {false, {utf8}, 852, L"", "output to a file"},
+  };
+  for (const Case& c : cases) {
+    HANDLE file = INVALID_HANDLE_VALUE;
+    if (!c.console) {
+      char temp[MAX_PATH];
+      char name[MAX_PATH];
+      ASSERT_NE(0u, ::GetTempPathA(sizeof temp, temp));
+      ASSERT_NE(0u, ::GetTempFileNameA(temp, "ilo", 0, name));
+      file = ::CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+      ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    }
+    ASSERT_TRUE(::SetStdHandle(STD_OUTPUT_HANDLE, c.console ? console : file));
+    std::wstring last_line;
+    {
+      auto platform = MakeSystemPlatform();
+      for (const std::string& text : c.texts) {
+        platform->Write("\r\n");
+        platform->WillType(text);
+        for (const char byte : text) platform->Write(std::string(1, byte));
+      }
+      EXPECT_EQ(c.while_typing, ::GetConsoleOutputCP()) << c.what;
+      if (c.console) last_line = CurrentLine(console);
+    }
+    EXPECT_EQ(852u, ::GetConsoleOutputCP()) << c.what << ", after the run";
+    EXPECT_TRUE(c.last_line == last_line) << c.what;
+    if (file != INVALID_HANDLE_VALUE) ::CloseHandle(file);
+  }
+
+  ::SetStdHandle(STD_OUTPUT_HANDLE, saved_output);
+  ::SetConsoleOutputCP(saved_code_page);
+  ::CloseHandle(console);
+}
+
+// Ctrl-C and Ctrl-Break on the console, sent with GenerateConsoleCtrlEvent
+// to every process on it. A handler of the test's own takes any event that
+// comes when no platform is there to take it.
+class ConsoleControlTest : public ::testing::Test {
+ protected:
+  static BOOL WINAPI Swallow(DWORD /*event*/) { return TRUE; }
+  void SetUp() override {
+    ASSERT_TRUE(::SetConsoleCtrlHandler(Swallow, TRUE));
+    saved_input_ = ::GetStdHandle(STD_INPUT_HANDLE);
+  }
+  void TearDown() override {
+    ::SetStdHandle(STD_INPUT_HANDLE, saved_input_);
+    for (HANDLE handle : {read_end_, write_end_}) {
+      if (handle != nullptr) ::CloseHandle(handle);
+    }
+    ::SetConsoleCtrlHandler(Swallow, FALSE);
+  }
+
+  // Makes standard input a pipe whose other end the test writes.
+  void InputFromPipe() {
+    ASSERT_TRUE(::CreatePipe(&read_end_, &write_end_, nullptr, 0));
+    ASSERT_TRUE(::SetStdHandle(STD_INPUT_HANDLE, read_end_));
+  }
+  void Send(const std::string& bytes) {
+    DWORD written = 0;
+    ASSERT_TRUE(::WriteFile(write_end_, bytes.data(),
+                            static_cast<DWORD>(bytes.size()), &written,
+                            nullptr));
+  }
+
+  // Presses Ctrl-C and waits until the platform reports an interruption
+  // (the handler runs on a thread of its own); gives up after 10 s. Wine
+  // can send Ctrl-C but not Ctrl-Break, which takes the same way in the
+  // handler.
+  static Interruption PressCtrlC(Platform& platform) {
+    EXPECT_TRUE(::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
+    for (int i = 0; i < 1000 && platform.Interrupted() == Interruption::kNone;
+         ++i) {
+      ::Sleep(10);
+    }
+    return platform.Interrupted();
+  }
+
+  HANDLE saved_input_ = nullptr;
+  HANDLE read_end_ = nullptr;
+  HANDLE write_end_ = nullptr;
+};
+
+TEST_F(ConsoleControlTest, InterruptKeysAreReportedAndEndThePauses) {
+  if (!HasConsoleOrRunsInOne()) return;
+  for (int run = 0; run < 2; ++run) {
+    auto platform = MakeSystemPlatform();
+    EXPECT_EQ(Interruption::kNone, platform->Interrupted());
+    ASSERT_EQ(Interruption::kInterrupt, PressCtrlC(*platform));
+    // Returns at once: ten minutes would run into the test's time limit.
+    platform->SleepMs(600000);
+    EXPECT_EQ(Interruption::kInterrupt, platform->Interrupted());
+  }
+  // A new run starts without one.
+  EXPECT_EQ(Interruption::kNone, MakeSystemPlatform()->Interrupted());
+}
+
+// After BeginEntry a waiting read of standard input ends at the next
+// interruption and reads as the end of input, without ending the stream:
+// the bytes that come later are read. An interruption from before
+// BeginEntry ends no wait.
+TEST_F(ConsoleControlTest, AnInterruptionEndsTheWaitOfAnEntry) {
+  if (!HasConsoleOrRunsInOne()) return;
+  InputFromPipe();
+  auto platform = MakeSystemPlatform();
+  ByteSource& input = platform->Input();
+  platform->BeginEntry();
+  std::thread presser([&platform] {
+    ::Sleep(200);
+    (void)PressCtrlC(*platform);
+  });
+  EXPECT_TRUE(input.Peek().empty());  // waits until the key
+  presser.join();
+  EXPECT_EQ(Interruption::kInterrupt, platform->Interrupted());
+  EXPECT_FALSE(input.Failed());
+
+  // The closing pause after the interruption waits for ENTER.
+  platform->BeginEntry();
+  std::thread sender([this] {
+    ::Sleep(200);
+    Send("\r\n");
+  });
+  EXPECT_EQ("\r\n", std::string(input.Peek()));
+  sender.join();
+  input.Consume(2);
+
+  // A second Ctrl-C ends that wait too.
+  platform->BeginEntry();
+  std::thread second([] {
+    ::Sleep(200);
+    EXPECT_TRUE(::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
+  });
+  EXPECT_TRUE(input.Peek().empty());
+  second.join();
+  Send("late\n");
+  EXPECT_EQ("late\n", std::string(input.Peek()));
+}
+
+TEST_F(ConsoleControlTest, AnInterruptedRunEndsAsCtrlCEndsAProgram) {
+  if (!HasConsoleOrRunsInOne()) return;
+  EXPECT_EXIT(
+      {
+        auto platform = MakeSystemPlatform();
+        if (PressCtrlC(*platform) == Interruption::kInterrupt) {
+          platform->ExitForInterruption();
+        }
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(static_cast<int>(STATUS_CONTROL_C_EXIT)), "");
+  // Without an interruption it returns.
+  MakeSystemPlatform()->ExitForInterruption();
+}
+
+// Puts key presses into the console's input buffer, as if typed.
+void Type(HANDLE console, const std::wstring& keys) {
+  std::vector<INPUT_RECORD> records;
+  for (const wchar_t key : keys) {
+    for (const BOOL down : {TRUE, FALSE}) {
+      INPUT_RECORD record{};
+      record.EventType = KEY_EVENT;
+      record.Event.KeyEvent.bKeyDown = down;
+      record.Event.KeyEvent.wRepeatCount = 1;
+      record.Event.KeyEvent.wVirtualKeyCode = key == L'\r' ? VK_RETURN : 0;
+      record.Event.KeyEvent.uChar.UnicodeChar = key;
+      records.push_back(record);
+    }
+  }
+  DWORD written = 0;
+  ASSERT_TRUE(::WriteConsoleInputW(
+      console, records.data(), static_cast<DWORD>(records.size()), &written));
+}
+
+// On a console standard input the echo is off while the program types;
+// BeginEntry discards the keys pressed meanwhile and turns the echo on, a
+// read that returns turns it off, and the console's mode comes back at the
+// end.
+TEST(ConsoleInputTest, TypeAheadIsDiscardedAndTheEchoFollowsTheEntries) {
+  if (!HasConsoleOrRunsInOne()) return;
+  HANDLE console = ::CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, console);
+  const HANDLE saved_input = ::GetStdHandle(STD_INPUT_HANDLE);
+  ASSERT_TRUE(::SetStdHandle(STD_INPUT_HANDLE, console));
+  const DWORD cooked =
+      ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT;
+  ASSERT_TRUE(::SetConsoleMode(console, cooked));
+  const auto echo = [console] {
+    DWORD mode = 0;
+    EXPECT_TRUE(::GetConsoleMode(console, &mode));
+    return (mode & ENABLE_ECHO_INPUT) != 0;
+  };
+  {
+    auto platform = MakeSystemPlatform();
+    EXPECT_FALSE(echo()) << "at start";
+    Type(console, L"9\r");  // pressed while no prompt showed
+    platform->BeginEntry();
+    EXPECT_TRUE(echo()) << "after BeginEntry";
+    Type(console, L"42\r");
+    EXPECT_EQ("42\r\n", std::string(platform->Input().Peek()));
+    EXPECT_FALSE(echo()) << "after the read";
+  }
+  DWORD mode = 0;
+  EXPECT_TRUE(::GetConsoleMode(console, &mode));
+  EXPECT_EQ(cooked, mode & cooked) << "after the run";
+  ::SetStdHandle(STD_INPUT_HANDLE, saved_input);
+  ::CloseHandle(console);
 }
 
 }  // namespace
