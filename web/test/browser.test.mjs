@@ -242,13 +242,7 @@ describe("the page in Chromium", () => {
     assert.equal(await page.isEnabled("#run-ilo_10"), true);
   });
 
-  // The two tests below need the programs' reaction to interruptions: 10.0
-  // asks to catch the hang-up, and the typing stops at Stop.
-  const REACTION = "until the programs react to interruptions";
-
-  test("closing the page during a run of ilo_10 still saves its report", {
-    todo: REACTION,
-  }, async () => {
+  test("closing the page during a run of ilo_10 still saves its report", async () => {
     const { page } = await openPage(browser.context);
     await page.evaluate(() => localStorage.removeItem("iloczynek:raport.txt"));
     const { product } = await startIlo10(page);
@@ -261,7 +255,7 @@ describe("the page in Chromium", () => {
     assert.match(await download(again.page), /^Ilosc zadanych pytan: 2\r\n/);
   });
 
-  test("Stop stops the typing where it is", { todo: REACTION }, async () => {
+  test("Stop stops the typing where it is", async () => {
     const { page } = await openPage(browser.context);
     const { product } = await startIlo10(page);
     await typeLine(page, String(product + 1));
