@@ -51,10 +51,10 @@ void PrintTo(const Edition& edition, std::ostream* out);
 // --- Expected output -------------------------------------------------------
 
 // 10.0's level question, after the banner.
-inline constexpr char kLevelQuestion[] =
+inline const std::string kLevelQuestion =
     "\r\nKtory poziom wybierasz: 1 - podstawowy, 2 - rozszerzony: ";
 // The closing pause after the summary.
-inline constexpr char kClosingPause[] = "\r\nNacisnij klawisz ENTER...";
+inline const std::string kClosingPause = "\r\nNacisnij klawisz ENTER...";
 
 std::string Banner(std::string_view version);
 std::string Prompt(int question, Pair pair);
