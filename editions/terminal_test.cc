@@ -305,7 +305,7 @@ TEST_F(TerminalTest, KeysTypedAheadAreNeitherShownNorJudged) {
   ASSERT_NO_FATAL_FAILURE(AnswerTheFirstQuestionWrongly(t, "ilo_07"));
   ASSERT_TRUE(t.WaitFor("\r\n     "));  // the verdict is being typed
   EXPECT_FALSE(t.Echo());
-  t.Send("12\r");
+  t.Send("777\r");
   ASSERT_TRUE(t.WaitFor("2) "));
   const std::size_t prompt = t.screen.find("2) ");
   ASSERT_TRUE(t.WaitFor(" = ", prompt));
@@ -314,7 +314,7 @@ TEST_F(TerminalTest, KeysTypedAheadAreNeitherShownNorJudged) {
   EXPECT_EQ(0, t.Wait()) << t.screen;
   // One verdict (the typed one), the typed-ahead keys nowhere.
   const std::string typed = t.screen.substr(0, prompt);
-  EXPECT_EQ(std::string::npos, typed.find("12")) << typed;
+  EXPECT_EQ(std::string::npos, typed.find("777")) << typed;
   EXPECT_EQ(t.screen.rfind("Prawidlowy"), t.screen.find("Prawidlowy"));
   EXPECT_NE(std::string::npos, t.screen.find(" = koniec\r\n", prompt))
       << t.screen.substr(prompt);
