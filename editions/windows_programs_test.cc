@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "platform/windows_test_console.h"
+#include "platform/test_console_windows.h"
 
 namespace {
 

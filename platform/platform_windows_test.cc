@@ -15,7 +15,7 @@
 #include "platform/platform.h"
 #include "platform/platform_test_fixture.h"
 #include "platform/scratch_dir.h"
-#include "platform/windows_test_console.h"
+#include "platform/test_console_windows.h"
 
 namespace ilo {
 namespace {
