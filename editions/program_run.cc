@@ -183,7 +183,7 @@ void CopiedProgramTest::SetUp() {
 }
 
 std::string CopiedProgramTest::Binary(const std::string& program) {
-  const std::string copy = root_ + "/" + program;
+  std::string copy = root_ + "/" + program;
   if (::access(copy.c_str(), F_OK) != 0) {
     WriteBytes(copy, ReadBytes(BuiltProgram(program)));
     EXPECT_EQ(0, ::chmod(copy.c_str(), 0755));

@@ -20,7 +20,7 @@
 namespace ilo::testing {
 
 // The report of a run with one right answer.
-inline const char kReportOneRight[] =
+inline const std::string kReportOneRight =
     "Ilosc zadanych pytan: 1\r\n"
     "  Odpowiedzi poprawnych : 1 (100%)\r\n"
     "  Odpowiedzi negatywnych: 0 (0%)\r\n"
