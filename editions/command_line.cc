@@ -134,4 +134,15 @@ std::optional<int> AnswerOptions(Platform& platform, Program program, int argc,
   return std::nullopt;
 }
 
+int RunProgram(int argc, char** argv, Program program,
+               int (*routine)(Platform& platform)) {
+  auto platform = MakeSystemPlatform();
+  if (auto status = AnswerOptions(*platform, program, argc, argv)) {
+    return *status;
+  }
+  const int status = routine(*platform);
+  platform->ExitForInterruption();
+  return status;
+}
+
 }  // namespace ilo

@@ -37,6 +37,13 @@ std::string VersionText(Program program);
 std::optional<int> AnswerOptions(Platform& platform, Program program, int argc,
                                  const char* const* argv);
 
+// The whole of a program's main(): makes the system platform, answers
+// --help and --version, and otherwise runs `routine` on it. Returns the
+// exit status; a run ended by an interruption ends the process as the
+// interruption would have (Platform::ExitForInterruption).
+int RunProgram(int argc, char** argv, Program program,
+               int (*routine)(Platform& platform));
+
 }  // namespace ilo
 
 #endif  // ILOCZYNEK_EDITIONS_COMMAND_LINE_H_

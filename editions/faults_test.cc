@@ -28,18 +28,16 @@
 
 namespace {
 
-using ilo::testing::BuiltProgram;
 using ilo::testing::Edition;
 using ilo::testing::Editions;
 using ilo::testing::In;
 using ilo::testing::kAnswerRight;
+using ilo::testing::kReportOneRight;
 using ilo::testing::Names;
 using ilo::testing::NobodyIds;
 using ilo::testing::Out;
 using ilo::testing::ReadBytes;
 using ilo::testing::Result;
-using ilo::testing::RunProgram;
-using ilo::testing::ScratchDir;
 using ilo::testing::Session;
 using ilo::testing::WriteBytes;
 
@@ -48,48 +46,17 @@ mode_t Mode(const std::string& path) {
   return ::lstat(path.c_str(), &info) == 0 ? info.st_mode : 0;
 }
 
-const char kReportOneRight[] =
-    "Ilosc zadanych pytan: 1\r\n"
-    "  Odpowiedzi poprawnych : 1 (100%)\r\n"
-    "  Odpowiedzi negatywnych: 0 (0%)\r\n"
-    "\r\n"
-    "Otrzymana ocena to: Bardzo dobry (5.0)\r\n";
 const char kOldReport[] = "old report\r\n";
 // The end of the console dialogue of one right answer and "koniec".
 const char kDialogueEnd[] =
     "Otrzymana ocena to: Bardzo dobry (5.0)\r\n\r\nNacisnij klawisz ENTER...";
 
-// A scratch directory with a copy of the programs beside the directory the
-// program runs in, so that both can be handed to "nobody".
-class FaultsTest : public ::testing::Test {
+// The copied programs, and a small tmpfs mounted on "work" where a test
+// needs a full file system.
+class FaultsTest : public ilo::testing::CopiedProgramTest {
  protected:
-  void SetUp() override {
-    root_ = scratch_.path().string();
-    ASSERT_EQ(0, ::chmod(root_.c_str(), 0755));
-    work_ = root_ + "/work";
-    ASSERT_EQ(0, ::mkdir(work_.c_str(), 0755));
-  }
   void TearDown() override {
     if (mounted_) ::umount2(work_.c_str(), MNT_DETACH);
-  }
-
-  // The program, copied where "nobody" can run it.
-  std::string Binary(const std::string& program) {
-    const std::string copy = root_ + "/" + program;
-    if (Mode(copy) == 0) {
-      WriteBytes(copy, ReadBytes(BuiltProgram(program)));
-      EXPECT_EQ(0, ::chmod(copy.c_str(), 0755));
-    }
-    return copy;
-  }
-
-  Result Go(Session run) {
-    if (run.cwd.empty()) run.cwd = work_;
-    Result result = RunProgram(Binary(run.program), run);
-    EXPECT_FALSE(result.hung) << run.program << " did not end";
-    EXPECT_NE(125, result.status) << "could not become nobody";
-    EXPECT_NE(127, result.status) << "could not start " << run.program;
-    return result;
   }
 
   // Skips the test unless the program can run without privileges: as
@@ -102,22 +69,6 @@ class FaultsTest : public ::testing::Test {
     ASSERT_EQ(0, ::chown(dir.c_str(), uid, gid));
   }
 
-  // The file "kpoz.txt" (and "kneg.txt") with a one-character praise, so
-  // that a right answer is typed in 99 ms.
-  void ShortTexts() {
-    WriteBytes(work_ + "/kpoz.txt", "!\n");
-    WriteBytes(work_ + "/kneg.txt", "?\n");
-  }
-
-  static Session OneRightAnswer() {
-    Session run;
-    run.script = {"1\n", kAnswerRight, "koniec\n", "\n"};
-    return run;
-  }
-
-  ScratchDir scratch_;
-  std::string root_;
-  std::string work_;
   bool mounted_ = false;
 };
 

@@ -26,24 +26,16 @@
 
 namespace {
 
-using ilo::testing::BuiltProgram;
 using ilo::testing::In;
 using ilo::testing::kAnswerRight;
+using ilo::testing::kReportOneRight;
 using ilo::testing::Names;
 using ilo::testing::NobodyIds;
 using ilo::testing::ReadBytes;
 using ilo::testing::Result;
-using ilo::testing::RunProgram;
-using ilo::testing::ScratchDir;
 using ilo::testing::Session;
 using ilo::testing::WriteBytes;
 
-const char kReportOneRight[] =
-    "Ilosc zadanych pytan: 1\r\n"
-    "  Odpowiedzi poprawnych : 1 (100%)\r\n"
-    "  Odpowiedzi negatywnych: 0 (0%)\r\n"
-    "\r\n"
-    "Otrzymana ocena to: Bardzo dobry (5.0)\r\n";
 const char kOldReport[] = "OLD\r\n";
 const char kPauseEnd[] = "\r\nNacisnij klawisz ENTER...";
 
@@ -66,46 +58,13 @@ ino_t Inode(const std::string& path) {
   return ::lstat(path.c_str(), &info) == 0 ? info.st_ino : 0;
 }
 
-class LimitsTest : public ::testing::Test {
+class LimitsTest : public ilo::testing::CopiedProgramTest {
  protected:
   void SetUp() override {
-    root_ = scratch_.path().string();
-    ASSERT_EQ(0, ::chmod(root_.c_str(), 0755));
-    work_ = root_ + "/work";
-    ASSERT_EQ(0, ::mkdir(work_.c_str(), 0755));
+    CopiedProgramTest::SetUp();
     // One-character verdicts keep the runs short.
-    WriteBytes(work_ + "/kpoz.txt", "!\n");
-    WriteBytes(work_ + "/kneg.txt", "?\n");
+    ShortTexts();
   }
-
-  // The program, copied where "nobody" can run it.
-  std::string Binary(const std::string& program) {
-    const std::string copy = root_ + "/" + program;
-    if (::access(copy.c_str(), X_OK) != 0) {
-      WriteBytes(copy, ReadBytes(BuiltProgram(program)));
-      EXPECT_EQ(0, ::chmod(copy.c_str(), 0755));
-    }
-    return copy;
-  }
-
-  Result Go(Session run) {
-    if (run.cwd.empty()) run.cwd = work_;
-    Result result = RunProgram(Binary(run.program), run);
-    EXPECT_FALSE(result.hung) << run.program << " did not end";
-    EXPECT_NE(124, result.status) << "could not set the limits";
-    EXPECT_NE(125, result.status) << "could not become nobody";
-    return result;
-  }
-
-  static Session OneRightAnswer() {
-    Session run;
-    run.script = {"1\n", kAnswerRight, "koniec\n", "\n"};
-    return run;
-  }
-
-  ScratchDir scratch_;
-  std::string root_;
-  std::string work_;
 };
 
 // --- The report where the directory refuses a temporary file -----------------
@@ -164,8 +123,7 @@ TEST_F(LimitsTest, ReportIsWrittenInPlaceWhereOnlyTheFileIsWritable) {
     SCOPED_TRACE(c.name);
     const std::string work = work_ + "/" + std::to_string(&c - cases);
     ASSERT_EQ(0, ::mkdir(work.c_str(), 0755));
-    WriteBytes(work + "/kpoz.txt", "!\n");
-    WriteBytes(work + "/kneg.txt", "?\n");
+    ShortTexts(work);
     c.arrange(work);
     const std::set<std::string> names = Names(work);
     const ino_t inode = Inode(work + "/raport.txt");

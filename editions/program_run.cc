@@ -175,4 +175,41 @@ Result RunProgram(const std::string& binary, const Session& run) {
   return result;
 }
 
+void CopiedProgramTest::SetUp() {
+  root_ = scratch_.path().string();
+  ASSERT_EQ(0, ::chmod(root_.c_str(), 0755));
+  work_ = root_ + "/work";
+  ASSERT_EQ(0, ::mkdir(work_.c_str(), 0755));
+}
+
+std::string CopiedProgramTest::Binary(const std::string& program) {
+  std::string copy = root_ + "/" + program;
+  if (::access(copy.c_str(), F_OK) != 0) {
+    WriteBytes(copy, ReadBytes(BuiltProgram(program)));
+    EXPECT_EQ(0, ::chmod(copy.c_str(), 0755));
+  }
+  return copy;
+}
+
+Result CopiedProgramTest::Go(Session run) {
+  if (run.cwd.empty()) run.cwd = work_;
+  Result result = RunProgram(Binary(run.program), run);
+  EXPECT_FALSE(result.hung) << run.program << " did not end";
+  EXPECT_NE(124, result.status) << "could not set the limits";
+  EXPECT_NE(125, result.status) << "could not become nobody";
+  EXPECT_NE(127, result.status) << "could not start " << run.program;
+  return result;
+}
+
+void CopiedProgramTest::ShortTexts(const std::string& dir) {
+  WriteBytes(dir + "/kpoz.txt", "!\n");
+  WriteBytes(dir + "/kneg.txt", "?\n");
+}
+
+Session CopiedProgramTest::OneRightAnswer() {
+  Session run;
+  run.script = {"1\n", kAnswerRight, "koniec\n", "\n"};
+  return run;
+}
+
 }  // namespace ilo::testing

@@ -14,7 +14,18 @@
 #include <utility>
 #include <vector>
 
+#include "gtest/gtest.h"
+#include "platform/scratch_dir.h"
+
 namespace ilo::testing {
+
+// The report of a run with one right answer.
+inline const std::string kReportOneRight =
+    "Ilosc zadanych pytan: 1\r\n"
+    "  Odpowiedzi poprawnych : 1 (100%)\r\n"
+    "  Odpowiedzi negatywnych: 0 (0%)\r\n"
+    "\r\n"
+    "Otrzymana ocena to: Bardzo dobry (5.0)\r\n";
 
 // In a script, stands for the product of the first prompt, sent once that
 // prompt has been read.
@@ -67,6 +78,32 @@ bool NobodyIds(uid_t* uid, gid_t* gid);
 // to it as the script says, and waits at most 60 seconds for it to end;
 // then kills it and sets Result::hung.
 Result RunProgram(const std::string& binary, const Session& run);
+
+// A scratch directory with a copy of the programs beside the directory
+// "work" the program runs in, so that both can be handed to "nobody".
+class CopiedProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+
+  // The program, copied where "nobody" can run it.
+  std::string Binary(const std::string& program);
+
+  // Runs the copy of run.program, in work_ unless run.cwd says otherwise,
+  // and fails the test if it hung or its child could not be arranged.
+  Result Go(Session run);
+
+  // The files "kpoz.txt" and "kneg.txt" in `dir` with a one-character
+  // praise, so that a right answer is typed in 99 ms.
+  static void ShortTexts(const std::string& dir);
+  void ShortTexts() { ShortTexts(work_); }
+
+  // The first level, one right answer, "koniec", and the closing pause.
+  static Session OneRightAnswer();
+
+  ScratchDir scratch_;
+  std::string root_;
+  std::string work_;
+};
 
 }  // namespace ilo::testing
 

@@ -176,6 +176,19 @@ std::string Answer(const std::string& screen, bool right) {
   return std::to_string(a * b + (right ? 0 : 1)) + "\r";
 }
 
+// Takes the started `program` on `t` to its first question (level 1 where
+// ilo_10 asks for one) and answers it wrongly.
+void AnswerTheFirstQuestionWrongly(Terminal& t, const std::string& program) {
+  ASSERT_TRUE(t.started());
+  if (program == "ilo_10") {
+    ASSERT_TRUE(t.WaitFor("rozszerzony: "));
+    t.Send("1\r");
+  }
+  ASSERT_TRUE(t.WaitFor("1) "));
+  ASSERT_TRUE(t.WaitFor(" = "));
+  t.Send(Answer(t.screen, false));
+}
+
 class TerminalTest : public ::testing::Test {
  protected:
   ScratchDir scratch_;
@@ -200,15 +213,8 @@ TEST_F(TerminalTest, InterruptKeyClosesTheRunWithTheSummary) {
                  (c.while_typing ? " while typing" : " at a prompt"));
     ::unlink((dir_ + "/raport.txt").c_str());
     Terminal t(c.program, dir_);
-    ASSERT_TRUE(t.started());
+    ASSERT_NO_FATAL_FAILURE(AnswerTheFirstQuestionWrongly(t, c.program));
     const bool ilo10 = std::string(c.program) == "ilo_10";
-    if (ilo10) {
-      ASSERT_TRUE(t.WaitFor("rozszerzony: "));
-      t.Send("1\r");
-    }
-    ASSERT_TRUE(t.WaitFor("1) "));
-    ASSERT_TRUE(t.WaitFor(" = "));
-    t.Send(Answer(t.screen, false));
     if (c.while_typing) {
       ASSERT_TRUE(t.WaitFor("\r\n     "));  // the verdict has begun
       t.Send("\x03");
@@ -267,15 +273,8 @@ TEST_F(TerminalTest, HangUpSavesTheReportOfIlo10) {
                  std::to_string(c.signal));
     WriteBytes(dir_ + "/raport.txt", "OLD\r\n");
     Terminal t(c.program, dir_);
-    ASSERT_TRUE(t.started());
+    ASSERT_NO_FATAL_FAILURE(AnswerTheFirstQuestionWrongly(t, c.program));
     const bool ilo10 = std::string(c.program) == "ilo_10";
-    if (ilo10) {
-      ASSERT_TRUE(t.WaitFor("rozszerzony: "));
-      t.Send("1\r");
-    }
-    ASSERT_TRUE(t.WaitFor("1) "));
-    ASSERT_TRUE(t.WaitFor(" = "));
-    t.Send(Answer(t.screen, false));
     ASSERT_TRUE(t.WaitFor("2) "));
     ASSERT_TRUE(t.WaitFor(" = ", t.screen.find("2) ")));
     const std::size_t shown = t.screen.size();
@@ -303,13 +302,10 @@ TEST_F(TerminalTest, HangUpSavesTheReportOfIlo10) {
 // prompt after it takes what is typed once it shows.
 TEST_F(TerminalTest, KeysTypedAheadAreNeitherShownNorJudged) {
   Terminal t("ilo_07", dir_);
-  ASSERT_TRUE(t.started());
-  ASSERT_TRUE(t.WaitFor("1) "));
-  ASSERT_TRUE(t.WaitFor(" = "));
-  t.Send(Answer(t.screen, false));
+  ASSERT_NO_FATAL_FAILURE(AnswerTheFirstQuestionWrongly(t, "ilo_07"));
   ASSERT_TRUE(t.WaitFor("\r\n     "));  // the verdict is being typed
   EXPECT_FALSE(t.Echo());
-  t.Send("12\r");
+  t.Send("777\r");
   ASSERT_TRUE(t.WaitFor("2) "));
   const std::size_t prompt = t.screen.find("2) ");
   ASSERT_TRUE(t.WaitFor(" = ", prompt));
@@ -318,7 +314,7 @@ TEST_F(TerminalTest, KeysTypedAheadAreNeitherShownNorJudged) {
   EXPECT_EQ(0, t.Wait()) << t.screen;
   // One verdict (the typed one), the typed-ahead keys nowhere.
   const std::string typed = t.screen.substr(0, prompt);
-  EXPECT_EQ(std::string::npos, typed.find("12")) << typed;
+  EXPECT_EQ(std::string::npos, typed.find("777")) << typed;
   EXPECT_EQ(t.screen.rfind("Prawidlowy"), t.screen.find("Prawidlowy"));
   EXPECT_NE(std::string::npos, t.screen.find(" = koniec\r\n", prompt))
       << t.screen.substr(prompt);
@@ -330,10 +326,7 @@ TEST_F(TerminalTest, KeysTypedAheadAreNeitherShownNorJudged) {
 // first ones come back at its end.
 TEST_F(TerminalTest, ContinuingPutsTheProgramsSettingsBack) {
   Terminal t("ilo_07", dir_);
-  ASSERT_TRUE(t.started());
-  ASSERT_TRUE(t.WaitFor("1) "));
-  ASSERT_TRUE(t.WaitFor(" = "));
-  t.Send(Answer(t.screen, false));
+  ASSERT_NO_FATAL_FAILURE(AnswerTheFirstQuestionWrongly(t, "ilo_07"));
   ASSERT_TRUE(t.WaitFor("\r\n     "));  // typing, so the echo is off
   t.Signal(SIGSTOP);
   t.SetEcho(true);

@@ -12,70 +12,12 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "platform/test_console_windows.h"
 
 namespace {
 
-std::string ReadFileBytes(const std::string& name) {
-  HANDLE handle =
-      ::CreateFileA(name.c_str(), GENERIC_READ,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, 0, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return "<missing>";
-  std::string bytes;
-  char buffer[4096];
-  DWORD got = 0;
-  while (::ReadFile(handle, buffer, sizeof buffer, &got, nullptr) && got > 0) {
-    bytes.append(buffer, got);
-  }
-  ::CloseHandle(handle);
-  return bytes;
-}
-
-// Runs the current test again in a child process with a console of its own
-// and no window; returns its exit code (-1 if it could not run) and output.
-long RunAgainWithConsole(std::string* output) {
-  const ::testing::TestInfo* test =
-      ::testing::UnitTest::GetInstance()->current_test_info();
-  char self[MAX_PATH];
-  char temp[MAX_PATH];
-  char log[MAX_PATH];
-  if (::GetModuleFileNameA(nullptr, self, sizeof self) == 0 ||
-      ::GetTempPathA(sizeof temp, temp) == 0 ||
-      ::GetTempFileNameA(temp, "ilo", 0, log) == 0) {
-    return -1;
-  }
-  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE out = ::CreateFileA(log, GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                             CREATE_ALWAYS, 0, nullptr);
-  if (out == INVALID_HANDLE_VALUE) return -1;
-  std::string command = std::string("\"") + self +
-                        "\" --gtest_filter=" + test->test_suite_name() + "." +
-                        test->name();
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = INVALID_HANDLE_VALUE;
-  startup.hStdOutput = out;
-  startup.hStdError = out;
-  PROCESS_INFORMATION child{};
-  const bool started =
-      ::CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE,
-                       CREATE_NO_WINDOW, nullptr, nullptr, &startup, &child);
-  ::CloseHandle(out);
-  DWORD code = static_cast<DWORD>(-1);
-  if (started) {
-    if (::WaitForSingleObject(child.hProcess, 120000) != WAIT_OBJECT_0) {
-      ::TerminateProcess(child.hProcess, static_cast<UINT>(-1));
-      ::WaitForSingleObject(child.hProcess, INFINITE);
-    }
-    if (!::GetExitCodeProcess(child.hProcess, &code)) code = -1;
-    ::CloseHandle(child.hProcess);
-    ::CloseHandle(child.hThread);
-  }
-  *output = ReadFileBytes(log);
-  ::DeleteFileA(log);
-  return started ? static_cast<long>(code) : -1;
-}
+using ilo::testing::HasConsoleOrRunsInOne;
+using ilo::testing::ReadFileBytes;
 
 BOOL WINAPI Swallow(DWORD /*event*/) { return TRUE; }
 
@@ -96,12 +38,7 @@ struct Case {
 };
 
 TEST(WindowsProgramsTest, CtrlCEndsTheRunAsItsQuitSignal) {
-  if (::GetConsoleOutputCP() == 0) {
-    std::string output;
-    EXPECT_EQ(0, RunAgainWithConsole(&output)) << output;
-    EXPECT_NE(std::string::npos, output.find("[  PASSED  ] 1 test")) << output;
-    return;
-  }
+  if (!HasConsoleOrRunsInOne()) return;
   // The test itself takes the Ctrl-C that it sends to the whole console.
   ASSERT_TRUE(::SetConsoleCtrlHandler(Swallow, TRUE));
   char temp[MAX_PATH];

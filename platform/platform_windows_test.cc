@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "platform/platform_test_fixture.h"
 #include "platform/scratch_dir.h"
+#include "platform/test_console_windows.h"
 
 namespace ilo {
 namespace {
@@ -32,22 +33,6 @@ bool Put(const std::string& name, const std::string& bytes) {
   return ::CloseHandle(handle) && ok;
 }
 
-// The bytes of a file, or "<missing>".
-std::string Get(const std::string& name) {
-  HANDLE handle = ::CreateFileA(name.c_str(), GENERIC_READ,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_EXISTING, 0, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return "<missing>";
-  std::string bytes;
-  char buffer[4096];
-  DWORD got = 0;
-  while (::ReadFile(handle, buffer, sizeof buffer, &got, nullptr) && got > 0) {
-    bytes.append(buffer, got);
-  }
-  ::CloseHandle(handle);
-  return bytes;
-}
-
 // Names in the current directory.
 std::set<std::string> Names() {
   std::set<std::string> names;
@@ -62,6 +47,8 @@ std::set<std::string> Names() {
   return names;
 }
 
+using testing::HasConsoleOrRunsInOne;
+using testing::ReadFileBytes;
 using testing::ScratchDirTest;
 
 TEST_F(ScratchDirTest, PresenceIgnoresDirectories) {
@@ -134,7 +121,7 @@ TEST_F(ScratchDirTest, ResetAttributesLeavesTheArchiveAttributeAlone) {
   platform_->ResetAttributes("raport.txt");
   EXPECT_EQ(static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE),
             ::GetFileAttributesA("raport.txt"));
-  EXPECT_EQ("old", Get("raport.txt"));
+  EXPECT_EQ("old", ReadFileBytes("raport.txt"));
   // A missing file is no error.
   platform_->ResetAttributes("missing.txt");
   EXPECT_EQ(std::set<std::string>{"raport.txt"}, Names());
@@ -144,7 +131,7 @@ TEST_F(ScratchDirTest, ReplaceCreatesAnOrdinaryFileByteForByte) {
   const std::string report = "line\r\n\r\nlast\r\n\x1a\n";
   std::string error;
   EXPECT_TRUE(platform_->ReplaceFile("raport.txt", report, &error)) << error;
-  EXPECT_EQ(report, Get("raport.txt"));
+  EXPECT_EQ(report, ReadFileBytes("raport.txt"));
   const DWORD attributes = ::GetFileAttributesA("raport.txt");
   EXPECT_EQ(0u,
             attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
@@ -163,7 +150,7 @@ TEST_F(ScratchDirTest, ResetThenReplaceTakesTheNameOfAReadOnlyHiddenFile) {
   platform_->ResetAttributes("raport.txt");
   std::string error;
   EXPECT_TRUE(platform_->ReplaceFile("raport.txt", "new\r\n", &error)) << error;
-  EXPECT_EQ("new\r\n", Get("raport.txt"));
+  EXPECT_EQ("new\r\n", ReadFileBytes("raport.txt"));
   const DWORD attributes = ::GetFileAttributesA("raport.txt");
   EXPECT_EQ(0u, attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
                               FILE_ATTRIBUTE_SYSTEM));
@@ -179,7 +166,7 @@ TEST_F(ScratchDirTest, ReplaceFailureLeavesNothingBehind) {
   EXPECT_EQ(std::set<std::string>{"raport.txt"}, Names());
   EXPECT_EQ(static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY),
             ::GetFileAttributesA("raport.txt") & FILE_ATTRIBUTE_DIRECTORY);
-  EXPECT_EQ("kept", Get("raport.txt\\inside.txt"));
+  EXPECT_EQ("kept", ReadFileBytes("raport.txt\\inside.txt"));
 }
 
 // Standard input and output are taken from the process's standard handles
@@ -221,7 +208,7 @@ TEST_F(StdHandleTest, WritesGoOutUnchanged) {
   platform->Write("\n\x1a\r");
   const std::string expected =
       "1) 3 x 4 = \r\n" + std::string(40000, 'x') + "\n\x1a\r";
-  const std::string written = Get("out.txt");
+  const std::string written = ReadFileBytes("out.txt");
   EXPECT_TRUE(expected == written);  // not printed: 40 kB
 }
 
@@ -273,55 +260,6 @@ TEST(SystemPlatformTest, ClockMoves) {
   EXPECT_NE(first, later);
 }
 
-// Runs the current test again in a child process that has a console of its
-// own without a window, its output going to a temporary file. Returns the
-// child's exit code, or -1 if it could not be run; *output gets its output.
-long RunAgainWithConsole(std::string* output) {
-  const ::testing::TestInfo* test =
-      ::testing::UnitTest::GetInstance()->current_test_info();
-  char self[MAX_PATH];
-  char temp[MAX_PATH];
-  char log[MAX_PATH];
-  if (::GetModuleFileNameA(nullptr, self, sizeof self) == 0 ||
-      ::GetTempPathA(sizeof temp, temp) == 0 ||
-      ::GetTempFileNameA(temp, "ilo", 0, log) == 0) {
-    return -1;
-  }
-  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE out = ::CreateFileA(log, GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                             CREATE_ALWAYS, 0, nullptr);
-  if (out == INVALID_HANDLE_VALUE) return -1;
-  std::string command = std::string("\"") + self +
-                        "\" --gtest_filter=" + test->test_suite_name() + "." +
-                        test->name();
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = INVALID_HANDLE_VALUE;
-  startup.hStdOutput = out;
-  startup.hStdError = out;
-  PROCESS_INFORMATION child{};
-  ::SetEnvironmentVariableA("ILO_TEST_CHILD", "1");
-  const bool started =
-      ::CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE,
-                       CREATE_NO_WINDOW, nullptr, nullptr, &startup, &child);
-  ::SetEnvironmentVariableA("ILO_TEST_CHILD", nullptr);
-  ::CloseHandle(out);
-  DWORD code = static_cast<DWORD>(-1);
-  if (started) {
-    if (::WaitForSingleObject(child.hProcess, 120000) != WAIT_OBJECT_0) {
-      ::TerminateProcess(child.hProcess, static_cast<UINT>(-1));
-      ::WaitForSingleObject(child.hProcess, INFINITE);
-    }
-    if (!::GetExitCodeProcess(child.hProcess, &code)) code = -1;
-    ::CloseHandle(child.hProcess);
-    ::CloseHandle(child.hThread);
-  }
-  *output = Get(log);
-  ::DeleteFileA(log);
-  return started ? static_cast<long>(code) : -1;
-}
-
 // The characters of the console's current line up to the cursor.
 std::wstring CurrentLine(HANDLE console) {
   CONSOLE_SCREEN_BUFFER_INFO info{};
@@ -343,20 +281,6 @@ std::wstring CurrentLine(HANDLE console) {
 // output that is no console, leave it alone. A UTF-8 text typed byte by
 // byte shows its letters. Under ctest output is a pipe and there is no
 // console: the test then runs again in a process that has one.
-// True if the calling test can run here, in a process with a console.
-// Otherwise runs it again in a child process that has one, checks that it
-// passed there, and returns false.
-bool HasConsoleOrRunsInOne() {
-  if (::GetConsoleOutputCP() != 0) return true;
-  char child[2];
-  EXPECT_EQ(0u, ::GetEnvironmentVariableA("ILO_TEST_CHILD", child, 2))
-      << "no console in the child process either";
-  std::string output;
-  EXPECT_EQ(0, RunAgainWithConsole(&output)) << output;
-  EXPECT_NE(std::string::npos, output.find("[  PASSED  ] 1 test")) << output;
-  return false;
-}
-
 TEST(ConsoleCodePageTest, Utf8TextSwitchesTheConsoleUntilTheEnd) {
   if (!HasConsoleOrRunsInOne()) return;
   HANDLE console = ::CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE,

@@ -1,14 +1,9 @@
 #include "editions/command_line.h"
 #include "editions/editions.h"
-#include "platform/platform.h"
 
 int main(int argc, char** argv) {
-  auto platform = ilo::MakeSystemPlatform();
-  if (auto status =
-          ilo::AnswerOptions(*platform, ilo::Program::kIlo06b, argc, argv)) {
-    return *status;
-  }
-  const int status = ilo::Ilo06Main(*platform, ilo::Build6::kB);
-  platform->ExitForInterruption();
-  return status;
+  return ilo::RunProgram(argc, argv, ilo::Program::kIlo06b,
+                         [](ilo::Platform& platform) {
+                           return ilo::Ilo06Main(platform, ilo::Build6::kB);
+                         });
 }

@@ -1,14 +1,6 @@
 #include "editions/command_line.h"
 #include "editions/editions.h"
-#include "platform/platform.h"
 
 int main(int argc, char** argv) {
-  auto platform = ilo::MakeSystemPlatform();
-  if (auto status =
-          ilo::AnswerOptions(*platform, ilo::Program::kIlo08, argc, argv)) {
-    return *status;
-  }
-  const int status = ilo::Ilo08Main(*platform);
-  platform->ExitForInterruption();
-  return status;
+  return ilo::RunProgram(argc, argv, ilo::Program::kIlo08, ilo::Ilo08Main);
 }
