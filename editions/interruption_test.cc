@@ -122,6 +122,17 @@ const ClosingCase kClosingCases[] = {
      1},
 };
 
+// Only the first answer was judged: an entry that the interruption cut
+// short is not announced either.
+void ExpectOneWrongJudged(const FakePlatform& platform) {
+  ASSERT_EQ(1u, platform.judgements.size());
+  const Platform::Judgement& judged = platform.judgements[0];
+  EXPECT_EQ(kPair.left, judged.left);
+  EXPECT_EQ(kPair.right, judged.right);
+  EXPECT_EQ(kBasicRange, judged.range);
+  EXPECT_FALSE(judged.correct);
+}
+
 class ClosingTest : public ::testing::TestWithParam<ClosingCase> {};
 
 TEST_P(ClosingTest, Edition8) {
@@ -135,6 +146,7 @@ TEST_P(ClosingTest, Edition8) {
                 SummaryOneWrong(SummaryForm::kEdition8) + kPause,
             platform.Transcript());
   EXPECT_EQ(c.answers.size() - c.unread, platform.input_consumed());
+  ExpectOneWrongJudged(platform);
 }
 
 TEST_P(ClosingTest, Edition10) {
@@ -150,6 +162,7 @@ TEST_P(ClosingTest, Edition10) {
             platform.Transcript());
   EXPECT_EQ(kReportOneWrong, platform.files["raport.txt"]);
   EXPECT_EQ(2 + c.answers.size() - c.unread, platform.input_consumed());
+  ExpectOneWrongJudged(platform);
 }
 
 INSTANTIATE_TEST_SUITE_P(Interruptions, ClosingTest,

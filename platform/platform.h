@@ -93,6 +93,19 @@ class Platform {
   // stand.
   virtual void WillType(std::string_view /*text*/) {}
 
+  // Called by the judging of each entry with what it found: the pair, the
+  // factor range it was drawn from (factors 0..range-1) and whether the
+  // entry was right. Writes nothing and changes nothing in the run; lets a
+  // platform keep a record of the run (the web page's results). Nothing to
+  // do on a console.
+  struct Judgement {
+    std::int32_t left = 0;
+    std::int32_t right = 0;
+    std::uint32_t range = 0;
+    bool correct = false;
+  };
+  virtual void Judged(const Judgement& /*judgement*/) {}
+
   // The low 32 bits of the high-resolution counter, or the millisecond tick
   // count where no such counter is available.
   virtual std::uint32_t ClockCounter() = 0;

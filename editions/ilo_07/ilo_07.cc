@@ -21,7 +21,7 @@ int Ilo07Main(Platform& platform) {
     if (new_pair) pair = DrawPair(platform, kBasicRange);
     const std::optional<std::string> entry = AskLine(platform, question, pair);
     if (!entry || IsQuitWord(*entry)) return RunStatus(platform);
-    const bool right = JudgeLine(*entry, pair);
+    const bool right = JudgeLine(platform, *entry, pair, kBasicRange);
     const std::string_view verdict = PickVerdict(right);
     new_pair = right;
     const std::string correction =

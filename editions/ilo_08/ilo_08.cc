@@ -27,7 +27,7 @@ int Ilo08MainFrom(Platform& platform, const RunStart& start) {
     if (new_pair) pair = DrawPair(platform, kBasicRange);
     const std::optional<std::string> entry = AskLine(platform, question, pair);
     if (!entry || IsQuitWord(*entry)) break;
-    const bool right = JudgeLine(*entry, pair);
+    const bool right = JudgeLine(platform, *entry, pair, kBasicRange);
     const std::string_view verdict = PickVerdict(right);
     new_pair = right;
     std::string correction;

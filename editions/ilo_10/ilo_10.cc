@@ -94,7 +94,7 @@ int Ilo10MainFrom(Platform& platform, const RunStart& start) {
     if (new_pair) pair = DrawPair(platform, range);
     const std::optional<std::string> entry = AskLine(platform, question, pair);
     if (!entry || IsQuitWord(*entry)) break;
-    const bool right = JudgeLine(*entry, pair);
+    const bool right = JudgeLine(platform, *entry, pair, range);
     new_pair = right;
     std::string verdict;
     std::string correction;
