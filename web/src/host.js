@@ -58,6 +58,11 @@
       // it came after.
       this.entriesAnnounced = false;
       this.entryOpen = true;
+      // What the program announced of its judging, for the run's record:
+      // each judgement with the time the answer took, and the last tally.
+      this.judgements = [];
+      this.lastTally = null;
+      this.entryStarted = this.now();
     }
 
     // --- The terminal's side -------------------------------------------
@@ -229,12 +234,22 @@
     // A prompt is about to be written: what was typed while none was
     // showing is dropped, and the keys count again.
     beginEntry() {
+      this.entryStarted = this.now();
       this.entriesAnnounced = true;
       this.entryOpen = true;
       this.interruptForEntry = false;
       this.line = [];
       this.lines = [];
       this.pending = EMPTY;
+    }
+
+    judged(left, right, range, correct) {
+      this.judgements.push({ left, right, range, correct,
+                             ms: Math.max(0, this.now() - this.entryStarted) });
+    }
+
+    tally(counts) {
+      this.lastTally = counts;
     }
 
     exitForInterruption() {
