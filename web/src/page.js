@@ -5,13 +5,15 @@
 /* global Terminal, createIloczynek */
 
 const { RunHost, FileStore, RunInterrupted } = globalThis.IloczynekHost;
+const Results = globalThis.IloczynekResults;
+const { ResultsView } = globalThis.IloczynekResultsView;
 
 // The numbers are those of ilo_run in web/src/web_main.cc.
 const PROGRAMS = [
-  { number: 8, name: "ilo_10", version: "10.0", quits: "koniec" },
-  { number: 7, name: "ilo_08", version: "8.0", quits: "koniec" },
-  { number: 6, name: "ilo_07", version: "7.0", quits: "koniec" },
-  { number: 5, name: "ilo_06d", version: "6.0 d", quits: "-1" },
+  { number: 8, name: "ilo_10", version: "10.0", quits: "koniec", repeats: true },
+  { number: 7, name: "ilo_08", version: "8.0", quits: "koniec", repeats: true },
+  { number: 6, name: "ilo_07", version: "7.0", quits: "koniec", repeats: true },
+  { number: 5, name: "ilo_06d", version: "6.0 d", quits: "-1", repeats: true },
   { number: 4, name: "ilo_06c", version: "6.0 c", quits: "-1" },
   { number: 3, name: "ilo_06b", version: "6.0 b", quits: "-1" },
   { number: 2, name: "ilo_06a", version: "6.0 a", quits: "-1" },
@@ -49,9 +51,21 @@ function prepareDrill() {
 }
 let nextDrill = prepareDrill();
 
+// The grade bands of the results' chart, from the program's own scale: read
+// from the first instance before any run uses it.
+let gradeBands = null;
+function readGradeBands(drill) {
+  if (!gradeBands) {
+    gradeBands = Results.gradeBands(
+      (percent) => drill.ccall("ilo_grade", "string", ["number"], [percent]));
+  }
+}
+nextDrill.then(readGradeBands, () => {});
+
 const $ = (id) => document.getElementById(id);
 const opened = openStorage();
 const files = new FileStore(opened.storage);
+const results = new Results.ResultStore(opened.storage);
 const statusLine = $("status");
 const filesNote = $("files-note");
 const stopButton = $("stop");
@@ -91,7 +105,10 @@ term.onBinary((data) => {
 // Closing the tab (or leaving the page) is the hang-up of a console
 // window: 10.0 still saves its report.
 globalThis.addEventListener("pagehide", () => {
-  if (run) run.hangUp();
+  if (!run) return;
+  // The run is recorded now, while the page can still write.
+  record(run, true);
+  run.hangUp();
 });
 
 stopButton.addEventListener("click", () => {
@@ -111,6 +128,9 @@ function setMenuEnabled(enabled) {
 async function start(program) {
   if (run) return;
   const host = new RunHost({ output: term, files });
+  host.program = program;
+  host.startedAt = Date.now();
+  host.pupil = pupilInput.value.trim();
   run = host;
   setMenuEnabled(false);
   term.reset();
@@ -123,27 +143,62 @@ async function start(program) {
   let ending;
   try {
     const drill = await nextDrill;
+    readGradeBands(drill);
     drill.iloHost = host;
     const status = await drill.ccall("ilo_run", "number", ["number"],
                                      [program.number], { async: true });
     ending = describe(program) + " zakonczyl dzialanie" +
              (status === 0 ? "." : " (kod wyjscia " + status + ").");
   } catch (e) {
+    host.interruptedRun = e instanceof RunInterrupted;
     ending = e instanceof RunInterrupted
       ? describe(program) + " zostal przerwany."
       : describe(program) + " zakonczyl sie bledem: " + String(e) + ".";
   }
   run = null;
+  const saved = record(host, host.interruptedRun);
   nextDrill = prepareDrill();
   setMenuEnabled(true);
   const newReport = reportWritten;
   showFiles(newReport);
   statusLine.textContent = ending +
-    (newReport ? " Raport jest gotowy do pobrania." : "") +
+    (newReport ? " Raport jest gotowy do pobrania." : "") + saved +
     " Wybierz program z listy.";
   // The keyboard goes back to the menu, at the program that just ran.
   $("run-" + program.name).focus();
   document.dispatchEvent(new CustomEvent("iloczynek-ended"));
+}
+
+// Keeps the record of a run that judged at least one answer, once; gives
+// what the status line says of it ("" when all went well).
+function record(host, interrupted) {
+  if (host.recorded) return "";
+  host.recorded = true;
+  const started = performance.now();
+  const run = Results.recordRun({
+    id: Results.newRunId(host.startedAt),
+    pupil: host.pupil,
+    time: host.startedAt,
+    program: host.program,
+    judgements: host.judgements,
+    tally: host.lastTally,
+    interrupted,
+  });
+  if (!run) return "";
+  const saved = results.add(run);
+  let said = "";
+  if (!saved.saved) {
+    said = " Wyniku nie zapisano w przeglądarce (" + saved.failure +
+      "): widać go w Wynikach do zamknięcia strony; pobierz plik CSV, " +
+      "aby go zachować, i wyczyść starsze wyniki.";
+  } else if (saved.dropped > 0) {
+    said = " Usunięto najstarszy wynik: urządzenie przechowuje najwyżej " +
+      Results.RUN_LIMIT + " ćwiczeń.";
+  }
+  resultsView.note(said.trim());
+  if (!resultsSection.hidden) resultsView.render();
+  globalThis.iloczynek.recordMs = performance.now() - started;
+  return said;
 }
 
 function countLines(bytes) {
@@ -219,10 +274,43 @@ for (const program of PROGRAMS) {
   menuButtons.push(button);
 }
 
+const pupilInput = $("pupil");
+pupilInput.value = results.pupil();
+pupilInput.addEventListener("change", () => {
+  pupilInput.value = pupilInput.value.trim();
+  results.setPupil(pupilInput.value);
+});
+
+const resultsSection = $("results");
+const resultsButton = $("show-results");
+const resultsView = new ResultsView({
+  section: resultsSection,
+  store: results,
+  programs: PROGRAMS,
+  bands: () => gradeBands,
+});
+async function showResults(show) {
+  resultsSection.hidden = !show;
+  resultsButton.setAttribute("aria-expanded", String(show));
+  if (!show) return;
+  if (!gradeBands) {
+    try {
+      readGradeBands(await nextDrill);
+    } catch (e) {
+      // The chart then shows without its bands.
+    }
+  }
+  resultsView.render();
+}
+resultsButton.addEventListener("click", () => showResults(resultsSection.hidden));
+
 filesNote.textContent = opened.note;
 showFiles(false);
 // For automation and for people who want to look inside.
-globalThis.iloczynek = { term, files, PROGRAMS, get run() { return run; } };
+globalThis.iloczynek = {
+  term, files, results, resultsView, showResults, PROGRAMS, recordMs: null,
+  get run() { return run; },
+};
 
 // A link to "iloczynek.html#ilo_10" opens that program at once.
 const wanted = PROGRAMS.find((p) => "#" + p.name === location.hash);

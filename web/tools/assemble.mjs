@@ -57,6 +57,8 @@ const scripts = [
   ["xterm.mjs", terminalScript(read(join(args.xterm, "lib", "xterm.mjs")))],
   ["module", read(args.module)],
   ["host.js", read(join(source, "host.js"))],
+  ["results.js", read(join(source, "results.js"))],
+  ["results_view.js", read(join(source, "results_view.js"))],
   // The page's own names in a block of their own.
   ["page.js", `{\n${read(join(source, "page.js"))}\n}`],
 ].map(([name, text]) => inlineScript(name, text)).join("\n;\n");
