@@ -23,7 +23,8 @@
 
   // --- A run's record -------------------------------------------------------
   //
-  // { id, pupil, time (ms since 1970), program ("ilo_10"), version ("10.0"),
+  // { id, pupil, time (ms since 1970), program ("ilo_10"), version (its
+  //   edition, "10.0"),
   //   range (11 or 31: factors 0..range-1), asked, right, wrong, percent,
   //   grade, interrupted, questions: [[left, right, tries, solved, ms], ...] }
   //
@@ -59,7 +60,7 @@
       pupil: pupil || "",
       time,
       program: program.name,
-      version: program.version,
+      version: program.edition,
       range: judgements[0].range,
       asked: tally.asked,
       right: tally.right,

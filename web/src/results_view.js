@@ -42,7 +42,7 @@
 </div>
 <div class="results-actions">
   <button type="button" id="results-export">Pobierz CSV</button>
-  <label class="button" id="results-import-label">Wczytaj pliki CSV klasy<input type="file" id="results-import" accept=".csv,text/csv" multiple></label>
+  <button type="button" id="results-choose">Wczytaj pliki CSV klasy</button><input type="file" id="results-import" accept=".csv,text/csv" multiple hidden>
   <button type="button" id="results-clear">Wyczyść wyniki…</button>
   <a id="results-download" hidden></a>
 </div>
@@ -84,7 +84,7 @@
 
   class ResultsView {
     // section: the element the view fills; store: a ResultStore;
-    // programs: [{ name, version, label }]; bands(): the grade bands, or
+    // programs: [{ name, edition, title }]; bands(): the grade bands, or
     // null while they are not known.
     constructor({ section, store, programs, bands }) {
       this.section = section;
@@ -105,6 +105,7 @@
       $("grid-11").addEventListener("click", () => this.setGrid(11));
       $("grid-31").addEventListener("click", () => this.setGrid(31));
       $("results-export").addEventListener("click", () => this.exportCsv());
+      $("results-choose").addEventListener("click", () => $("results-import").click());
       $("results-import").addEventListener("change", () => this.importCsv());
       $("results-clear").addEventListener("click", () => this.askClear());
       $("results-confirm").addEventListener("close", () => {
@@ -152,7 +153,7 @@
 
     programLabel(name) {
       const program = this.programs.find((p) => p.name === name);
-      return program ? program.version : name;
+      return program ? program.edition : name;
     }
 
     render() {
@@ -162,9 +163,9 @@
         pupils.map((p) => [p, p || "(bez imienia)"])));
       const names = new Set(all.map((run) => run.program));
       this.fillSelect(this.$("filter-program"), [["*", "wszystkie"]].concat(
-        this.programs.filter((p) => names.has(p.name)).map((p) => [p.name, p.version])));
+        this.programs.filter((p) => names.has(p.name)).map((p) => [p.name, p.title])));
       const runs = this.filtered(all);
-      this.$("results-import-label").hidden = this.source !== "class";
+      this.$("results-choose").hidden = this.source !== "class";
       this.$("results-clear").textContent =
         this.source === "class" ? "Zamknij pliki klasy…" : "Wyczyść wyniki…";
       this.$("results-export").disabled = runs.length === 0;

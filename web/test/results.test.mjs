@@ -8,8 +8,8 @@ import { describe, test } from "node:test";
 const require = createRequire(import.meta.url);
 const R = require("../src/results.js");
 
-const REPEATS = { name: "ilo_10", version: "10.0", repeats: true };
-const NEW_PAIR = { name: "ilo_06c", version: "6.0 c", repeats: false };
+const REPEATS = { name: "ilo_10", edition: "10.0", repeats: true };
+const NEW_PAIR = { name: "ilo_06c", edition: "6.0 c", repeats: false };
 const judged = (left, right, correct, ms = 1000, range = 11) =>
   ({ left, right, range, correct, ms });
 
