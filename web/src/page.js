@@ -209,7 +209,7 @@ function makeHost() {
 
 // Keeps the record of a run that judged at least one answer, once; gives
 // what the end message says of it ("" when all went well).
-function record(host, program) {
+function record(host, program, interrupted = host && host.interrupted() !== 0) {
   if (!host || host.recorded) return "";
   host.recorded = true;
   const started = performance.now();
@@ -220,7 +220,7 @@ function record(host, program) {
     program,
     judgements: host.judgements,
     tally: host.lastTally,
-    interrupted: host.interrupted() !== 0,
+    interrupted,
   });
   if (!run) return "";
   const saved = results.add(run);
@@ -319,7 +319,7 @@ document.addEventListener("keydown", (event) => {
 globalThis.addEventListener("pagehide", () => {
   if (!run) return;
   // The run is recorded now, while the page can still write.
-  record(run, runProgram);
+  record(run, runProgram, true);
   run.hangUp();
 });
 
