@@ -8,6 +8,8 @@
 //   - the typing cadence, measured in the page: the gaps between the typed
 //     characters as the program hands them to the terminal (median within
 //     1 ms of 99 ms);
+//   - the results view (web_results_bench.mjs): opening it with 1,000 runs
+//     kept (under 100 ms) and recording a run (under 5 ms);
 //   - memory over a 1,000-question run of 10.0 (flat): the JavaScript heap
 //     after a garbage collection, the module's memory and the DOM's nodes,
 //     every 100 questions. This run uses Chromium's virtual time, so that
@@ -31,6 +33,8 @@ import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { parseArgs } from "node:util";
+
+import { measureResults } from "./web_results_bench.mjs";
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 const require = createRequire(join(root, "web", "package.json"));
@@ -271,6 +275,8 @@ async function main() {
         samples.every((s) => s.wasm === samples[0].wasm));
     row("DOM nodes, at start / largest", `${samples[0].nodes} / ${largest(samples, "nodes")}`,
         "largest < 2 x start", largest(samples, "nodes") < 2 * samples[0].nodes);
+
+    await measureResults(context, url, row);
   } finally {
     await context.close();
     rmSync(profile, { recursive: true, force: true });

@@ -433,20 +433,32 @@ const resultsView = new ResultsView({
   programs: PROGRAMS,
   bands: () => gradeBands,
 });
-async function showResults(show) {
+// Shows the view at once; a chart drawn before the program has given the
+// grade bands gets them as soon as it has.
+function showResults(show) {
   resultsSection.hidden = !show;
   resultsButton.setAttribute("aria-expanded", String(show));
   if (!show) return;
-  if (!gradeBands) {
-    try {
-      readGradeBands(await nextDrill);
-    } catch (e) {
-      // The chart then shows without its bands.
-    }
-  }
   resultsView.render();
+  if (!gradeBands) {
+    nextDrill.then((drill) => {
+      readGradeBands(drill);
+      if (!resultsSection.hidden) resultsView.renderChart();
+    }, () => {});
+  }
 }
 resultsButton.addEventListener("click", () => showResults(resultsSection.hidden));
+// Another tab of the page changed the runs: read them again.
+globalThis.addEventListener("storage", (event) => {
+  if (event.key === null || event.key.startsWith("iloczynek-wyniki")) {
+    results.invalidate();
+    if (!resultsSection.hidden) resultsView.render();
+  }
+});
+// The runs are read while the page is idle, so that the view opens at once.
+if (globalThis.requestIdleCallback) {
+  globalThis.requestIdleCallback(() => results.runs(), { timeout: 5000 });
+}
 
 filesNote.textContent = opened.note;
 showFiles(false);

@@ -100,6 +100,12 @@
       this.storage = storage || null;
       this.limit = limit;
       this.unsaved = []; // runs the storage refused, kept for this page
+      this.cache = null; // the stored runs as last read, oldest first
+    }
+
+    // Forgets what was read, for when another page has changed the runs.
+    invalidate() {
+      this.cache = null;
     }
 
     index() {
@@ -113,8 +119,15 @@
       }
     }
 
-    // Every run kept, oldest first.
+    // Every run kept, oldest first. Read from the storage once; later calls
+    // give the same runs (a copy of the list), kept up to date by add() and
+    // clear().
     runs() {
+      if (!this.cache) this.cache = this.read();
+      return this.cache.concat(this.unsaved);
+    }
+
+    read() {
       const runs = [];
       for (const id of this.index()) {
         let run = null;
@@ -125,7 +138,7 @@
         }
         if (run && Array.isArray(run.questions)) runs.push(run);
       }
-      return runs.concat(this.unsaved);
+      return runs;
     }
 
     // Keeps the run. Returns { dropped, saved, failure }: dropped is the
@@ -165,6 +178,11 @@
           // Left behind; the index no longer names it.
         }
       }
+      if (this.cache) {
+        const gone = new Set(stale);
+        this.cache = this.cache.filter((kept) => !gone.has(String(kept.id)));
+        this.cache.push(run);
+      }
       result.dropped = stale.length;
       result.saved = true;
       return result;
@@ -173,6 +191,7 @@
     // Forgets every run. Returns "" or the reason.
     clear() {
       this.unsaved = [];
+      this.cache = null;
       if (!this.storage) return "";
       try {
         for (const id of this.index()) this.storage.removeItem(RUN_KEY + id);
@@ -224,13 +243,18 @@
     const size = range;
     const asked = new Uint32Array(size * size);
     const missed = new Uint32Array(size * size);
-    for (const run of runs) {
+    for (let r = 0; r < runs.length; ++r) {
+      const run = runs[r];
       if (run.range !== range) continue;
-      for (const question of run.questions) {
-        const [left, right] = question;
-        if (left < 0 || right < 0 || left >= size || right >= size) continue;
-        asked[left * size + right] += 1;
-        if (!firstRight(question)) missed[left * size + right] += 1;
+      const questions = run.questions;
+      for (let q = 0; q < questions.length; ++q) {
+        const question = questions[q];
+        const left = question[0];
+        const right = question[1];
+        if (!(left >= 0 && right >= 0 && left < size && right < size)) continue;
+        const cell = left * size + right;
+        asked[cell] += 1;
+        if (!(question[2] === 1 && question[3] === 1)) missed[cell] += 1;
       }
     }
     return {

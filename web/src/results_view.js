@@ -16,6 +16,10 @@
 
   const RUNS = ["ćwiczenie", "ćwiczenia", "ćwiczeń"];
   const FILES = ["plik", "pliki", "plików"];
+  const PAGE_ROWS = 50;
+  // Above this many runs the chart draws the line alone, without a point
+  // (and its tooltip) per run.
+  const CHART_POINTS = 200;
   const ANSWERS = ["odpowiedź", "odpowiedzi", "odpowiedzi"];
 
   // The colour of a grid cell by the share of first answers that missed.
@@ -73,6 +77,7 @@
   <tbody></tbody>
 </table>
 </div>
+<p><button type="button" id="results-more" hidden></button></p>
 <dialog id="results-confirm" aria-labelledby="confirm-title">
   <h3 id="confirm-title">Wyczyścić wyniki?</h3>
   <p id="confirm-text"></p>
@@ -94,6 +99,7 @@
       this.source = "device";
       this.classRuns = [];
       this.gridRange = 11;
+      this.shown = PAGE_ROWS; // rows of the runs' table shown
       this.downloadUrl = null;
       section.innerHTML = TEMPLATE;
       const $ = (id) => section.querySelector("#" + id);
@@ -105,6 +111,7 @@
       $("grid-11").addEventListener("click", () => this.setGrid(11));
       $("grid-31").addEventListener("click", () => this.setGrid(31));
       $("results-export").addEventListener("click", () => this.exportCsv());
+      $("results-more").addEventListener("click", () => this.showMore());
       $("results-choose").addEventListener("click", () => $("results-import").click());
       $("results-import").addEventListener("change", () => this.importCsv());
       $("results-clear").addEventListener("click", () => this.askClear());
@@ -157,6 +164,7 @@
     }
 
     render() {
+      this.shown = PAGE_ROWS;
       const all = this.allRuns();
       const pupils = [...new Set(all.map((run) => run.pupil))].sort((a, b) => a.localeCompare(b, "pl"));
       this.fillSelect(this.$("filter-pupil"), [["*", "wszyscy"]].concat(
@@ -184,9 +192,24 @@
       this.renderGrid(runs);
     }
 
+    showMore() {
+      this.shown += PAGE_ROWS;
+      const first = this.$("results-runs").tBodies[0].rows.length;
+      this.renderTable(this.filtered(this.allRuns()));
+      // The keyboard goes on at the first row that came in.
+      const row = this.$("results-runs").tBodies[0].rows[first];
+      if (row) {
+        row.tabIndex = -1;
+        row.focus();
+      }
+    }
+
+    // The newest runs first, a page at a time: a table of a thousand rows
+    // takes the browser a quarter of a second to lay out.
     renderTable(runs) {
       const rows = [];
-      for (let i = runs.length - 1; i >= 0; --i) {
+      const end = Math.max(0, runs.length - this.shown);
+      for (let i = runs.length - 1; i >= end; --i) {
         const run = runs[i];
         rows.push("<tr><td>" + R.dateText(run.time) + " " + R.clockText(run.time).slice(0, 5) +
           "</td><td>" + escapeHtml(run.pupil || "—") +
@@ -198,9 +221,12 @@
           "</td><td>" + escapeHtml(run.grade) + "</td></tr>");
       }
       this.$("results-runs").tBodies[0].innerHTML = rows.join("");
+      const more = this.$("results-more");
+      more.hidden = end === 0;
+      more.textContent = "Pokaż starsze (" + Math.min(PAGE_ROWS, end) + " z " + end + ")";
     }
 
-    renderChart(runs) {
+    renderChart(runs = this.filtered(this.allRuns())) {
       const width = 640;
       const height = 220;
       const left = 36;
@@ -226,9 +252,9 @@
       if (n > 0) {
         const points = runs.map((run, i) => x(i).toFixed(1) + "," + y(run.percent).toFixed(1));
         parts.push(`<polyline class="line" points="${points.join(" ")}"/>`);
-        const radius = n > 200 ? 1.5 : 4;
         runs.forEach((run, i) => {
-          parts.push(`<circle class="point" r="${radius}" cx="${x(i).toFixed(1)}" cy="${y(run.percent).toFixed(1)}" data-percent="${run.percent}"><title>${escapeHtml(R.dateText(run.time) + " " + R.clockText(run.time).slice(0, 5) + ", " + (run.pupil ? run.pupil + ", " : "") + this.programLabel(run.program) + ": " + run.percent + "%, " + run.grade)}</title></circle>`);
+          if (n > CHART_POINTS && i < n - 1) return;
+          parts.push(`<circle class="point" r="4" cx="${x(i).toFixed(1)}" cy="${y(run.percent).toFixed(1)}" data-percent="${run.percent}"><title>${escapeHtml(R.dateText(run.time) + " " + R.clockText(run.time).slice(0, 5) + ", " + (run.pupil ? run.pupil + ", " : "") + this.programLabel(run.program) + ": " + run.percent + "%, " + run.grade)}</title></circle>`);
         });
       }
       const last = runs[n - 1];

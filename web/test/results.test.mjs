@@ -107,6 +107,21 @@ describe("the store", () => {
     assert.deepEqual(new R.ResultStore(storage, 3).runs().map((r) => r.id), ["r3", "r4", "r5"]);
   });
 
+  test("the runs read once stay as the storage holds them through adds and drops", () => {
+    const storage = new Storage();
+    const store = new R.ResultStore(storage, 3);
+    store.add(makeRun("r1"));
+    assert.deepEqual(store.runs().map((r) => r.id), ["r1"]);
+    for (let i = 2; i <= 5; ++i) store.add(makeRun("r" + i));
+    const fresh = new R.ResultStore(storage, 3).runs();
+    assert.deepEqual(store.runs(), fresh);
+    // Changed by another page: read again after invalidate().
+    new R.ResultStore(storage, 3).add(makeRun("r6"));
+    assert.deepEqual(store.runs().map((r) => r.id), ["r3", "r4", "r5"]);
+    store.invalidate();
+    assert.deepEqual(store.runs().map((r) => r.id), ["r4", "r5", "r6"]);
+  });
+
   test("a full storage: the run is kept for the page, nothing stored is lost or half-written", () => {
     const storage = new Storage();
     const store = new R.ResultStore(storage);
