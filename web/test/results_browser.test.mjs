@@ -174,6 +174,11 @@ describe("results in Chromium", () => {
 
     exported = await exportCsv(page);
     recorded = await page.evaluate(() => globalThis.iloczynek.results.runs());
+
+    // On a phone the view fits the width (the grid and the table scroll in
+    // their own boxes).
+    await page.setViewportSize({ width: 390, height: 844 });
+    assert.equal(await page.evaluate(() => document.documentElement.scrollWidth <= innerWidth), true);
     assert.deepEqual(seen.errors, []);
   });
 
@@ -329,8 +334,42 @@ describe("results in Chromium", () => {
     assert.deepEqual(seen.errors, []);
   });
 
+  test("at the limit of kept runs the oldest goes, and the page says so", async () => {
+    const { page } = await openPage(browser.context);
+    const limit = await page.evaluate(() => {
+      const { results } = globalThis.iloczynek;
+      results.clear();
+      const limit = globalThis.IloczynekResults.RUN_LIMIT;
+      for (let i = 0; i < limit; ++i) {
+        results.add({ id: "old-" + i, pupil: "Ala", time: Date.UTC(2026, 0, 1) + i * 60_000,
+                      program: "ilo_08", version: "8.0", range: 11, asked: 1, right: 1, wrong: 0,
+                      percent: 100, grade: "Bardzo dobry (5.0)", interrupted: false,
+                      questions: [[2, 2, 1, 1, 900]] });
+      }
+      return limit;
+    });
+    await runProgram(page, "ilo_08", [true]);
+    assert.match(await page.textContent("#status"),
+                 new RegExp(`Usunięto najstarszy wynik: urządzenie przechowuje najwyżej ${limit} ćwiczeń\.`));
+    const ids = await page.evaluate(() => globalThis.iloczynek.results.runs().map((r) => r.id));
+    assert.equal(ids.length, limit);
+    assert.equal(ids[0], "old-1");
+    assert.doesNotMatch(ids.at(-1), /^old-/);
+    await page.evaluate(() => globalThis.iloczynek.results.clear());
+  });
+
   test("axe-core finds nothing; the view works by keyboard alone; clearing asks first", async () => {
     const { page } = await openPage(browser.context);
+    await page.evaluate(() => {
+      for (const [i, percent] of [[1, 50], [2, 100]]) {
+        globalThis.iloczynek.results.add({
+          id: "k" + i, pupil: "Ala", time: Date.UTC(2026, 0, i), program: "ilo_10", version: "10.0",
+          range: 11, asked: 2, right: percent / 50, wrong: 2 - percent / 50, percent,
+          grade: percent === 100 ? "Bardzo dobry (5.0)" : "Jedynka (1.0)", interrupted: false,
+          questions: [[7, 8, percent === 100 ? 1 : 2, 1, 3000], [6, 9, 1, 1, 2000]],
+        });
+      }
+    });
     await openResults(page);
     assert.deepEqual(await axe(page), []);
 
