@@ -168,7 +168,7 @@ function showEntry() {
       if (event.key === "Enter") {
         event.preventDefault();
         send(input.value);
-      } else if (event.key === "d" && event.ctrlKey) {
+      } else if (event.ctrlKey && event.key.toLowerCase() === "d") {
         // Ctrl-D, as on a console: what is typed goes without a line end;
         // on an empty line it is the end of input.
         event.preventDefault();
@@ -307,7 +307,7 @@ stopButton.addEventListener("click", () => {
 // Ctrl-C copies a selection, as in a console window; without one it is the
 // interrupt key.
 document.addEventListener("keydown", (event) => {
-  if (!run || !event.ctrlKey || event.key !== "c") return;
+  if (!run || !event.ctrlKey || event.key.toLowerCase() !== "c") return;
   const selection = globalThis.getSelection();
   if (selection && !selection.isCollapsed) return;
   event.preventDefault();
