@@ -188,6 +188,10 @@ function showEntry() {
   view.log.append(entry);
   focus.focus({ preventScroll: true });
   entry.scrollIntoView({ block: "nearest" });
+  // Scrolling stops at whole pixels; the input may still stand a fraction
+  // of one below the window's edge.
+  const below = focus.getBoundingClientRect().bottom - globalThis.innerHeight;
+  if (below > 0) globalThis.scrollBy(0, Math.ceil(below));
 }
 
 // --- A run -------------------------------------------------------------
