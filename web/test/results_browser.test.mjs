@@ -403,11 +403,15 @@ describe("results in Chromium", () => {
     assert.equal(await page.isVisible("#results-confirm"), true);
     assert.deepEqual(await axe(page), []);
     await page.keyboard.press("Escape");
+    await page.waitForSelector("#results-confirm", { state: "hidden" });
     assert.equal((await tableRows(page)).length, before);
     await page.focus("#results-clear");
     await page.keyboard.press("Enter");
     await page.focus("#confirm-clear");
     await page.keyboard.press("Enter");
+    // The dialog's close event comes as a task of its own.
+    await page.waitForFunction(() => /Wyniki usunięto/.test(
+      document.getElementById("results-note").textContent));
     assert.equal((await tableRows(page)).length, 0);
     assert.equal(await page.textContent("#results-note"), "Wyniki usunięto.");
     assert.deepEqual(await page.evaluate(() => globalThis.iloczynek.results.runs()), []);
