@@ -116,14 +116,23 @@ export async function measureResults(context, url, row) {
 
   const opens = [];
   const frames = [];
+  const cpu = [];
   for (let i = 0; i < 10; ++i) {
     const view = await context.newPage();
+    const cdp = await context.newCDPSession(view);
+    await cdp.send("Performance.enable");
+    const threadMs = async () => {
+      const { metrics } = await cdp.send("Performance.getMetrics");
+      return metrics.find((m) => m.name === "ThreadTime").value * 1000;
+    };
     await view.goto(url);
     // The page has settled, as it has by the time a teacher clicks: it has
     // made the next run's module and read the runs while idle.
     await view.waitForFunction(() => globalThis.iloczynek?.results, null, { polling: 20 });
     await view.waitForTimeout(1500);
+    const before = await threadMs();
     const { laidOut, frame, runs } = await view.evaluate(openView);
+    cpu.push((await threadMs()) - before);
     if (runs !== RUNS) throw new Error(`the view counts ${runs} runs, not ${RUNS}`);
     opens.push(laidOut);
     frames.push(frame);
@@ -133,6 +142,9 @@ export async function measureResults(context, url, row) {
       median(opens) < 100);
   row("  slowest; median to the next frame",
       `${Math.max(...opens).toFixed(1)} / ${median(frames).toFixed(1)} ms`, "(shown)", true);
+  // On a busy machine the wall time includes waiting for a processor; the
+  // renderer's main-thread CPU time for the same open is shown beside it.
+  row("  renderer main-thread CPU, median", `${median(cpu).toFixed(1)} ms`, "(shown)", true);
 
   const records = [];
   const tab2 = await context.newPage();

@@ -17,6 +17,7 @@
   const RUNS = ["ćwiczenie", "ćwiczenia", "ćwiczeń"];
   const FILES = ["plik", "pliki", "plików"];
   const PAGE_ROWS = 50;
+  const POLISH = new Intl.Collator("pl");
   // Above this many runs the chart draws the line alone, without a point
   // (and its tooltip) per run.
   const CHART_POINTS = 200;
@@ -166,7 +167,7 @@
     render() {
       this.shown = PAGE_ROWS;
       const all = this.allRuns();
-      const pupils = [...new Set(all.map((run) => run.pupil))].sort((a, b) => a.localeCompare(b, "pl"));
+      const pupils = [...new Set(all.map((run) => run.pupil))].sort(POLISH.compare);
       this.fillSelect(this.$("filter-pupil"), [["*", "wszyscy"]].concat(
         pupils.map((p) => [p, p || "(bez imienia)"])));
       const names = new Set(all.map((run) => run.program));
