@@ -304,51 +304,52 @@ async function main() {
         `${(idle * 100).toFixed(2)} % of a core`, "< 1 %", idle < 0.01);
 
     // Memory over a long run, in virtual time.
-    if (args.rt) return;
-    const long = await context.newPage();
-    const cdp = await context.newCDPSession(long);
-    await cdp.send("Performance.enable");
-    await long.goto(`${url}#ilo_10`);
-    await long.waitForFunction(() => globalThis.iloczynek?.run, null, { polling: 20 });
-    // The stamps would grow with the run: off.
-    await long.evaluate(() => { globalThis.__bench.recording = false; });
-    await long.waitForFunction(() => globalThis.iloczynek.run.waiting(), null,
-                               { polling: 20 });
-    await long.evaluate(() => globalThis.iloczynek.run.submit("1"));
-    await cdp.send("Emulation.setVirtualTimePolicy", { policy: "advance" });
-    const samples = [];
-    const questions = Number(args.questions);
-    for (let done = 0; done <= questions; done += 100) {
-      if (done > 0) await long.evaluate(answer, done);
-      await cdp.send("HeapProfiler.collectGarbage");
-      const { metrics } = await cdp.send("Performance.getMetrics");
-      const metric = (name) => metrics.find((m) => m.name === name).value;
-      const wasm = await long.evaluate(
-        () => globalThis.__bench.memories.at(-1)?.buffer.byteLength ?? 0);
-      samples.push({ done, heap: metric("JSHeapUsedSize"), nodes: metric("Nodes"), wasm });
+    if (!args.rt) {
+      const long = await context.newPage();
+      const cdp = await context.newCDPSession(long);
+      await cdp.send("Performance.enable");
+      await long.goto(`${url}#ilo_10`);
+      await long.waitForFunction(() => globalThis.iloczynek?.run, null, { polling: 20 });
+      // The stamps would grow with the run: off.
+      await long.evaluate(() => { globalThis.__bench.recording = false; });
+      await long.waitForFunction(() => globalThis.iloczynek.run.waiting(), null,
+                                 { polling: 20 });
+      await long.evaluate(() => globalThis.iloczynek.run.submit("1"));
+      await cdp.send("Emulation.setVirtualTimePolicy", { policy: "advance" });
+      const samples = [];
+      const questions = Number(args.questions);
+      for (let done = 0; done <= questions; done += 100) {
+        if (done > 0) await long.evaluate(answer, done);
+        await cdp.send("HeapProfiler.collectGarbage");
+        const { metrics } = await cdp.send("Performance.getMetrics");
+        const metric = (name) => metrics.find((m) => m.name === name).value;
+        const wasm = await long.evaluate(
+          () => globalThis.__bench.memories.at(-1)?.buffer.byteLength ?? 0);
+        samples.push({ done, heap: metric("JSHeapUsedSize"), nodes: metric("Nodes"), wasm });
+      }
+      await long.close();
+      for (const s of samples) {
+        console.log(`  after ${String(s.done).padStart(4)} questions: JS heap ${(s.heap / 1024).toFixed(0)} KiB, ` +
+                    `module memory ${(s.wasm / 1024).toFixed(0)} KiB, DOM nodes ${s.nodes}`);
+      }
+      // Flat: the heap grows while the log's scrollback (2,000 lines, one
+      // text node each) fills, in the first few hundred questions; after that
+      // the second half of the run may not go more than 10 % beyond the first
+      // half's largest. The module's memory does not grow at all. The DOM's
+      // node count stays within the scrollback beyond its count at the start.
+      const firstHalf = samples.slice(0, Math.ceil(samples.length / 2));
+      const secondHalf = samples.slice(firstHalf.length);
+      const largest = (list, key) => Math.max(...list.map((s) => s[key]));
+      const kib = (bytes) => `${(bytes / 1024).toFixed(0)} KiB`;
+      row("JS heap, largest in 1st / 2nd half",
+          `${kib(largest(firstHalf, "heap"))} / ${kib(largest(secondHalf, "heap"))}`,
+          "2nd <= 1st + 10 %", largest(secondHalf, "heap") <= 1.1 * largest(firstHalf, "heap"));
+      row(`module memory, question 0 / ${samples.at(-1).done}`,
+          `${kib(samples[0].wasm)} / ${kib(samples.at(-1).wasm)}`, "no growth",
+          samples.every((s) => s.wasm === samples[0].wasm));
+      row("DOM nodes, at start / largest", `${samples[0].nodes} / ${largest(samples, "nodes")}`,
+          `largest <= start + ${SCROLLBACK}`, largest(samples, "nodes") <= samples[0].nodes + SCROLLBACK);
     }
-    await long.close();
-    for (const s of samples) {
-      console.log(`  after ${String(s.done).padStart(4)} questions: JS heap ${(s.heap / 1024).toFixed(0)} KiB, ` +
-                  `module memory ${(s.wasm / 1024).toFixed(0)} KiB, DOM nodes ${s.nodes}`);
-    }
-    // Flat: the heap grows while the log's scrollback (2,000 lines, one
-    // text node each) fills, in the first few hundred questions; after that
-    // the second half of the run may not go more than 10 % beyond the first
-    // half's largest. The module's memory does not grow at all. The DOM's
-    // node count stays within the scrollback beyond its count at the start.
-    const firstHalf = samples.slice(0, Math.ceil(samples.length / 2));
-    const secondHalf = samples.slice(firstHalf.length);
-    const largest = (list, key) => Math.max(...list.map((s) => s[key]));
-    const kib = (bytes) => `${(bytes / 1024).toFixed(0)} KiB`;
-    row("JS heap, largest in 1st / 2nd half",
-        `${kib(largest(firstHalf, "heap"))} / ${kib(largest(secondHalf, "heap"))}`,
-        "2nd <= 1st + 10 %", largest(secondHalf, "heap") <= 1.1 * largest(firstHalf, "heap"));
-    row(`module memory, question 0 / ${samples.at(-1).done}`,
-        `${kib(samples[0].wasm)} / ${kib(samples.at(-1).wasm)}`, "no growth",
-        samples.every((s) => s.wasm === samples[0].wasm));
-    row("DOM nodes, at start / largest", `${samples[0].nodes} / ${largest(samples, "nodes")}`,
-        `largest <= start + ${SCROLLBACK}`, largest(samples, "nodes") <= samples[0].nodes + SCROLLBACK);
   } finally {
     await context.close();
     rmSync(profile, { recursive: true, force: true });
