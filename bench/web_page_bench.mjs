@@ -124,8 +124,11 @@ function chromiumCpuSeconds() {
   return total;
 }
 
-// The lines the page's log keeps (web/src/view.js), each one text node.
+// The lines the page's log keeps (web/src/view.js), each one text node, and
+// the nodes of the announcements its live region keeps (20, each a
+// paragraph with its text).
 const SCROLLBACK = 2000;
+const LIVE_NODES = 40;
 
 const quantile = (values, q) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -289,10 +292,17 @@ async function main() {
     // Idle at a prompt: every Chromium process's CPU time over the wait.
     await tab.evaluate(() => { globalThis.__bench.recording = false; });
     const idleSeconds = Number(args.idle);
+    const tabCdp = await context.newCDPSession(tab);
+    await tabCdp.send("Performance.enable");
+    const tabCpu = async () => (await tabCdp.send("Performance.getMetrics"))
+      .metrics.find((m) => m.name === "ProcessTime").value;
+    const tabBefore = await tabCpu();
     const cpuBefore = chromiumCpuSeconds();
     const wallBefore = performance.now();
     await new Promise((done) => setTimeout(done, idleSeconds * 1000));
-    const idle = (chromiumCpuSeconds() - cpuBefore) / ((performance.now() - wallBefore) / 1000);
+    const wall = (performance.now() - wallBefore) / 1000;
+    const idle = (chromiumCpuSeconds() - cpuBefore) / wall;
+    const idleTab = (await tabCpu() - tabBefore) / wall;
     await tab.close();
     const mid = median(gaps);
     row(`typing gap, median of ${gaps.length}`, `${mid.toFixed(2)} ms`, "99 ms +- 1 ms",
@@ -302,6 +312,8 @@ async function main() {
     row("typing gap, largest", `${Math.max(...gaps).toFixed(2)} ms`, "(shown)", true);
     row(`idle at a prompt, CPU over ${idleSeconds} s (all processes)`,
         `${(idle * 100).toFixed(2)} % of a core`, "< 1 %", idle < 0.01);
+    row("  the page's renderer process alone", `${(idleTab * 100).toFixed(2)} % of a core`,
+        "(shown)", true);
 
     // Memory over a long run, in virtual time.
     if (!args.rt) {
@@ -348,7 +360,8 @@ async function main() {
           `${kib(samples[0].wasm)} / ${kib(samples.at(-1).wasm)}`, "no growth",
           samples.every((s) => s.wasm === samples[0].wasm));
       row("DOM nodes, at start / largest", `${samples[0].nodes} / ${largest(samples, "nodes")}`,
-          `largest <= start + ${SCROLLBACK}`, largest(samples, "nodes") <= samples[0].nodes + SCROLLBACK);
+          `largest <= start + ${SCROLLBACK + LIVE_NODES}`,
+        largest(samples, "nodes") <= samples[0].nodes + SCROLLBACK + LIVE_NODES);
     }
   } finally {
     await context.close();
