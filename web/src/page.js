@@ -237,8 +237,11 @@ function record(host, program, interrupted = host && host.interrupted() !== 0) {
     said = " Usunięto najstarszy wynik: urządzenie przechowuje najwyżej " +
       Results.RUN_LIMIT + " ćwiczeń.";
   }
-  resultsView.note(said.trim());
-  if (!resultsSection.hidden) resultsView.render();
+  resultsNote = said.trim();
+  if (resultsView) {
+    resultsView.note(resultsNote);
+    if (!resultsSection.hidden) resultsView.render();
+  }
   globalThis.iloczynek.recordMs = performance.now() - started;
   return said;
 }
@@ -431,18 +434,25 @@ pupilInput.addEventListener("change", () => {
 
 const resultsSection = $("results");
 const resultsButton = $("show-results");
-const resultsView = new ResultsView({
-  section: resultsSection,
-  store: results,
-  programs: PROGRAMS,
-  bands: () => gradeBands,
-});
+// Made when first shown, so that a pupil's page does not build it; it
+// then shows what the last recording had to say.
+let resultsView = null;
+let resultsNote = "";
 // Shows the view at once; a chart drawn before the program has given the
 // grade bands gets them as soon as it has.
 function showResults(show) {
   resultsSection.hidden = !show;
   resultsButton.setAttribute("aria-expanded", String(show));
   if (!show) return;
+  if (!resultsView) {
+    resultsView = new ResultsView({
+      section: resultsSection,
+      store: results,
+      programs: PROGRAMS,
+      bands: () => gradeBands,
+    });
+    resultsView.note(resultsNote);
+  }
   resultsView.render();
   if (!gradeBands) {
     nextDrill.then((drill) => {
@@ -456,7 +466,7 @@ resultsButton.addEventListener("click", () => showResults(resultsSection.hidden)
 globalThis.addEventListener("storage", (event) => {
   if (event.key === null || event.key.startsWith("iloczynek-wyniki")) {
     results.invalidate();
-    if (!resultsSection.hidden) resultsView.render();
+    if (resultsView && !resultsSection.hidden) resultsView.render();
   }
 });
 // The runs are read while the page is idle, so that the view opens at once.
@@ -469,7 +479,8 @@ showFiles(false);
 // For automation and for people who want to look inside.
 globalThis.iloczynek = {
   view, files, PROGRAMS, start, beginRun, endRun, makeHost,
-  results, resultsView, showResults, recordMs: null,
+  results, showResults, recordMs: null,
+  get resultsView() { return resultsView; },
   get run() { return run; },
 };
 
