@@ -311,10 +311,9 @@ TEST(JudgeTest, JudgingStepAnnouncesPairRangeAndResult) {
   FakePlatform platform;
   EXPECT_TRUE(JudgeLine(platform, "42", {6, 7}, kBasicRange));
   EXPECT_FALSE(JudgeLine(platform, "koniec", {6, 7}, kBasicRange));
-  EXPECT_TRUE(JudgeNumber(platform, ParseInteger("$2A"), {21, 2},
-                          kExtendedRange));
-  EXPECT_FALSE(JudgeNumber(platform, ParseInteger("abc"), {0, 0},
-                           kBasicRange));
+  EXPECT_TRUE(
+      JudgeNumber(platform, ParseInteger("$2A"), {21, 2}, kExtendedRange));
+  EXPECT_FALSE(JudgeNumber(platform, ParseInteger("abc"), {0, 0}, kBasicRange));
   struct Seen {
     std::int32_t left, right;
     std::uint32_t range;
