@@ -2,26 +2,38 @@
 # Linux, a .zip on Windows. The Debian package is built from debian/.
 
 set(ILO_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/iloczynek)
+# A packaging that compresses the installed READMEs (Debian's gzip) names
+# the suffix it adds, so that the manual pages name the files it ships.
+set(ILO_DOC_SUFFIX "" CACHE STRING
+    "Suffix that packaging adds to the installed READMEs, such as .gz")
 
 # The manual pages name where this installation keeps its documents.
 if(WIN32)
+  set(ILO_WINDOWS 1)
   set(ILO_DOC_DIR_FULL "the folder of the programs")
-  set(ILO_EXAMPLES_DIR "examples")
   set(ILO_GUIDE_NAME "README.pl.txt")
+  set(ILO_README_NAME "README.txt")
   set(ILO_DOC_DIR_FULL_PL "folderze programów")
 else()
+  set(ILO_WINDOWS 0)
   if(IS_ABSOLUTE "${ILO_DOC_DIR}")
     set(ILO_DOC_DIR_FULL "${ILO_DOC_DIR}")
   else()
     set(ILO_DOC_DIR_FULL "${CMAKE_INSTALL_PREFIX}/${ILO_DOC_DIR}")
   endif()
   set(ILO_EXAMPLES_DIR "${ILO_DOC_DIR_FULL}/examples")
-  set(ILO_GUIDE_NAME "README.pl.md")
+  set(ILO_GUIDE_NAME "README.pl.md${ILO_DOC_SUFFIX}")
+  set(ILO_README_NAME "README.md${ILO_DOC_SUFFIX}")
   set(ILO_DOC_DIR_FULL_PL "${ILO_DOC_DIR_FULL}")
 endif()
-set(ILO_MAN_PAGES man/iloczynek.6 man/pl/iloczynek.6)
-foreach(page ${ILO_MAN_PAGES})
-  configure_file(${page}.in ${PROJECT_BINARY_DIR}/${page} @ONLY)
+# In the build tree every program's name is a whole copy of the page, so
+# that "man -l build/.../man/ilo_10.6" shows it as it is; the installation
+# has link pages instead (below).
+foreach(language "" pl/)
+  foreach(page iloczynek ${ILO_PROGRAMS})
+    configure_file(man/${language}iloczynek.6.in
+                   ${PROJECT_BINARY_DIR}/man/${language}${page}.6 @ONLY)
+  endforeach()
 endforeach()
 
 if(WIN32)
@@ -74,7 +86,7 @@ else()
     install(FILES ${PROJECT_BINARY_DIR}/man/${language}iloczynek.6
             DESTINATION ${CMAKE_INSTALL_MANDIR}/${language}man6)
     foreach(program ${ILO_PROGRAMS})
-      set(link ${PROJECT_BINARY_DIR}/man/${language}${program}.6)
+      set(link ${PROJECT_BINARY_DIR}/man-links/${language}${program}.6)
       file(WRITE ${link} ".so man6/iloczynek.6\n")
       install(FILES ${link} DESTINATION ${CMAKE_INSTALL_MANDIR}/${language}man6)
     endforeach()
