@@ -38,10 +38,14 @@ endforeach()
 
 if(WIN32)
   # The zip unpacks into one folder: the programs, the sample message files
-  # and documents that a double-click opens: text files with CR LF line
-  # ends, and the manual pages rendered as HTML.
+  # beside them (where a double-clicked program looks for them) and
+  # documents that a double-click opens: text files with CR LF line ends,
+  # the short Polish guide CZYTAJ.txt first among them, and the manual
+  # pages rendered as HTML under names of their own (the web page is
+  # iloczynek.html).
   find_program(ILO_GROFF groff REQUIRED)
   set(text_files
+      doc/CZYTAJ.txt CZYTAJ.txt ON
       README.md README.txt ""
       README.pl.md README.pl.txt ON
       LICENSE LICENSE.txt "")
@@ -57,7 +61,7 @@ if(WIN32)
       COMMENT "Writing ${target} with CR LF line ends" VERBATIM)
     list(APPEND zip_docs ${PROJECT_BINARY_DIR}/doc/${target})
   endwhile()
-  foreach(page iloczynek.6:iloczynek.html pl/iloczynek.6:iloczynek-pl.html)
+  foreach(page iloczynek.6:manual.html pl/iloczynek.6:podrecznik.html)
     string(REPLACE ":" ";" page ${page})
     list(GET page 0 source)
     list(GET page 1 target)
@@ -66,15 +70,16 @@ if(WIN32)
       # In a UTF-8 locale groff finds the glyphs of the Polish letters.
       COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8
               ${ILO_GROFF} -k -mandoc -Thtml -ww
+              ${PROJECT_SOURCE_DIR}/man/html-image-pass.tmac
               ${PROJECT_BINARY_DIR}/man/${source}
               > ${PROJECT_BINARY_DIR}/doc/${target}
-      DEPENDS ${PROJECT_BINARY_DIR}/man/${source}
+      DEPENDS ${PROJECT_BINARY_DIR}/man/${source} man/html-image-pass.tmac
       COMMENT "Rendering the manual page ${source} as ${target}")
     list(APPEND zip_docs ${PROJECT_BINARY_DIR}/doc/${target})
   endforeach()
   add_custom_target(ilo_zip_docs ALL DEPENDS ${zip_docs})
   install(FILES ${zip_docs} DESTINATION .)
-  install(FILES examples/kpoz.txt examples/kneg.txt DESTINATION examples)
+  install(FILES examples/kpoz.txt examples/kneg.txt DESTINATION .)
 else()
   install(FILES README.md README.pl.md LICENSE DESTINATION ${ILO_DOC_DIR})
   install(FILES examples/kpoz.txt examples/kneg.txt
