@@ -59,7 +59,7 @@ step "Windows zip"
 rm -f build/windows/doc/*.html
 docs_log=$(cmake --build --preset windows --target ilo_zip_docs 2>&1) ||
   { echo "$docs_log"; exit 1; }
-if grep -q 'warning' <<<"$docs_log"; then
+if grep -q 'warning:' <<<"$docs_log"; then
   echo "$docs_log"; echo "rendering the manual pages warns"; exit 1
 fi
 cpack --preset windows
