@@ -71,8 +71,8 @@ std::string ManualLine(const About& about) {
 #if defined(ILO_MANUAL_IN_FOLDER) && ILO_MANUAL_IN_FOLDER
   (void)about;
   return Line(
-      "Podrecznik: iloczynek-pl.html w folderze programu"
-      " (po angielsku: iloczynek.html).");
+      "Podrecznik: podrecznik.html w folderze programu"
+      " (po angielsku: manual.html).");
 #else
   return Line("Podrecznik: man " + std::string(about.name));
 #endif
