@@ -123,6 +123,10 @@ describe("keyboard and screen readers", () => {
   test("a whole 10.0 run, the report and both file controls by the keyboard alone",
        async () => {
     const { page } = await openPage(browser.context);
+    // File choosers are caught from the start, so that none opens before
+    // the test listens for it.
+    const choosers = [];
+    page.on("filechooser", (chooser) => choosers.push(chooser));
     await tabTo(page, "#run-ilo_10");
     await page.keyboard.press("Enter");
     await waitInput(page);
@@ -163,10 +167,11 @@ describe("keyboard and screen readers", () => {
     assert.match(readFileSync(await file.path(), "latin1"), /^Ilosc zadanych pytan: 1\r\n/);
     for (const name of ["kpoz", "kneg"]) {
       await tabTo(page, `#choose-${name}\\.txt`);
-      const [chooser] = await Promise.all([
-        page.waitForEvent("filechooser"),
-        page.keyboard.press("Enter"),
-      ]);
+      const opened = choosers.length;
+      await page.keyboard.press("Enter");
+      for (let i = 0; i < 200 && choosers.length === opened; ++i) await page.waitForTimeout(50);
+      assert.equal(choosers.length, opened + 1, `no file chooser for ${name}.txt`);
+      const chooser = choosers.at(-1);
       await chooser.setFiles({ name: `${name}.txt`, mimeType: "text/plain",
                                buffer: Buffer.from("Tekst\n") });
       await page.waitForFunction((id) => document.getElementById(id).textContent
