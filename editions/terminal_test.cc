@@ -460,8 +460,9 @@ TEST_F(TerminalTest, LineIsClosedAfterAHalfTypedEntryOrCtrlD) {
     int status;
   };
   const Case cases[] = {
-      {"ilo_04", "5", "\x03", 128 + SIGINT},
-      {"ilo_07", "5", "\x03", 128 + SIGINT},
+      // Ctrl-D hands the half-typed "5" to the program without a line end.
+      {"ilo_04", "5\x04", "\x03", 128 + SIGINT},
+      {"ilo_07", "5\x04", "\x03", 128 + SIGINT},
       {"ilo_08", "koniec\r", "\x04", 0},
       {"ilo_10", "koniec\r", "\x04", 0},
   };
@@ -474,7 +475,12 @@ TEST_F(TerminalTest, LineIsClosedAfterAHalfTypedEntryOrCtrlD) {
     ASSERT_TRUE(t.WaitFor(" = ", prompt));
     t.Send(c.keys);
     const bool at_pause = std::string(c.last) == "\x04";
-    ASSERT_TRUE(t.WaitFor(at_pause ? kPause : "5", prompt));
+    ASSERT_TRUE(t.WaitFor(at_pause ? kPause : " = 5", prompt));
+    if (!at_pause) {
+      // The program has read the "5" once the echo is off again.
+      for (int i = 0; i < 200 && t.Echo(); ++i) t.Idle(10);
+      ASSERT_FALSE(t.Echo());
+    }
     t.Send(c.last);
     EXPECT_EQ(c.status, t.Wait()) << t.screen;
     // The last thing on the screen is a line end (the terminal shows LF as
