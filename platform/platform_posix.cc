@@ -29,6 +29,7 @@
 
 #include "platform/cadence.h"
 #include "platform/platform.h"
+#include "platform/report_calls_posix.h"
 
 namespace ilo {
 namespace {
@@ -221,10 +222,12 @@ bool AwaitReady(int fd, decltype(pollfd::events) events) {
 
 bool IsNotNow(int err) { return err == EAGAIN || err == EWOULDBLOCK; }
 
-// Writes all bytes to fd, retrying after signals and short writes.
-bool WriteAll(int fd, std::string_view bytes) {
+// Writes all bytes to fd with `write`, retrying after signals and short
+// writes.
+bool WriteAll(int fd, std::string_view bytes,
+              ssize_t (*write)(int, const void*, std::size_t) = ::write) {
   while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    ssize_t n = write(fd, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       if (IsNotNow(errno) && AwaitReady(fd, POLLOUT)) continue;
@@ -444,18 +447,19 @@ bool ReplaceByRename(const std::string& name, std::string_view contents,
     *err = errno;
     return false;
   }
-  bool ok = WriteAll(fd, contents) && ::fsync(fd) == 0;
+  const ReportCalls& calls = ReportFileCalls();
+  bool ok = WriteAll(fd, contents, calls.write) && calls.fsync(fd) == 0;
   int saved = errno;
   if (::close(fd) != 0 && ok) {
     ok = false;
     saved = errno;
   }
-  if (ok && ::rename(temporary.c_str(), name.c_str()) != 0) {
+  if (ok && calls.rename(temporary.c_str(), name.c_str()) != 0) {
     ok = false;
     saved = errno;
   }
   if (!ok) {
-    ::unlink(temporary.c_str());
+    (void)calls.unlink(temporary.c_str());
     *err = saved;
   }
   return ok;
@@ -483,9 +487,10 @@ bool OverwriteInPlace(const std::string& name, std::string_view contents,
   *opened = true;
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  bool ok = WriteAll(fd, contents) &&
+  const ReportCalls& calls = ReportFileCalls();
+  bool ok = WriteAll(fd, contents, calls.write) &&
             ::ftruncate(fd, static_cast<off_t>(contents.size())) == 0 &&
-            ::fsync(fd) == 0;
+            calls.fsync(fd) == 0;
   int saved = errno;
   if (::close(fd) != 0 && ok) {
     ok = false;
@@ -715,6 +720,11 @@ class PosixPlatform : public Platform {
 };
 
 }  // namespace
+
+ReportCalls& ReportFileCalls() {
+  static ReportCalls calls{::write, ::fsync, ::rename, ::unlink};
+  return calls;
+}
 
 std::unique_ptr<Platform> MakeSystemPlatform() {
   return std::make_unique<PosixPlatform>();
