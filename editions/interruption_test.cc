@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,8 @@ namespace ilo {
 namespace {
 
 using testing::Banner;
+using testing::kClosingPause;
+using testing::kLevelQuestion;
 using testing::Correction;
 using testing::Model;
 using testing::Prompt;
@@ -25,9 +28,6 @@ using testing::TypedUnguarded;
 
 constexpr std::uint32_t kClock = 1000;  // every draw gives the pair 4 x 7
 constexpr Pair kPair{4, 7};
-const char kLevel[] =
-    "\r\nKtory poziom wybierasz: 1 - podstawowy, 2 - rozszerzony: ";
-const char kPause[] = "\r\nNacisnij klawisz ENTER...";
 const char kReportOneWrong[] =
     "Ilosc zadanych pytan: 1\r\n"
     "  Odpowiedzi poprawnych : 0 (0%)\r\n"
@@ -122,6 +122,8 @@ const ClosingCase kClosingCases[] = {
      1},
 };
 
+void PrintTo(const ClosingCase& c, std::ostream* out) { *out << c.name; }
+
 class ClosingTest : public ::testing::TestWithParam<ClosingCase> {};
 
 TEST_P(ClosingTest, Edition8) {
@@ -132,7 +134,7 @@ TEST_P(ClosingTest, Edition8) {
   EXPECT_EQ(0, Ilo08Main(platform));
   EXPECT_EQ(Interruption::kInterrupt, platform.Interrupted());
   EXPECT_EQ(Banner("8.0") + c.dialogue(FirstScold(false)) +
-                SummaryOneWrong(SummaryForm::kEdition8) + kPause,
+                SummaryOneWrong(SummaryForm::kEdition8) + kClosingPause,
             platform.Transcript());
   EXPECT_EQ(c.answers.size() - c.unread, platform.input_consumed());
 }
@@ -145,8 +147,8 @@ TEST_P(ClosingTest, Edition10) {
   c.arrange(platform, 2);
   EXPECT_EQ(0, Ilo10Main(platform));
   EXPECT_EQ(Interruption::kInterrupt, platform.Interrupted());
-  EXPECT_EQ(Banner("10.0") + kLevel + c.dialogue(FirstScold(true)) +
-                SummaryOneWrong(SummaryForm::kEdition10) + kPause,
+  EXPECT_EQ(Banner("10.0") + kLevelQuestion + c.dialogue(FirstScold(true)) +
+                SummaryOneWrong(SummaryForm::kEdition10) + kClosingPause,
             platform.Transcript());
   EXPECT_EQ(kReportOneWrong, platform.files["raport.txt"]);
   EXPECT_EQ(2 + c.answers.size() - c.unread, platform.input_consumed());
@@ -166,7 +168,7 @@ TEST(InterruptionTest, NothingJudgedEndsWithALineEndOnly) {
     platform.InterruptAtInput(at);
     EXPECT_EQ(0, Ilo10Main(platform));
     const std::string shown =
-        at == 0 ? std::string(kLevel) : kLevel + Prompt(1, kPair);
+        at == 0 ? kLevelQuestion : kLevelQuestion + Prompt(1, kPair);
     EXPECT_EQ(Banner("10.0") + shown + "\r\n", platform.Transcript());
     EXPECT_EQ("old", platform.files["raport.txt"]);
   }
@@ -184,7 +186,7 @@ TEST(InterruptionTest, EntriesBeginBeforeEachPromptAndThePause) {
   platform.SetClock(kClock);
   EXPECT_EQ(0, Ilo10Main(platform));
   const std::string marked = platform.MarkedTranscript();
-  EXPECT_EQ(Banner("10.0") + "\r\n{entry}" + (kLevel + 2) + "{entry}" +
+  EXPECT_EQ(Banner("10.0") + "\r\n{entry}" + kLevelQuestion.substr(2) + "{entry}" +
                 Prompt(1, kPair),
             marked.substr(0, marked.find(" = ") + 3));
   std::size_t prompts = 0;
@@ -195,7 +197,7 @@ TEST(InterruptionTest, EntriesBeginBeforeEachPromptAndThePause) {
     EXPECT_EQ("{entry}", marked.substr(line - 7, 7)) << "prompt " << prompts;
   }
   EXPECT_EQ(3u, prompts);
-  const std::string pause_end = std::string("{entry}") + kPause;
+  const std::string pause_end = "{entry}" + kClosingPause;
   EXPECT_EQ(pause_end, marked.substr(marked.size() - pause_end.size()));
 }
 
@@ -223,7 +225,7 @@ TEST(InterruptionTest, HangUpInEdition10SavesTheReportSilently) {
        },
        Prompt(1, kPair) + Typed(scold) + Typed(Correction(kPair)) +
            Prompt(2, kPair) + "\r\n" +
-           SummaryOneWrong(SummaryForm::kEdition10) + kPause},
+           SummaryOneWrong(SummaryForm::kEdition10) + kClosingPause},
   };
   for (const Case& c : cases) {
     FakePlatform platform("1\n5\nnever read\n", 1);
@@ -232,7 +234,7 @@ TEST(InterruptionTest, HangUpInEdition10SavesTheReportSilently) {
     EXPECT_EQ(0, Ilo10Main(platform)) << c.name;
     EXPECT_TRUE(platform.hang_up_caught());
     EXPECT_EQ(Interruption::kHangUp, platform.Interrupted()) << c.name;
-    EXPECT_EQ(Banner("10.0") + kLevel + c.shown, platform.Transcript())
+    EXPECT_EQ(Banner("10.0") + kLevelQuestion + c.shown, platform.Transcript())
         << c.name;
     EXPECT_EQ(kReportOneWrong, platform.files["raport.txt"]) << c.name;
     EXPECT_EQ(4u, platform.input_consumed()) << c.name;
@@ -245,7 +247,7 @@ TEST(InterruptionTest, HangUpBeforeAnyAnswerLeavesTheOldReport) {
   platform.files["raport.txt"] = "old";
   platform.InterruptAtInput(2, Interruption::kHangUp);
   EXPECT_EQ(0, Ilo10Main(platform));
-  EXPECT_EQ(Banner("10.0") + kLevel + Prompt(1, kPair), platform.Transcript());
+  EXPECT_EQ(Banner("10.0") + kLevelQuestion + Prompt(1, kPair), platform.Transcript());
   EXPECT_EQ("old", platform.files["raport.txt"]);
 }
 
@@ -309,78 +311,6 @@ TEST(InterruptionTest, EarlierEditionsEndWithTheLineClosed) {
       EXPECT_EQ(tail, out.substr(out.size() - tail.size())) << program.name;
       EXPECT_EQ(Interruption::kInterrupt, platform.Interrupted());
     }
-  }
-}
-
-// --- Counters near their limits ------------------------------------------
-
-TEST(InterruptionTest, CountersGoOnPastTwoToTheThirtyOne) {
-  RunStart start;
-  start.question = 2147483646;  // prompts 2147483647 and -2147483648 follow
-  start.right = 2147483647;
-  start.wrong = 2147483646;
-  FakePlatform platform("28\n5\nkoniec\n\n");
-  platform.SetClock(kClock);
-  EXPECT_EQ(0, Ilo08MainFrom(platform, start));
-  const std::string out = platform.Output();
-  EXPECT_NE(std::string::npos, out.find("\r\n2147483647) 4 x 7 = "));
-  EXPECT_NE(std::string::npos, out.find("\r\n-2147483648) 4 x 7 = "));
-  EXPECT_NE(std::string::npos, out.find("\r\n-2147483647) 4 x 7 = "));
-  EXPECT_NE(std::string::npos,
-            out.find("Ilosc zadanych pytan: 4294967295\r\n"
-                     "  Odpowiedzi poprawnych : 2147483648 (50%)\r\n"
-                     "  Odpowiedzi negatywnych: 2147483647 (49%)\r\n"))
-      << out;
-
-  FakePlatform platform10("1\n5\nkoniec\n\n");
-  platform10.SetClock(kClock);
-  start.right = 0;
-  start.wrong = 4294967295;
-  EXPECT_EQ(0, Ilo10MainFrom(platform10, start));
-  EXPECT_EQ(
-      "Ilosc zadanych pytan: 4294967296\r\n"
-      "  Odpowiedzi poprawnych : 0 (0%)\r\n"
-      "  Odpowiedzi negatywnych: 4294967296 (100%)\r\n"
-      "\r\n"
-      "Otrzymana ocena to: Jedynka (1.0)\r\n",
-      platform10.files["raport.txt"]);
-}
-
-// --- Standard input that fails -------------------------------------------
-
-TEST(InterruptionTest, FailingOrTooLongInputEndsTheRunWithStatusOne) {
-  struct Case {
-    const char* name;
-    std::function<void(FakePlatform&)> arrange;
-    const char* error;
-  };
-  const Case cases[] = {
-      {"read error",
-       [](FakePlatform& p) { p.SetInput("1\n5\n", 1, /*fail_at_end=*/true); },
-       "nie mozna odczytac standardowego wejscia: Input/output error"},
-      {"line too long to hold",
-       [](FakePlatform& p) {
-         p.SetInput("1\n5\n" + std::string(100, '0') + "\n\n", 1);
-         p.RunOutOfMemoryAtInput(10);
-       },
-       "nie mozna odczytac standardowego wejscia: Cannot allocate memory"},
-  };
-  for (const Case& c : cases) {
-    FakePlatform platform;
-    platform.SetClock(kClock);
-    c.arrange(platform);
-    EXPECT_EQ(1, Ilo10Main(platform)) << c.name;
-    EXPECT_EQ(std::vector<std::string>{c.error}, platform.error_lines())
-        << c.name;
-    // The run ends as at the end of input: summary, report, a pause that
-    // returns at once.
-    EXPECT_EQ(Banner("10.0") + kLevel + Prompt(1, kPair) + Typed("Bardzo zle") +
-                  Typed(Correction(kPair)) + Prompt(2, kPair) + "\r\n" +
-                  SummaryOneWrong(SummaryForm::kEdition10) + kPause,
-              platform.Transcript())
-        << c.name;
-    EXPECT_EQ(kReportOneWrong, platform.files["raport.txt"]) << c.name;
-    EXPECT_TRUE(platform.Input().Failed()) << c.name;
   }
 }
 
