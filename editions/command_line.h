@@ -8,21 +8,10 @@
 #include <optional>
 #include <string>
 
+#include "editions/program_table.h"
 #include "platform/platform.h"
 
 namespace ilo {
-
-enum class Program {
-  kIlo04,
-  kIlo05b,
-  kIlo06a,
-  kIlo06b,
-  kIlo06c,
-  kIlo06d,
-  kIlo07,
-  kIlo08,
-  kIlo10,
-};
 
 // The usage text of --help: what the program is, its files and where its
 // manual is. Lines end with CR LF, as everything the programs write.

@@ -1,32 +1,58 @@
 #include "editions/edition_test_util.h"
 
+#include <iterator>
+
 #include "editions/editions.h"
+#include "editions/program_routines.h"
 
 namespace ilo::testing {
 
+namespace {
+
+// What the tests expect of each program's dialogue beyond the facts of the
+// program table, in the order of the Program enum.
+struct Dialogue {
+  Program program;
+  bool repeat_on_wrong;
+  Verdicts verdicts;
+  CorrectionStyle correction;
+  bool summary;
+  bool level;
+};
+
+using C = CorrectionStyle;
+constexpr Dialogue kDialogues[] = {
+    {Program::kIlo04, false, Verdicts::kFixed, C::kNone, false, false},
+    {Program::kIlo05b, false, Verdicts::kTables, C::kNone, false, false},
+    {Program::kIlo06a, false, Verdicts::kTables, C::kPlainBefore, false, false},
+    {Program::kIlo06b, false, Verdicts::kTables, C::kTypedUnguarded, false,
+     false},
+    {Program::kIlo06c, false, Verdicts::kTables, C::kTyped, false, false},
+    {Program::kIlo06d, true, Verdicts::kTables, C::kTyped, false, false},
+    {Program::kIlo07, true, Verdicts::kTables, C::kTyped, false, false},
+    {Program::kIlo08, true, Verdicts::kTables, C::kTyped, true, false},
+    {Program::kIlo10, true, Verdicts::kFiles, C::kTyped, true, true},
+};
+static_assert(std::size(kDialogues) == kPrograms.size(),
+              "every program of the table has its dialogue here");
+
+}  // namespace
+
 const std::vector<Edition>& Editions() {
-  using C = CorrectionStyle;
-  static const std::vector<Edition> editions = {
-      {"ilo_04", Ilo04Main, "4.0", Entry::kNumber, false, Verdicts::kFixed,
-       C::kNone, false, false},
-      {"ilo_05b", Ilo05bMain, "5.0", Entry::kNumber, false, Verdicts::kTables,
-       C::kNone, false, false},
-      {"ilo_06a", [](Platform& p) { return Ilo06Main(p, Build6::kA); }, "6.0",
-       Entry::kNumber, false, Verdicts::kTables, C::kPlainBefore, false, false},
-      {"ilo_06b", [](Platform& p) { return Ilo06Main(p, Build6::kB); }, "6.0",
-       Entry::kNumber, false, Verdicts::kTables, C::kTypedUnguarded, false,
-       false},
-      {"ilo_06c", [](Platform& p) { return Ilo06Main(p, Build6::kC); }, "6.0",
-       Entry::kNumber, false, Verdicts::kTables, C::kTyped, false, false},
-      {"ilo_06d", [](Platform& p) { return Ilo06Main(p, Build6::kD); }, "6.0",
-       Entry::kNumber, true, Verdicts::kTables, C::kTyped, false, false},
-      {"ilo_07", Ilo07Main, "7.0", Entry::kLine, true, Verdicts::kTables,
-       C::kTyped, false, false},
-      {"ilo_08", Ilo08Main, "8.0", Entry::kLine, true, Verdicts::kTables,
-       C::kTyped, true, false},
-      {"ilo_10", Ilo10Main, "10.0", Entry::kLine, true, Verdicts::kFiles,
-       C::kTyped, true, true},
-  };
+  static const std::vector<Edition> editions = [] {
+    std::vector<Edition> all;
+    for (const Dialogue& d : kDialogues) {
+      const ProgramFacts& facts = FactsOf(d.program);
+      // The table's texts are string literals, so their views end in NUL.
+      all.push_back({facts.name.data(), RoutineOf(d.program),
+                     facts.edition.data(),
+                     facts.entry == EntryStyle::kNumber ? Entry::kNumber
+                                                        : Entry::kLine,
+                     d.repeat_on_wrong, d.verdicts, d.correction, d.summary,
+                     d.level});
+    }
+    return all;
+  }();
   return editions;
 }
 

@@ -20,8 +20,9 @@
 namespace ilo::testing {
 
 // --- The nine programs -----------------------------------------------------
-// What the tests need to know of each program's dialogue. The names are
-// those of the build's program list, which a test checks.
+// What the tests need to know of each program's dialogue. The name, the
+// edition, the entry and the routine come from the program table
+// (editions/programs.tsv); the rest is what the tests expect of each.
 
 enum class Entry { kNumber, kLine };
 enum class Verdicts { kFixed, kTables, kFiles };
@@ -39,7 +40,7 @@ struct Edition {
   bool level;    // 10.0's level question
 };
 
-// Every program, in the order of the build's list.
+// Every program, in the order of the program table.
 const std::vector<Edition>& Editions();
 
 // The input that quits at the first prompt: the quit number or word, after

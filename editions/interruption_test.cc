@@ -18,6 +18,9 @@ namespace ilo {
 namespace {
 
 using testing::Banner;
+using testing::CorrectionStyle;
+using testing::Edition;
+using testing::Editions;
 using testing::kClosingPause;
 using testing::kLevelQuestion;
 using testing::Correction;
@@ -253,48 +256,31 @@ TEST(InterruptionTest, HangUpBeforeAnyAnswerLeavesTheOldReport) {
 
 // The other programs do not catch a hang-up: the process ends at once.
 TEST(InterruptionTest, HangUpEndsTheOtherProgramsAtOnce) {
-  const std::function<int(Platform&)> programs[] = {
-      Ilo04Main, Ilo05bMain, Ilo07Main, Ilo08Main,
-      [](Platform& p) { return Ilo06Main(p, Build6::kD); }};
-  for (const auto& program : programs) {
+  for (const Edition& edition : Editions()) {
+    if (edition.level) continue;  // 10.0 saves its report first
     FakePlatform platform("5\n", 1);
     platform.SetClock(kClock);
     platform.InterruptAtInput(2, Interruption::kHangUp);
-    EXPECT_THROW(program(platform), HungUp);
-    EXPECT_FALSE(platform.hang_up_caught());
+    EXPECT_THROW(edition.main(platform), HungUp) << edition.name;
+    EXPECT_FALSE(platform.hang_up_caught()) << edition.name;
   }
 }
 
 // --- Editions 4.0 to 7.0: a line end, nothing to keep ----------------------
 
 TEST(InterruptionTest, EarlierEditionsEndWithTheLineClosed) {
-  struct Program {
-    const char* name;
-    std::function<int(Platform&)> main;
-    std::string banner;
-    std::function<std::string(std::string_view)> typed;  // the verdict form
-  };
-  const auto guarded = [](std::string_view text) { return Typed(text); };
-  const auto unguarded = [](std::string_view text) {
-    return TypedUnguarded(text);
-  };
-  const Program programs[] = {
-      {"4.0", Ilo04Main, Banner("4.0"), unguarded},
-      {"5.0", Ilo05bMain, Banner("5.0"), unguarded},
-      {"6.0b", [](Platform& p) { return Ilo06Main(p, Build6::kB); },
-       Banner("6.0"), unguarded},
-      {"6.0c", [](Platform& p) { return Ilo06Main(p, Build6::kC); },
-       Banner("6.0"), guarded},
-      {"7.0", Ilo07Main, Banner("7.0"), guarded},
-  };
-  for (const Program& program : programs) {
+  for (const Edition& program : Editions()) {
+    // 6.0 a writes its plain correction before the verdict.
+    if (program.summary || program.correction == CorrectionStyle::kPlainBefore) {
+      continue;
+    }
     {  // cut after two characters of the verdict
       FakePlatform platform("5\n-1\nkoniec\n", 1);
       platform.SetClock(kClock);
       platform.InterruptAtPause(2);
       EXPECT_EQ(0, program.main(platform)) << program.name;
       const std::string out = platform.Transcript();
-      const std::string head = program.banner + Prompt(1, kPair) + "     ";
+      const std::string head = Banner(program.version) + Prompt(1, kPair) + "     ";
       ASSERT_EQ(head, out.substr(0, head.size())) << program.name;
       // Two characters with their pauses, the line end, and nothing more.
       EXPECT_EQ(head.size() + 2 * 5 + 2, out.size()) << program.name << out;

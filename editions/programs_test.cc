@@ -1,6 +1,8 @@
 // End-to-end runs of the built programs over pipes. They sleep for real
 // while typing, so the sessions are short.
 
+#include <unistd.h>
+
 #include <regex>
 #include <sstream>
 #include <string>
@@ -14,13 +16,12 @@
 namespace ilo::testing {
 namespace {
 
-TEST(ProgramListTest, EditionTableNamesEveryProgramOfTheBuild) {
-  std::vector<std::string> built;
-  std::istringstream list(ILO_PROGRAMS);
-  for (std::string name; std::getline(list, name, ',');) built.push_back(name);
-  std::vector<std::string> table;
-  for (const Edition& edition : Editions()) table.emplace_back(edition.name);
-  EXPECT_EQ(built, table);
+// Every program of the table was built, where the tests look for it.
+TEST(ProgramListTest, EveryProgramOfTheTableIsBuilt) {
+  for (const Edition& edition : Editions()) {
+    EXPECT_EQ(0, ::access(BuiltProgram(edition.name).c_str(), X_OK))
+        << edition.name;
+  }
 }
 
 class ProgramTest : public ::testing::TestWithParam<Edition> {

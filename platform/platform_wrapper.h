@@ -25,6 +25,7 @@ class PlatformWrapper : public Platform {
   void WriteError(std::string_view line) override { target_.WriteError(line); }
   ByteSource& Input() override { return target_.Input(); }
   void SleepMs(std::uint32_t ms) override { target_.SleepMs(ms); }
+  void WillType(std::string_view text) override { target_.WillType(text); }
   std::uint32_t ClockCounter() override { return target_.ClockCounter(); }
   bool IsPresentFile(const std::string& name) override {
     return target_.IsPresentFile(name);
