@@ -17,15 +17,13 @@ linux_bin=$(cd "$1" && pwd) || exit 2
 windows_bin=$(cd "$2" && pwd) || exit 2
 wrapper="$(cd "$(dirname "$0")/.." && pwd)/cmake/wine-run.sh"
 # The build tree that holds the Windows programs: its list of the programs
-# (programs.txt, written by CMake), and its wine prefix as wine-run.sh finds
-# it, so that wine's own tools run in the same prefix.
+# (programs.txt, written by CMake).
 tree=$windows_bin
 while [ "$tree" != / ] && [ ! -f "$tree/CMakeCache.txt" ]; do
   tree=$(dirname "$tree")
 done
 [ -f "$tree/programs.txt" ] || { echo "no build tree above $windows_bin" >&2; exit 2; }
 mapfile -t programs <"$tree/programs.txt"
-[ -n "${WINEPREFIX:-}" ] || export WINEPREFIX="$tree/wineprefix"
 work=$(mktemp -d "${TMPDIR:-/tmp}/iloczynek-e2e.XXXXXX") || exit 2
 [ -n "${ILO_E2E_KEEP:-}" ] || trap 'rm -rf "$work"' EXIT
 failures=0

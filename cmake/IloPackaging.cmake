@@ -2,34 +2,50 @@
 # Linux, a .zip on Windows. The Debian package is built from debian/.
 
 set(ILO_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/iloczynek)
+# A packaging that compresses the installed READMEs (Debian's gzip) names
+# the suffix it adds, so that the manual pages name the files it ships.
+set(ILO_DOC_SUFFIX "" CACHE STRING
+    "Suffix that packaging adds to the installed READMEs, such as .gz")
 
 # The manual pages name where this installation keeps its documents.
 if(WIN32)
+  set(ILO_WINDOWS 1)
   set(ILO_DOC_DIR_FULL "the folder of the programs")
-  set(ILO_EXAMPLES_DIR "examples")
   set(ILO_GUIDE_NAME "README.pl.txt")
+  set(ILO_README_NAME "README.txt")
   set(ILO_DOC_DIR_FULL_PL "folderze programów")
 else()
+  set(ILO_WINDOWS 0)
   if(IS_ABSOLUTE "${ILO_DOC_DIR}")
     set(ILO_DOC_DIR_FULL "${ILO_DOC_DIR}")
   else()
     set(ILO_DOC_DIR_FULL "${CMAKE_INSTALL_PREFIX}/${ILO_DOC_DIR}")
   endif()
   set(ILO_EXAMPLES_DIR "${ILO_DOC_DIR_FULL}/examples")
-  set(ILO_GUIDE_NAME "README.pl.md")
+  set(ILO_GUIDE_NAME "README.pl.md${ILO_DOC_SUFFIX}")
+  set(ILO_README_NAME "README.md${ILO_DOC_SUFFIX}")
   set(ILO_DOC_DIR_FULL_PL "${ILO_DOC_DIR_FULL}")
 endif()
-set(ILO_MAN_PAGES man/iloczynek.6 man/pl/iloczynek.6)
-foreach(page ${ILO_MAN_PAGES})
-  configure_file(${page}.in ${PROJECT_BINARY_DIR}/${page} @ONLY)
+# In the build tree every program's name is a whole copy of the page, so
+# that "man -l build/.../man/ilo_10.6" shows it as it is; the installation
+# has link pages instead (below).
+foreach(language "" pl/)
+  foreach(page iloczynek ${ILO_PROGRAMS})
+    configure_file(man/${language}iloczynek.6.in
+                   ${PROJECT_BINARY_DIR}/man/${language}${page}.6 @ONLY)
+  endforeach()
 endforeach()
 
 if(WIN32)
   # The zip unpacks into one folder: the programs, the sample message files
-  # and documents that a double-click opens: text files with CR LF line
-  # ends, and the manual pages rendered as HTML.
+  # beside them (where a double-clicked program looks for them) and
+  # documents that a double-click opens: text files with CR LF line ends,
+  # the short Polish guide CZYTAJ.txt first among them, and the manual
+  # pages rendered as HTML under names of their own (the web page is
+  # iloczynek.html).
   find_program(ILO_GROFF groff REQUIRED)
   set(text_files
+      doc/CZYTAJ.txt CZYTAJ.txt ON
       README.md README.txt ""
       README.pl.md README.pl.txt ON
       LICENSE LICENSE.txt "")
@@ -45,7 +61,7 @@ if(WIN32)
       COMMENT "Writing ${target} with CR LF line ends" VERBATIM)
     list(APPEND zip_docs ${PROJECT_BINARY_DIR}/doc/${target})
   endwhile()
-  foreach(page iloczynek.6:iloczynek.html pl/iloczynek.6:iloczynek-pl.html)
+  foreach(page iloczynek.6:manual.html pl/iloczynek.6:podrecznik.html)
     string(REPLACE ":" ";" page ${page})
     list(GET page 0 source)
     list(GET page 1 target)
@@ -54,15 +70,16 @@ if(WIN32)
       # In a UTF-8 locale groff finds the glyphs of the Polish letters.
       COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8
               ${ILO_GROFF} -k -mandoc -Thtml -ww
+              ${PROJECT_SOURCE_DIR}/man/html-image-pass.tmac
               ${PROJECT_BINARY_DIR}/man/${source}
               > ${PROJECT_BINARY_DIR}/doc/${target}
-      DEPENDS ${PROJECT_BINARY_DIR}/man/${source}
+      DEPENDS ${PROJECT_BINARY_DIR}/man/${source} man/html-image-pass.tmac
       COMMENT "Rendering the manual page ${source} as ${target}")
     list(APPEND zip_docs ${PROJECT_BINARY_DIR}/doc/${target})
   endforeach()
   add_custom_target(ilo_zip_docs ALL DEPENDS ${zip_docs})
   install(FILES ${zip_docs} DESTINATION .)
-  install(FILES examples/kpoz.txt examples/kneg.txt DESTINATION examples)
+  install(FILES examples/kpoz.txt examples/kneg.txt DESTINATION .)
 else()
   install(FILES README.md README.pl.md LICENSE DESTINATION ${ILO_DOC_DIR})
   install(FILES examples/kpoz.txt examples/kneg.txt
@@ -74,7 +91,7 @@ else()
     install(FILES ${PROJECT_BINARY_DIR}/man/${language}iloczynek.6
             DESTINATION ${CMAKE_INSTALL_MANDIR}/${language}man6)
     foreach(program ${ILO_PROGRAMS})
-      set(link ${PROJECT_BINARY_DIR}/man/${language}${program}.6)
+      set(link ${PROJECT_BINARY_DIR}/man-links/${language}${program}.6)
       file(WRITE ${link} ".so man6/iloczynek.6\n")
       install(FILES ${link} DESTINATION ${CMAKE_INSTALL_MANDIR}/${language}man6)
     endforeach()

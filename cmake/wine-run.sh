@@ -2,8 +2,10 @@
 # Started as "/bin/sh wine-run.sh ..." (ctest's emulator for the Windows
 # build), so it needs no execute bit.
 #
-# The wine prefix is private to the build tree that holds the program
-# (<build dir>/wineprefix), unless WINEPREFIX is set. No display is used.
+# The wine prefix (about 700 MB) stays out of the source and build trees:
+# it is $XDG_CACHE_HOME/iloczynek/wineprefix (~/.cache/... by default),
+# shared by every build of this user, unless WINEPREFIX is set.
+# "wine-run.sh --prefix" prints the prefix it uses. No display is used.
 #
 # Wine's helper processes inherit the standard streams of the wine call that
 # starts them and keep them open as long as the wine server lives; started
@@ -11,29 +13,29 @@
 # server and its helpers are started here first with every stream on
 # /dev/null, and the server stays up for ILO_WINE_LINGER seconds (default
 # 60) after its last program ends. Stop it at once with
-#   WINEPREFIX=<build dir>/wineprefix wineserver -k
+#   WINEPREFIX=$(sh cmake/wine-run.sh --prefix) wineserver -k
 
 set -u
 
 if [ $# -lt 1 ]; then
-  echo "usage: wine-run.sh <program.exe> [arguments...]" >&2
+  echo "usage: wine-run.sh <program.exe> [arguments...] | --prefix" >&2
   exit 2
 fi
 
 if [ -z "${WINEPREFIX:-}" ]; then
-  # The build tree is the nearest directory above the program that holds a
-  # CMakeCache.txt.
-  dir=$(cd "$(dirname "$1")" && pwd) || exit 2
-  while [ "$dir" != / ] && [ ! -f "$dir/CMakeCache.txt" ]; do
-    dir=$(dirname "$dir")
-  done
-  if [ -f "$dir/CMakeCache.txt" ]; then
-    WINEPREFIX=$dir/wineprefix
+  if [ -n "${XDG_CACHE_HOME:-}" ]; then
+    WINEPREFIX=$XDG_CACHE_HOME/iloczynek/wineprefix
+  elif [ -n "${HOME:-}" ] && [ "$HOME" != / ]; then
+    WINEPREFIX=$HOME/.cache/iloczynek/wineprefix
   else
     WINEPREFIX=${TMPDIR:-/tmp}/iloczynek-wine-$(id -u)
   fi
 fi
 export WINEPREFIX
+if [ "$1" = --prefix ]; then
+  echo "$WINEPREFIX"
+  exit 0
+fi
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-winemenubuilder.exe=d;mscoree=d;mshtml=d}"
 unset DISPLAY WAYLAND_DISPLAY

@@ -36,8 +36,8 @@ std::string ManualLine(const ProgramFacts& facts) {
 #if defined(ILO_MANUAL_IN_FOLDER) && ILO_MANUAL_IN_FOLDER
   (void)facts;
   return Line(
-      "Podrecznik: iloczynek-pl.html w folderze programu"
-      " (po angielsku: iloczynek.html).");
+      "Podrecznik: podrecznik.html w folderze programu"
+      " (po angielsku: manual.html).");
 #else
   return Line("Podrecznik: man " + std::string(facts.name));
 #endif

@@ -5,8 +5,8 @@
 # wine, runs the real .exe files under wine on scripted input and compares
 # their output byte for byte with the Linux programs, then checks the zip
 # and the Linux .tar.gz (the Debian package has a stage of its own). Wine
-# uses a private prefix in build/windows, no display, and its server is
-# stopped at the end.
+# uses a private prefix outside the checkout and no display; its server is
+# stopped and the prefix removed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 started=$(date +%s)
@@ -18,11 +18,13 @@ apt-get install -y --no-install-recommends \
   g++-mingw-w64-x86-64-posix wine wine64 cmake make g++ libgtest-dev \
   groff
 
-export WINEPREFIX="$PWD/build/windows/wineprefix"
+WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/iloczynek-wine.XXXXXX")
+export WINEPREFIX
 stop_wine() {
   if [ -d "$WINEPREFIX" ]; then
     wineserver -k 2>/dev/null || true
     wineserver -w 2>/dev/null || true
+    rm -rf "$WINEPREFIX" "$WINEPREFIX.lock"
   fi
 }
 trap stop_wine EXIT
@@ -52,23 +54,45 @@ step "Windows programs under wine against the Linux programs"
 bash .ci/windows-e2e.sh build/release/bin build/windows/bin
 
 step "Windows zip"
+# The manual pages render without a warning (groff -ww): none may be in
+# the log of the documents' build.
+rm -f build/windows/doc/*.html
+docs_log=$(cmake --build --preset windows --target ilo_zip_docs 2>&1) ||
+  { echo "$docs_log"; exit 1; }
+if grep -q 'warning:' <<<"$docs_log"; then
+  echo "$docs_log"; echo "rendering the manual pages warns"; exit 1
+fi
 cpack --preset windows
 zip=(build/packages/iloczynek-*-win64.zip)
 listing=$(cmake -E tar tf "${zip[0]}")
-for file in "${programs[@]/%/.exe}" README.txt LICENSE.txt README.pl.txt \
-  iloczynek.html iloczynek-pl.html examples/kpoz.txt examples/kneg.txt; do
+# The samples lie beside the programs, where a double-clicked ilo_10.exe
+# looks for them; the manuals have names of their own, not the web page's.
+for file in "${programs[@]/%/.exe}" CZYTAJ.txt README.txt LICENSE.txt \
+  README.pl.txt manual.html podrecznik.html kpoz.txt kneg.txt; do
   grep -q "^iloczynek-[^/]*-win64/$file\$" <<<"$listing" ||
     { echo "the zip lacks $file"; exit 1; }
 done
+if grep -q "^iloczynek-[^/]*-win64/iloczynek.html\$" <<<"$listing"; then
+  echo "the zip holds a file named as the web page"; exit 1
+fi
 # The text files open with a double-click: CR LF line ends, none bare.
 unzipped=$(mktemp -d)
 (cd "$unzipped" && cmake -E tar xf "$OLDPWD/${zip[0]}")
-for file in README.txt LICENSE.txt README.pl.txt; do
-  text="$(echo "$unzipped"/iloczynek-*-win64)/$file"
+folder=$(echo "$unzipped"/iloczynek-*-win64)
+for file in CZYTAJ.txt README.txt LICENSE.txt README.pl.txt; do
+  text="$folder/$file"
   [ "$(grep -c $'\r$' "$text")" = "$(wc -l <"$text")" ] ||
     { echo "$file in the zip has line ends other than CR LF"; exit 1; }
 done
-grep -q 'Iloczynek' "$(echo "$unzipped"/iloczynek-*-win64)/iloczynek-pl.html"
+# The manuals describe the Windows programs: Ctrl-Break and the status of
+# an interrupted program, not signals.
+for file in manual.html podrecznik.html; do
+  grep -q 'Ctrl-Break' "$folder/$file" && grep -q '0xC000013A' "$folder/$file" ||
+    { echo "$file does not describe the Windows programs"; exit 1; }
+  if grep -Eq 'SIGHUP|SIGTERM|128 \+ n' "$folder/$file"; then
+    echo "$file describes the Linux programs"; exit 1
+  fi
+done
 rm -rf "$unzipped"
 
 stop_wine

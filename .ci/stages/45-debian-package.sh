@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# CI stage: the Debian package, built the Debian way from a clean copy of
-# the source tree (dpkg-buildpackage, which also runs every test), checked
-# by lintian (normal and pedantic: both must report nothing), checked for
-# the hardening of its programs, then installed, tried and removed.
+# CI stage: the manual pages and the Debian package, built the Debian way
+# from a clean copy of the source tree (dpkg-buildpackage, which also runs
+# every test), checked by lintian (normal and pedantic: both must report
+# nothing), checked for the hardening of its programs and for what the
+# documents say of it, then installed, tried and removed.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 started=$(date +%s)
@@ -13,6 +14,23 @@ export DEBIAN_FRONTEND=noninteractive
 apt-get install -y --no-install-recommends \
   build-essential debhelper cmake make g++ libgtest-dev lintian man-db \
   groff-base binutils blhc
+
+step "The two manual pages carry the same sections"
+# Each section of the Polish page names, in a comment on the line above
+# it, the English section it renders; the English headings, in order, and
+# those names must be the same list.
+english=$(sed -n 's/^\.SH //p' man/iloczynek.6.in | tr -d '"')
+polish=$(awk '/^\.SH / {
+    if (previous ~ /^\.\\" EN: /) print substr(previous, 9)
+    else print "(no EN: comment above " $0 ")"
+  }
+  { previous = $0 }' man/pl/iloczynek.6.in)
+if [ "$english" != "$polish" ]; then
+  echo "man/iloczynek.6.in and man/pl/iloczynek.6.in differ in sections:"
+  diff <(echo "$english") <(echo "$polish") || true
+  exit 1
+fi
+echo "$(wc -l <<<"$english") sections in each"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -51,6 +69,36 @@ dpkg-deb -I "$deb" | grep -E 'Section|Installed-Size|Depends'
 contents=$(dpkg-deb -c "$deb")
 unpacked="$work/unpacked"
 dpkg-deb -x "$deb" "$unpacked"
+
+step "What the documents say of the package"
+# A size that a README gives in a paragraph on the installed package is
+# the package's own, in KiB as dpkg-deb gives it.
+size=$(dpkg-deb -f "$deb" Installed-Size)
+for doc in README.md README.pl.md; do
+  figures=$(awk -v RS= '/[Ii]nstalled|zainstalowan|Installed-Size/' "$doc" |
+    grep -oE '[0-9][0-9,. ]*(KiB|kB|KB|MiB|MB|GB)' || true)
+  while read -r figure; do
+    [ -z "$figure" ] || [ "$figure" = "$size KiB" ] ||
+      { echo "$doc gives the installed size as $figure; the package takes $size KiB"; exit 1; }
+  done <<<"$figures"
+done
+# Every path under /usr/share/doc/iloczynek that the READMEs and the
+# installed manual pages name is in the package, and so is every README
+# that the pages name in that directory.
+pages=$(zcat "$unpacked"/usr/share/man/man6/iloczynek.6.gz \
+  "$unpacked"/usr/share/man/pl/man6/iloczynek.6.gz | grep -v '^\.\\"')
+named=$({
+  grep -oE 'README\.[A-Za-z.]*[A-Za-z]' <<<"$pages" |
+    sed 's|^|/usr/share/doc/iloczynek/|'
+  { cat README.md README.pl.md; echo "$pages"; } |
+    grep -oE '/usr/share/doc/iloczynek[A-Za-z0-9._/*-]*' | sed 's|[./]*$||'
+} | sort -u)
+[ -n "$named" ] || { echo "the documents name no file of the package"; exit 1; }
+while read -r path; do
+  compgen -G "$unpacked$path" >/dev/null ||
+    { echo "the documents name $path; the package has no such file"; exit 1; }
+done <<<"$named"
+echo "$(wc -l <<<"$named") paths named, all in the package:" $named
 # The build's list of the programs, one a line.
 list=("$src"/obj-*/programs.txt)
 mapfile -t programs <"${list[0]}"

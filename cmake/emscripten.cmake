@@ -1,0 +1,14 @@
+# Toolchain file of the web preset: Debian's emscripten, whose own toolchain
+# file this loads. Without it, configuring stops here with a message that
+# names the package instead of CMake's "Could not find toolchain file".
+
+set(ILO_EMSCRIPTEN_TOOLCHAIN
+    /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
+if(NOT EXISTS "${ILO_EMSCRIPTEN_TOOLCHAIN}")
+  message(FATAL_ERROR
+    "emscripten was not found (${ILO_EMSCRIPTEN_TOOLCHAIN}); the web page "
+    "needs it. On Debian or Ubuntu install the package emscripten "
+    "(sudo apt-get install --no-install-recommends emscripten), and Node.js "
+    "with npm where the machine has none (README.md, \"In a web browser\").")
+endif()
+include("${ILO_EMSCRIPTEN_TOOLCHAIN}")
