@@ -70,7 +70,7 @@ function(ilo_read_program_table table)
 #include "editions/editions.h"
 
 int main(int argc, char** argv) {
-  return ilo::RunProgram(argc, argv, ilo::Program::@enumerator@,
+  return ilo::ProgramMain(argc, argv, ilo::Program::@enumerator@,
       @call@);
 }
 ]] @ONLY)

@@ -99,8 +99,8 @@ std::optional<int> AnswerOptions(Platform& platform, Program program, int argc,
   return std::nullopt;
 }
 
-int RunProgram(int argc, char** argv, Program program,
-               int (*routine)(Platform& platform)) {
+int ProgramMain(int argc, char** argv, Program program,
+                int (*routine)(Platform& platform)) {
   auto platform = MakeSystemPlatform();
   if (auto status = AnswerOptions(*platform, program, argc, argv)) {
     return *status;

@@ -30,8 +30,8 @@ std::optional<int> AnswerOptions(Platform& platform, Program program, int argc,
 // --help and --version, and otherwise runs `routine` on it. Returns the
 // exit status; a run ended by an interruption ends the process as the
 // interruption would have (Platform::ExitForInterruption).
-int RunProgram(int argc, char** argv, Program program,
-               int (*routine)(Platform& platform));
+int ProgramMain(int argc, char** argv, Program program,
+                int (*routine)(Platform& platform));
 
 }  // namespace ilo
 

@@ -24,10 +24,10 @@
 #include <string>
 #include <vector>
 
-#include "editions/edition_test_util.h"
-#include "editions/program_run.h"
 #include "gtest/gtest.h"
-#include "platform/scratch_dir.h"
+#include "testkit/edition_test_util.h"
+#include "testkit/program_run.h"
+#include "testkit/scratch_dir.h"
 
 namespace {
 
@@ -145,7 +145,8 @@ const ReportCase kReportCases[] = {
     {"ReadOnlyDirectoryKeepsTheOldReport",
      [](FaultsTest& test, const std::string& work, const std::string&) {
        WriteBytes(work + "/raport.txt", kOldReport);
-       if (!test.CanRunUnprivileged(work)) return std::string("no user 'nobody'");
+       if (!test.CanRunUnprivileged(work))
+         return std::string("no user 'nobody'");
        ::chmod(work.c_str(), 0555);
        return std::string();
      },
@@ -154,7 +155,8 @@ const ReportCase kReportCases[] = {
     {"ReadOnlyOldReportIsReplacedByAnOrdinaryFile",
      [](FaultsTest& test, const std::string& work, const std::string&) {
        WriteBytes(work + "/raport.txt", kOldReport);
-       if (!test.CanRunUnprivileged(work)) return std::string("no user 'nobody'");
+       if (!test.CanRunUnprivileged(work))
+         return std::string("no user 'nobody'");
        ::chmod((work + "/raport.txt").c_str(), 0444);
        return std::string();
      },
@@ -209,11 +211,11 @@ TEST_P(ReportFaultsTest, TheOldReportIsKeptOrReplacedWhole) {
   if (c.check) c.check(work_, root_);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Report, ReportFaultsTest, ::testing::ValuesIn(kReportCases),
-    [](const ::testing::TestParamInfo<ReportCase>& info) {
-      return std::string(info.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(Report, ReportFaultsTest,
+                         ::testing::ValuesIn(kReportCases),
+                         [](const ::testing::TestParamInfo<ReportCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // A failure to save the report is said on standard error; with standard
 // error closed it is said nowhere, and the status still tells it.

@@ -8,22 +8,22 @@
 #include <string>
 #include <string_view>
 
-#include "editions/edition_test_util.h"
 #include "editions/editions.h"
 #include "gtest/gtest.h"
 #include "kernel/iloczynek.h"
-#include "platform/fake_platform.h"
+#include "testkit/edition_test_util.h"
+#include "testkit/fake_platform.h"
 
 namespace ilo {
 namespace {
 
 using testing::Banner;
+using testing::Correction;
 using testing::CorrectionStyle;
 using testing::Edition;
 using testing::Editions;
 using testing::kClosingPause;
 using testing::kLevelQuestion;
-using testing::Correction;
 using testing::Model;
 using testing::Prompt;
 using testing::Typed;
@@ -189,8 +189,8 @@ TEST(InterruptionTest, EntriesBeginBeforeEachPromptAndThePause) {
   platform.SetClock(kClock);
   EXPECT_EQ(0, Ilo10Main(platform));
   const std::string marked = platform.MarkedTranscript();
-  EXPECT_EQ(Banner("10.0") + "\r\n{entry}" + kLevelQuestion.substr(2) + "{entry}" +
-                Prompt(1, kPair),
+  EXPECT_EQ(Banner("10.0") + "\r\n{entry}" + kLevelQuestion.substr(2) +
+                "{entry}" + Prompt(1, kPair),
             marked.substr(0, marked.find(" = ") + 3));
   std::size_t prompts = 0;
   for (std::size_t at = marked.find(") 4 x 7 = "); at != std::string::npos;
@@ -250,7 +250,8 @@ TEST(InterruptionTest, HangUpBeforeAnyAnswerLeavesTheOldReport) {
   platform.files["raport.txt"] = "old";
   platform.InterruptAtInput(2, Interruption::kHangUp);
   EXPECT_EQ(0, Ilo10Main(platform));
-  EXPECT_EQ(Banner("10.0") + kLevelQuestion + Prompt(1, kPair), platform.Transcript());
+  EXPECT_EQ(Banner("10.0") + kLevelQuestion + Prompt(1, kPair),
+            platform.Transcript());
   EXPECT_EQ("old", platform.files["raport.txt"]);
 }
 
@@ -271,7 +272,8 @@ TEST(InterruptionTest, HangUpEndsTheOtherProgramsAtOnce) {
 TEST(InterruptionTest, EarlierEditionsEndWithTheLineClosed) {
   for (const Edition& program : Editions()) {
     // 6.0 a writes its plain correction before the verdict.
-    if (program.summary || program.correction == CorrectionStyle::kPlainBefore) {
+    if (program.summary ||
+        program.correction == CorrectionStyle::kPlainBefore) {
       continue;
     }
     {  // cut after two characters of the verdict
@@ -280,7 +282,8 @@ TEST(InterruptionTest, EarlierEditionsEndWithTheLineClosed) {
       platform.InterruptAtPause(2);
       EXPECT_EQ(0, program.main(platform)) << program.name;
       const std::string out = platform.Transcript();
-      const std::string head = Banner(program.version) + Prompt(1, kPair) + "     ";
+      const std::string head =
+          Banner(program.version) + Prompt(1, kPair) + "     ";
       ASSERT_EQ(head, out.substr(0, head.size())) << program.name;
       // Two characters with their pauses, the line end, and nothing more.
       EXPECT_EQ(head.size() + 2 * 5 + 2, out.size()) << program.name << out;

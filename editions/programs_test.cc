@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "editions/edition_test_util.h"
-#include "editions/program_run.h"
 #include "gtest/gtest.h"
-#include "platform/scratch_dir.h"
+#include "testkit/edition_test_util.h"
+#include "testkit/program_run.h"
+#include "testkit/scratch_dir.h"
 
 namespace ilo::testing {
 namespace {
@@ -32,7 +32,7 @@ class ProgramTest : public ::testing::TestWithParam<Edition> {
     run.cwd = scratch_.path().string();
     run.script = std::move(script);
     run.args = args_;
-    Result result = RunProgram(BuiltProgram(run.program), run);
+    Result result = RunBuiltProgram(BuiltProgram(run.program), run);
     EXPECT_FALSE(result.hung) << run.program << " did not end";
     return result;
   }
@@ -121,7 +121,7 @@ TEST(Ilo10ProgramTest, RightAnswerWritesTheReport) {
   Session run;
   run.cwd = scratch.path().string();
   run.script = {"1\n", kAnswerRight, "koniec\n", "\n"};
-  const Result r = RunProgram(BuiltProgram("ilo_10"), run);
+  const Result r = RunBuiltProgram(BuiltProgram("ilo_10"), run);
   EXPECT_FALSE(r.hung);
   EXPECT_EQ(0, r.status);
   EXPECT_NE(std::string::npos, r.out.find(" =      Bardzo dobrze\r\n\r\n2) "))

@@ -167,9 +167,7 @@ std::optional<std::string> ReadLineEntry(Platform& platform) {
     // A line too long to hold: the rest of it must not be read as entries,
     // so standard input is given up and the run ends as at its end.
     in.Abandon();
-    platform.WriteError(
-        std::string("nie mozna odczytac standardowego wejscia: ") +
-        std::strerror(ENOMEM));
+    platform.WriteError(std::string(kInputFailure) + std::strerror(ENOMEM));
     return std::nullopt;
   }
 }

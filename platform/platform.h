@@ -55,6 +55,11 @@ class ByteSource {
   virtual bool SeekTo(std::uint64_t /*offset*/) { return false; }
 };
 
+// The start of the line on standard error that reports a failed read of
+// standard input; the reason follows.
+inline constexpr std::string_view kInputFailure =
+    "nie mozna odczytac standardowego wejscia: ";
+
 // What cuts a run short from outside the dialogue.
 enum class Interruption {
   kNone,

@@ -45,8 +45,9 @@ constexpr std::size_t kReadBufferSize = std::size_t{64} * 1024;
 // place of an earlier SIGINT.
 volatile sig_atomic_t g_signal = 0;
 // Interruptions so far; a read that waits compares it with its value at the
-// last BeginEntry().
+// last BeginEntry(), g_entry_mark (which only the program itself writes).
 volatile sig_atomic_t g_arrivals = 0;
+sig_atomic_t g_entry_mark = 0;
 // The self-pipe: each interruption writes a byte, so that a wait in poll()
 // that starts just after the signal still wakes up.
 std::array<int, 2> g_wake = {-1, -1};
@@ -246,9 +247,6 @@ void ErrorLine(std::string_view line) {
 
 std::string ErrnoText(int err) { return ::strerror(err); }
 
-// The value of g_arrivals at the last BeginEntry().
-sig_atomic_t entry_mark = 0;
-
 // What a wait for standard input ended with.
 enum class Wait { kReady, kInterrupted };
 
@@ -262,7 +260,7 @@ Wait AwaitInput() {
   const int mode = ::fcntl(STDIN_FILENO, F_GETFL);
   if (mode >= 0 && (mode & O_ACCMODE) == O_WRONLY) return Wait::kReady;
   for (;;) {
-    if (g_arrivals != entry_mark) return Wait::kInterrupted;
+    if (g_arrivals != g_entry_mark) return Wait::kInterrupted;
     std::array<pollfd, 2> entries = {pollfd{STDIN_FILENO, POLLIN, 0},
                                      pollfd{g_wake[0], POLLIN, 0}};
     const int ready = ::poll(entries.data(), g_wake[0] >= 0 ? 2 : 1, -1);
@@ -271,7 +269,7 @@ Wait AwaitInput() {
       return Wait::kReady;  // the read reports what is wrong
     }
     if (entries[1].revents != 0) DrainWake();
-    if (g_arrivals != entry_mark) return Wait::kInterrupted;
+    if (g_arrivals != g_entry_mark) return Wait::kInterrupted;
     if (entries[0].revents != 0) return Wait::kReady;
   }
 }
@@ -349,8 +347,7 @@ class FdSource : public ByteSource {
     }
     if (failed_ && !reported_) {
       reported_ = true;
-      ErrorLine("nie mozna odczytac standardowego wejscia: " +
-                ErrnoText(error_));
+      ErrorLine(std::string(kInputFailure) + ErrnoText(error_));
     }
   }
 
@@ -364,7 +361,7 @@ class FdSource : public ByteSource {
         return;
       }
       if (n < 0 && errno == EINTR) {
-        if (input && g_arrivals != entry_mark) return;
+        if (input && g_arrivals != g_entry_mark) return;
         continue;
       }
       if (n < 0 && IsNotNow(errno)) {
@@ -515,6 +512,9 @@ class PosixPlatform : public Platform {
     if (g_wake[0] < 0) MakeWakePipe();
     stdout_terminal_ = ::isatty(STDOUT_FILENO) != 0;
     if (!InheritedIgnored(SIGINT)) Handle(SIGINT, OnInterruption);
+    // Recorded before SetUpTerminal() installs handlers of its own.
+    sighup_ignored_ = InheritedIgnored(SIGHUP);
+    sigterm_ignored_ = InheritedIgnored(SIGTERM);
     SetUpTerminal();
   }
 
@@ -655,7 +655,7 @@ class PosixPlatform : public Platform {
   }
 
   void BeginEntry() override {
-    entry_mark = g_arrivals;
+    g_entry_mark = g_arrivals;
     if (g_terminal == 0 || IsHangUp(g_signal)) return;
     g_quiet = 0;
     if (!InForeground()) return;
@@ -671,21 +671,27 @@ class PosixPlatform : public Platform {
 
  private:
   // Takes over the terminal on standard input: the echo goes off while the
-  // program types, and every way out puts the settings back.
+  // program types, and every way out puts the settings back (the handlers
+  // of HandleTerminalSignals).
   void SetUpTerminal() {
-    sighup_ignored_ = InheritedIgnored(SIGHUP);
-    sigterm_ignored_ = InheritedIgnored(SIGTERM);
     if (::tcgetattr(STDIN_FILENO, &g_original) != 0) return;
     g_quiet_mode = g_original;
     g_quiet_mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    HandleTerminalSignals();
+    g_quiet = 1;
+    g_terminal = 1;
+    ApplyTerminal();
+  }
+
+  // The signals that end or stop the process restore the terminal first;
+  // continuing applies the program's settings again. A signal inherited as
+  // ignored stays ignored.
+  static void HandleTerminalSignals() {
     for (int sig : {SIGHUP, SIGTERM, SIGQUIT}) {
       if (!InheritedIgnored(sig)) Handle(sig, OnFatal);
     }
     if (!InheritedIgnored(SIGTSTP)) Handle(SIGTSTP, OnStop);
     Handle(SIGCONT, OnContinue);
-    g_quiet = 1;
-    g_terminal = 1;
-    ApplyTerminal();
   }
 
   // Standard output is a terminal that has hung up.

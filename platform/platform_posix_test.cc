@@ -4,8 +4,8 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -24,12 +24,12 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "platform/fake_platform.h"
 #include "platform/platform.h"
-#include "platform/platform_test_fixture.h"
-#include "platform/scratch_dir.h"
+#include "testkit/fake_platform.h"
 #include "testkit/platform_contract.h"
+#include "testkit/platform_test_fixture.h"
 #include "testkit/report_faults_posix.h"
+#include "testkit/scratch_dir.h"
 #include "testkit/system_platform_under_test.h"
 
 namespace ilo {
@@ -234,7 +234,8 @@ class PosixProcessUnderTest : public testing::SystemPlatformUnderTest {
               ::write(input_, bytes.data(), bytes.size()));
   }
   void SendInputLater(const std::string& bytes) override {
-    Later([this, bytes] { (void)!::write(input_, bytes.data(), bytes.size()); });
+    Later(
+        [this, bytes] { (void)!::write(input_, bytes.data(), bytes.size()); });
   }
   void InterruptNow(Interruption kind) override { ::raise(Signal(kind)); }
   void InterruptDuringNextWait(Interruption kind) override {
@@ -311,8 +312,8 @@ struct WayOut {
   const char* name;
   // Runs in the process on the terminal; returns its exit status.
   int (*body)();
-  int status;    // its exit status, or 128 + the signal that ended it
-  bool stops;    // it stops on the way (the stop key)
+  int status;  // its exit status, or 128 + the signal that ended it
+  bool stops;  // it stops on the way (the stop key)
 };
 
 // The echo of the terminal on standard input.
@@ -397,7 +398,7 @@ const WayOut kWaysOut[] = {
      [] {
        auto platform = MakeSystemPlatform();
        if (const int quiet = ExpectQuiet(*platform)) return quiet;
-       ::raise(SIGTSTP);  // stopped here until the leader continues it
+       ::raise(SIGTSTP);          // stopped here until the leader continues it
        return EchoOn() ? 82 : 0;  // the program's settings are back
      },
      0, true},
@@ -431,11 +432,11 @@ TEST_P(TerminalWayOutTest, GivesTheTerminalBackAsItWas) {
 
 void PrintTo(const WayOut& way, std::ostream* out) { *out << way.name; }
 
-INSTANTIATE_TEST_SUITE_P(
-    Posix, TerminalWayOutTest, ::testing::ValuesIn(kWaysOut),
-    [](const ::testing::TestParamInfo<WayOut>& info) {
-      return std::string(info.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(Posix, TerminalWayOutTest,
+                         ::testing::ValuesIn(kWaysOut),
+                         [](const ::testing::TestParamInfo<WayOut>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // --- A terminal that goes away -----------------------------------------------
 
@@ -447,31 +448,31 @@ TEST(HungUpTerminalTest, AWriteCountsAsAHangUp) {
     int status;  // of the process
   };
   for (const Case& c : {Case{true, 0}, Case{false, 128 + SIGHUP}}) {
-    EXPECT_EQ(c.status, InChild([&c] {
-                const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-                if (master < 0 || ::grantpt(master) != 0 ||
-                    ::unlockpt(master) != 0) {
-                  return 70;
-                }
-                const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
-                const int null = ::open("/dev/null", O_RDONLY);
-                if (slave < 0 || null < 0) return 71;
-                ::dup2(null, STDIN_FILENO);
-                ::dup2(slave, STDOUT_FILENO);
-                ::close(slave);
-                auto platform = MakeSystemPlatform();
-                if (c.caught) platform->CatchHangUp();
-                platform->Write("before\n");
-                ::close(master);
-                platform->Write("after\n");
-                return platform->Interrupted() == Interruption::kHangUp ? 0
-                                                                        : 72;
-              }))
+    EXPECT_EQ(
+        c.status, InChild([&c] {
+          const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+          if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+            return 70;
+          }
+          const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+          const int null = ::open("/dev/null", O_RDONLY);
+          if (slave < 0 || null < 0) return 71;
+          ::dup2(null, STDIN_FILENO);
+          ::dup2(slave, STDOUT_FILENO);
+          ::close(slave);
+          auto platform = MakeSystemPlatform();
+          if (c.caught) platform->CatchHangUp();
+          platform->Write("before\n");
+          ::close(master);
+          platform->Write("after\n");
+          return platform->Interrupted() == Interruption::kHangUp ? 0 : 72;
+        }))
         << (c.caught ? "caught" : "not caught");
   }
 }
 
-// --- Faults of the report's calls ---------------------------------------------
+// --- Faults of the report's calls
+// ---------------------------------------------
 
 const std::string kOld = "an older and longer report\r\n";
 const std::string kNew = "new\r\n";
@@ -484,8 +485,8 @@ struct ReportFault {
   };
   const char* name;
   std::vector<Failure> failures;
-  const char* reason;        // "" for success
-  std::string after;  // the report's contents afterwards
+  const char* reason;  // "" for success
+  std::string after;   // the report's contents afterwards
   std::vector<std::string> calls;
   bool temporary_left = false;
 };
@@ -558,11 +559,11 @@ TEST_P(ReportFaultTest, KeepsTheOldReportOrWritesTheNewOneWhole) {
   EXPECT_EQ(std::set<std::string>{"raport.txt"}, names);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Posix, ReportFaultTest, ::testing::ValuesIn(kReportFaults),
-    [](const ::testing::TestParamInfo<ReportFault>& info) {
-      return std::string(info.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(Posix, ReportFaultTest,
+                         ::testing::ValuesIn(kReportFaults),
+                         [](const ::testing::TestParamInfo<ReportFault>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace ilo

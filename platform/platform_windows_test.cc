@@ -11,13 +11,13 @@
 #include <thread>
 
 #include "gtest/gtest.h"
-#include "platform/fake_platform.h"
 #include "platform/platform.h"
-#include "platform/platform_test_fixture.h"
-#include "platform/scratch_dir.h"
-#include "platform/test_console_windows.h"
+#include "testkit/fake_platform.h"
 #include "testkit/platform_contract.h"
+#include "testkit/platform_test_fixture.h"
+#include "testkit/scratch_dir.h"
 #include "testkit/system_platform_under_test.h"
+#include "testkit/test_console_windows.h"
 
 namespace ilo {
 namespace {
@@ -51,11 +51,10 @@ std::set<std::string> Names() {
   return names;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Windows, PlatformFileContract,
-    ::testing::Values(testing::PlatformKind{"Windows",
-                                            testing::InScratchDirectory}),
-    testing::KindName);
+INSTANTIATE_TEST_SUITE_P(Windows, PlatformFileContract,
+                         ::testing::Values(testing::PlatformKind{
+                             "Windows", testing::InScratchDirectory}),
+                         testing::KindName);
 
 using testing::HasConsoleOrRunsInOne;
 using testing::ReadFileBytes;

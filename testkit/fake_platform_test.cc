@@ -1,11 +1,12 @@
 // The fake platform keeps the contract that the real ones keep, so that
 // tests of the programs over it say something about the real programs.
 
+#include "testkit/fake_platform.h"
+
 #include <set>
 #include <string>
 
 #include "gtest/gtest.h"
-#include "platform/fake_platform.h"
 #include "testkit/platform_contract.h"
 
 namespace ilo::testing {

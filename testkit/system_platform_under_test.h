@@ -13,8 +13,8 @@
 
 #include "gtest/gtest.h"
 #include "platform/platform.h"
-#include "platform/scratch_dir.h"
 #include "testkit/platform_contract.h"
+#include "testkit/scratch_dir.h"
 
 namespace ilo::testing {
 

@@ -1,4 +1,4 @@
-#include "editions/edition_test_util.h"
+#include "testkit/edition_test_util.h"
 
 #include <iterator>
 
@@ -44,12 +44,10 @@ const std::vector<Edition>& Editions() {
     for (const Dialogue& d : kDialogues) {
       const ProgramFacts& facts = FactsOf(d.program);
       // The table's texts are string literals, so their views end in NUL.
-      all.push_back({facts.name.data(), RoutineOf(d.program),
-                     facts.edition.data(),
-                     facts.entry == EntryStyle::kNumber ? Entry::kNumber
-                                                        : Entry::kLine,
-                     d.repeat_on_wrong, d.verdicts, d.correction, d.summary,
-                     d.level});
+      all.push_back(
+          {facts.name.data(), RoutineOf(d.program), facts.edition.data(),
+           facts.entry == EntryStyle::kNumber ? Entry::kNumber : Entry::kLine,
+           d.repeat_on_wrong, d.verdicts, d.correction, d.summary, d.level});
     }
     return all;
   }();

@@ -1,10 +1,10 @@
 // Helpers for the tests of the main routines: builders of the expected
 // transcript in the form FakePlatform::Transcript() gives it (pauses as
 // "{99}"); the generator's model that predicts pairs and picks is in
-// kernel/generator_model.h.
+// testkit/generator_model.h.
 
-#ifndef ILOCZYNEK_EDITIONS_EDITION_TEST_UTIL_H_
-#define ILOCZYNEK_EDITIONS_EDITION_TEST_UTIL_H_
+#ifndef ILOCZYNEK_TESTKIT_EDITION_TEST_UTIL_H_
+#define ILOCZYNEK_TESTKIT_EDITION_TEST_UTIL_H_
 
 #include <cstdint>
 #include <functional>
@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "kernel/generator_model.h"
 #include "kernel/iloczynek.h"
 #include "platform/platform.h"
+#include "testkit/generator_model.h"
 
 namespace ilo::testing {
 
@@ -70,4 +70,4 @@ std::string RightAnswer(Pair pair);
 
 }  // namespace ilo::testing
 
-#endif  // ILOCZYNEK_EDITIONS_EDITION_TEST_UTIL_H_
+#endif  // ILOCZYNEK_TESTKIT_EDITION_TEST_UTIL_H_

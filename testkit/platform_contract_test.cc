@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/fake_platform.h"
+#include "testkit/fake_platform.h"
 
 namespace ilo::testing {
 namespace {
@@ -14,7 +14,9 @@ namespace {
 // Bytes of every value, line ends of every kind and Ctrl-Z among them, long
 // enough to take many reads.
 std::string ManyBytes(std::size_t size, int step) {
-  std::string bytes = "a\r\nb\nc\rd\x1a" "e\r\n\x1a\r\n";
+  std::string bytes =
+      "a\r\nb\nc\rd\x1a"
+      "e\r\n\x1a\r\n";
   for (std::size_t i = 0; bytes.size() < size; ++i) {
     bytes += static_cast<char>(i * step % 256);
   }

@@ -2,8 +2,8 @@
 // written and slept in the order it happened, a clock the test sets, and
 // files held in memory with switches that make their operations fail.
 
-#ifndef ILOCZYNEK_PLATFORM_FAKE_PLATFORM_H_
-#define ILOCZYNEK_PLATFORM_FAKE_PLATFORM_H_
+#ifndef ILOCZYNEK_TESTKIT_FAKE_PLATFORM_H_
+#define ILOCZYNEK_TESTKIT_FAKE_PLATFORM_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -185,4 +185,4 @@ class FakePlatform : public Platform {
 
 }  // namespace ilo
 
-#endif  // ILOCZYNEK_PLATFORM_FAKE_PLATFORM_H_
+#endif  // ILOCZYNEK_TESTKIT_FAKE_PLATFORM_H_
