@@ -11,6 +11,9 @@
 #                                                       routine, by Program
 #   <binary dir>/generated/editions/<name>_main.cc      each program's main()
 #   <binary dir>/programs.txt                           the names, a line each
+#   <binary dir>/programs.json                          the table for
+#                                                       JavaScript (the page
+#                                                       and its tests)
 
 set(ILO_GENERATED_DIR ${PROJECT_BINARY_DIR}/generated)
 
@@ -21,6 +24,7 @@ function(ilo_read_program_table table)
   set(enum "")
   set(facts "")
   set(routines "")
+  set(json "")
   foreach(line IN LISTS lines)
     if(line MATCHES "^#" OR line STREQUAL "")
       continue()
@@ -63,6 +67,15 @@ function(ilo_read_program_table table)
     string(APPEND facts "    {\"${name}\", \"${edition}\", \"${build}\", "
            "EntryStyle::k${first}${rest}, \"${quit}\",\n     \"${about}\"},\n")
     string(APPEND routines "    ${call},\n")
+    if(NOT json STREQUAL "")
+      string(APPEND json ",\n")
+    endif()
+    list(LENGTH programs number)
+    math(EXPR number "${number} - 1")
+    string(APPEND json "  {\"number\": ${number}, \"name\": \"${name}\", "
+           "\"edition\": \"${edition}\", \"build\": \"${build}\", "
+           "\"entry\": \"${entry}\", \"quit\": \"${quit}\", "
+           "\"about\": \"${about}\"}")
     file(CONFIGURE OUTPUT ${ILO_GENERATED_DIR}/editions/${name}_main.cc
          CONTENT [[
 // Made by the build from editions/programs.tsv.
@@ -150,5 +163,7 @@ constexpr Routine RoutineOf(Program program) {
   list(JOIN programs "\n" program_lines)
   file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/programs.txt
        CONTENT "${program_lines}\n" @ONLY)
+  file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/programs.json
+       CONTENT "[\n${json}\n]\n" @ONLY)
   set(ILO_PROGRAMS ${programs} PARENT_SCOPE)
 endfunction()
