@@ -10,9 +10,12 @@
 // stalling the suite.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -230,6 +233,39 @@ TEST_F(FaultsTest, ReportFailureWithStandardErrorClosed) {
   EXPECT_NE(std::string::npos, r.out.find(kDialogueEnd)) << r.out;
 }
 
+// A replaced report keeps the permission bits of the old one, with the
+// owner's write bit (a private report stays private, a read-only one is
+// replaced by an ordinary file); a new one gets 0666 less the umask (022).
+TEST_F(FaultsTest, ReplacedReportKeepsItsPermissionBits) {
+  ShortTexts();
+  NeedUnprivileged(work_);
+  if (IsSkipped()) return;
+  struct Case {
+    mode_t old_mode;  // 0: no old report
+    mode_t new_mode;
+  };
+  const Case cases[] = {
+      {0444, 0644}, {0600, 0600}, {0640, 0640}, {0400, 0600}, {0, 0644}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.old_mode);
+    ::unlink((work_ + "/raport.txt").c_str());
+    if (c.old_mode != 0) {
+      WriteBytes(work_ + "/raport.txt", kOldReport);
+      ASSERT_EQ(0, ::chmod((work_ + "/raport.txt").c_str(), c.old_mode));
+    }
+    Session run = OneRightAnswer();
+    run.unprivileged = true;
+    const Result r = Go(run);
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ("", r.err);
+    EXPECT_NE(std::string::npos, r.out.find(kDialogueEnd)) << r.out;
+    EXPECT_EQ(kReportOneRight, ReadBytes(work_ + "/raport.txt"));
+    EXPECT_EQ(S_IFREG | c.new_mode, Mode(work_ + "/raport.txt"));
+    EXPECT_EQ((std::set<std::string>{"kneg.txt", "kpoz.txt", "raport.txt"}),
+              Names(work_));
+  }
+}
+
 // --- The message files -------------------------------------------------------
 
 TEST_F(FaultsTest, UnreadableMessageFileWarnsOnceAndIsKept) {
@@ -342,6 +378,178 @@ TEST_F(FaultsTest, BrokenPipeEndsTheProgram) {
   }
   EXPECT_EQ(kOldReport, ReadBytes(work_ + "/raport.txt"));
   EXPECT_EQ((std::set<std::string>{"raport.txt"}), Names(work_));
+}
+
+// A program and the reader of its output, one process group, as a shell
+// starts "program | reader": the test feeds the program's standard input
+// and reads what the reader passes on.
+class Pipeline {
+ public:
+  Pipeline(const std::string& binary, const std::string& cwd,
+           const std::vector<const char*>& reader) {
+    int in[2], middle[2], out[2], err[2];
+    if (::pipe(in) != 0 || ::pipe(middle) != 0 || ::pipe(out) != 0 ||
+        ::pipe(err) != 0) {
+      return;
+    }
+    program_ = ::fork();
+    if (program_ == 0) {
+      ::setpgid(0, 0);
+      ::dup2(in[0], 0);
+      ::dup2(middle[1], 1);
+      ::dup2(err[1], 2);
+      for (int fd = 3; fd < 64; ++fd) ::close(fd);
+      for (int sig : {SIGINT, SIGPIPE}) ::signal(sig, SIG_DFL);
+      if (::chdir(cwd.c_str()) != 0) ::_exit(126);
+      ::execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::setpgid(program_, program_);
+    reader_ = ::fork();
+    if (reader_ == 0) {
+      ::setpgid(0, program_);
+      ::dup2(middle[0], 0);
+      ::dup2(out[1], 1);
+      for (int fd = 3; fd < 64; ++fd) ::close(fd);
+      for (int sig : {SIGINT, SIGPIPE}) ::signal(sig, SIG_DFL);
+      std::vector<const char*> argv = reader;
+      argv.push_back(nullptr);
+      ::execvp(argv[0], const_cast<char* const*>(argv.data()));
+      ::_exit(127);
+    }
+    ::setpgid(reader_, program_);
+    for (int fd : {in[0], middle[0], middle[1], out[1], err[1]}) ::close(fd);
+    input_ = in[1];
+    output_ = out[0];
+    error_ = err[0];
+  }
+  ~Pipeline() {
+    for (pid_t pid : {program_, reader_}) {
+      if (pid > 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+      }
+    }
+    for (int fd : {input_, output_, error_}) {
+      if (fd >= 0) ::close(fd);
+    }
+  }
+  Pipeline(const Pipeline&) = delete;
+  Pipeline& operator=(const Pipeline&) = delete;
+
+  bool started() const { return program_ > 0 && reader_ > 0 && input_ >= 0; }
+  void Send(const std::string& bytes) {
+    (void)!::write(input_, bytes.data(), bytes.size());
+  }
+  // Reads what the reader passes on until `text` shows, for at most 20 s.
+  bool WaitFor(const std::string& text) {
+    for (int i = 0; i < 200 && shown.find(text) == std::string::npos; ++i) {
+      pollfd entry{output_, POLLIN, 0};
+      if (::poll(&entry, 1, 100) <= 0) continue;
+      char buffer[4096];
+      const ssize_t n = ::read(output_, buffer, sizeof buffer);
+      if (n <= 0) return false;
+      shown.append(buffer, static_cast<std::size_t>(n));
+    }
+    return shown.find(text) != std::string::npos;
+  }
+  // The interrupt key of the terminal the pipeline would run on.
+  // The program is held stopped until the reader has gone, so that its next
+  // write surely finds the pipe broken, as it mostly does on a terminal.
+  void InterruptGroup() {
+    int status = 0;
+    ::kill(program_, SIGSTOP);
+    (void)::waitpid(program_, &status, WUNTRACED);
+    ::kill(-program_, SIGINT);
+    if (::waitpid(reader_, &status, 0) == reader_) reader_ = -1;
+    ::kill(program_, SIGCONT);
+  }
+  // Waits at most 30 s for the program to end: its exit status, 128 + the
+  // signal that ended it, or -1 (the program is then killed).
+  int Wait() {
+    for (int i = 0; i < 3000; ++i) {
+      int status = 0;
+      if (::waitpid(program_, &status, WNOHANG) == program_) {
+        program_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      ::usleep(10000);
+    }
+    ::kill(program_, SIGKILL);
+    ::waitpid(program_, nullptr, 0);
+    program_ = -1;
+    return -1;
+  }
+  // Standard error of the program, once it has ended.
+  std::string Errors() {
+    std::string text;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = ::read(error_, buffer, sizeof buffer)) > 0) {
+      text.append(buffer, static_cast<std::size_t>(n));
+    }
+    return text;
+  }
+
+  std::string shown;
+
+ private:
+  pid_t program_ = -1;
+  pid_t reader_ = -1;
+  int input_ = -1;
+  int output_ = -1;
+  int error_ = -1;
+};
+
+// "program | tee" and Ctrl-C: the same key ends the reader, and the program's
+// next write finds the pipe broken. The interruption ends the program (by
+// SIGINT, as without the pipe), and ilo_10 saves its report first. A reader
+// that leaves on its own (head -c) ends the dialogue of ilo_10, whose report
+// is still written, and the exit status is 1 with the reason.
+TEST_F(FaultsTest, ReaderOfAPipelineThatLeavesLosesNoReport) {
+  struct Case {
+    const char* program;
+    std::vector<const char*> reader;
+    bool interrupt;  // Ctrl-C to the group once the verdict is being typed
+    int status;
+    const char* error;
+    bool report;  // a new report of one answer
+  };
+  const Case cases[] = {
+      {"ilo_10", {"cat"}, true, 128 + SIGINT, "", true},
+      {"ilo_08", {"cat"}, true, 128 + SIGINT, "", false},
+      {"ilo_04", {"cat"}, true, 128 + SIGINT, "", false},
+      // The reader leaves in the middle of the first verdict.
+      {"ilo_10",
+       {"head", "-c", "200"},
+       false,
+       1,
+       "nie mozna pisac na standardowe wyjscie: Broken pipe\n",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + " | " + c.reader[0]);
+    WriteBytes(work_ + "/raport.txt", kOldReport);
+    Pipeline p(Binary(c.program), work_, c.reader);
+    ASSERT_TRUE(p.started());
+    const bool ilo10 = std::string(c.program) == "ilo_10";
+    // A wrong answer whatever the pair: no product is -5.
+    p.Send(ilo10 ? "1\n-5\n" : "-5\n");
+    if (c.interrupt) {
+      ASSERT_TRUE(p.WaitFor(" =      ")) << p.shown;  // the verdict begins
+      p.InterruptGroup();
+    }
+    EXPECT_EQ(c.status, p.Wait());
+    EXPECT_EQ(c.error, p.Errors());
+    const std::string report = ReadBytes(work_ + "/raport.txt");
+    if (c.report) {
+      EXPECT_NE(std::string::npos, report.find("negatywnych: 1 (100%)"))
+          << report;
+    } else {
+      EXPECT_EQ(kOldReport, report);
+    }
+    EXPECT_EQ((std::set<std::string>{"raport.txt"}), Names(work_));
+  }
 }
 
 // A read error is not the end of the input: the run ends as there, but it

@@ -78,6 +78,9 @@ struct ClosingCase {
   // What follows the banner (and the level question) up to the summary.
   std::function<std::string(std::string_view scold)> dialogue;
   std::size_t unread;  // input bytes the run leaves unread
+  // What closes the pause: nothing at the end of input, a line end when an
+  // interruption ends it.
+  const char* pause_end = "";
 };
 
 const ClosingCase kClosingCases[] = {
@@ -113,14 +116,15 @@ const ClosingCase kClosingCases[] = {
        return Prompt(1, kPair) + Typed(scold) + Typed(Correction(kPair)) +
               Prompt(2, kPair) + "\r\n";
      },
-     12},
+     12, "\r\n"},
     {"EntryReadWhenTheInterruptCameIsNotJudged", "5\n28\n\n",
      [](FakePlatform& p, std::size_t start) {
        p.InterruptAtInput(start + 3);  // inside the answer 28
      },
      [](std::string_view scold) {
+       // The line is closed after the half-typed entry.
        return Prompt(1, kPair) + Typed(scold) + Typed(Correction(kPair)) +
-              Prompt(2, kPair);
+              Prompt(2, kPair) + "\r\n";
      },
      1},
 };
@@ -137,7 +141,8 @@ TEST_P(ClosingTest, Edition8) {
   EXPECT_EQ(0, Ilo08Main(platform));
   EXPECT_EQ(Interruption::kInterrupt, platform.Interrupted());
   EXPECT_EQ(Banner("8.0") + c.dialogue(FirstScold(false)) +
-                SummaryOneWrong(SummaryForm::kEdition8) + kClosingPause,
+                SummaryOneWrong(SummaryForm::kEdition8) + kClosingPause +
+                c.pause_end,
             platform.Transcript());
   EXPECT_EQ(c.answers.size() - c.unread, platform.input_consumed());
 }
@@ -151,7 +156,8 @@ TEST_P(ClosingTest, Edition10) {
   EXPECT_EQ(0, Ilo10Main(platform));
   EXPECT_EQ(Interruption::kInterrupt, platform.Interrupted());
   EXPECT_EQ(Banner("10.0") + kLevelQuestion + c.dialogue(FirstScold(true)) +
-                SummaryOneWrong(SummaryForm::kEdition10) + kClosingPause,
+                SummaryOneWrong(SummaryForm::kEdition10) + kClosingPause +
+                c.pause_end,
             platform.Transcript());
   EXPECT_EQ(kReportOneWrong, platform.files["raport.txt"]);
   EXPECT_EQ(2 + c.answers.size() - c.unread, platform.input_consumed());
@@ -300,6 +306,198 @@ TEST(InterruptionTest, EarlierEditionsEndWithTheLineClosed) {
       EXPECT_EQ(tail, out.substr(out.size() - tail.size())) << program.name;
       EXPECT_EQ(Interruption::kInterrupt, platform.Interrupted());
     }
+  }
+}
+
+// --- The line after an interruption or an end of input ---------------------
+
+// An interruption closes the line whatever was typed before it, on pipes
+// too; an end of input typed on a terminal (Ctrl-D) closes it where no line
+// end did, and on pipes the bytes stay those of ENTER's absence.
+TEST(InterruptionTest, LineIsClosedAfterAnInterruptionOrATypedEnd) {
+  struct Case {
+    const char* name;
+    std::function<int(Platform&)> main;
+    std::string input;
+    bool terminal;
+    std::function<void(FakePlatform&)> arrange;
+    std::string expected;  // what the output ends with, or holds
+    bool at_end;
+  };
+  const auto none = [](FakePlatform&) {};
+  const auto interrupt_at = [](std::size_t offset) {
+    return [offset](FakePlatform& p) { p.InterruptAtInput(offset); };
+  };
+  const Case cases[] = {
+      {"number half-typed, interrupt", Ilo04Main, "5", false, interrupt_at(1),
+       Prompt(1, kPair) + "\r\n", true},
+      {"line half-typed, interrupt", Ilo07Main, "5", false, interrupt_at(1),
+       Prompt(1, kPair) + "\r\n", true},
+      {"line half-typed, interrupt, terminal", Ilo07Main, "5", true,
+       interrupt_at(1), Prompt(1, kPair) + "\r\n", true},
+      {"line half-typed, Ctrl-D on a terminal: judged on the next line",
+       Ilo07Main, "5", true, none, Prompt(1, kPair) + "\r\n     ", false},
+      {"line half-typed, end of a pipe: as before", Ilo07Main, "5", false, none,
+       Prompt(1, kPair) + "     ", false},
+      {"number half-typed, Ctrl-D on a terminal",
+       [](Platform& p) { return Ilo06Main(p, Build6::kD); }, "5", true, none,
+       Prompt(1, kPair) + "\r\n     ", false},
+      {"nothing typed, end of a pipe: as before", Ilo07Main, "", false, none,
+       Prompt(1, kPair) + "\r\n", true},
+      {"pause, Ctrl-D on a terminal", Ilo10Main, "1\n5\nkoniec\n", true, none,
+       kClosingPause + "\r\n", true},
+      {"pause, end of a pipe: as before", Ilo10Main, "1\n5\nkoniec\n", false,
+       none, kClosingPause, true},
+      {"pause, half-typed line ending a pipe: as before", Ilo08Main,
+       "5\nkoniec\nab", false, none, kClosingPause, true},
+      {"pause, interrupt", Ilo08Main, "5\nkoniec\nab", false, interrupt_at(11),
+       kClosingPause + "\r\n", true},
+  };
+  for (const Case& c : cases) {
+    FakePlatform platform(c.input, 1);
+    platform.SetClock(kClock);
+    platform.terminal_input = c.terminal;
+    c.arrange(platform);
+    (void)c.main(platform);
+    const std::string out = platform.Output();
+    if (c.at_end) {
+      ASSERT_LE(c.expected.size(), out.size()) << c.name;
+      EXPECT_EQ(c.expected, out.substr(out.size() - c.expected.size()))
+          << c.name;
+    } else {
+      EXPECT_NE(std::string::npos, out.find(c.expected)) << c.name << out;
+    }
+  }
+}
+
+// --- Message files that take long to read ------------------------------------
+
+// Counting and picking lines stop once the run is interrupted, a buffer
+// after it at most: the rest of a huge file is never read, and the run ends
+// as at that point.
+TEST(InterruptionTest, ReadingMessageFilesStopsAtAnInterruption) {
+  std::string lines;
+  for (int i = 0; i < 2000; ++i)
+    lines += "Tekst numer " + std::to_string(i) + "\n";
+  struct Case {
+    const char* name;
+    const char* file;   // the file the interruption comes in
+    std::string input;  // after the level line
+    Interruption kind;
+    std::string shown;   // the console after the level question
+    const char* report;  // nullptr: the old report stays
+  };
+  const Case cases[] = {
+      {"counting", "kneg.txt", "28\n", Interruption::kInterrupt, "\r\n",
+       nullptr},
+      {"counting, hang-up", "kpoz.txt", "28\n", Interruption::kHangUp, "",
+       nullptr},
+      {"picking a praise", "kpoz.txt", "28\nkoniec\n\n",
+       Interruption::kInterrupt,
+       Prompt(1, kPair) + "\r\n\r\nIlosc zadanych pytan: 1\r\n", "x"},
+  };
+  for (const Case& c : cases) {
+    FakePlatform platform("1\n" + c.input, 1);
+    platform.SetClock(kClock);
+    platform.files["kpoz.txt"] = lines;
+    platform.files["kneg.txt"] = lines;
+    platform.files["raport.txt"] = "old";
+    // Counting opens each file once; picking opens kpoz.txt again, and
+    // whatever line it picks, it reads past the first buffer.
+    const bool picking = std::string(c.name).rfind("picking", 0) == 0;
+    platform.InterruptInFile(c.file, picking ? 2 : 1, picking ? 7 : 700,
+                             c.kind);
+    EXPECT_EQ(0, Ilo10Main(platform)) << c.name;
+    EXPECT_EQ(c.kind, platform.Interrupted()) << c.name;
+    const std::string out = platform.Output();
+    const std::string head = Banner("10.0") + kLevelQuestion + c.shown;
+    EXPECT_EQ(head, out.substr(0, head.size())) << c.name << out;
+    if (!picking) {
+      EXPECT_EQ(head, out) << c.name;
+      // Stopped within a buffer (7 bytes here) of the interruption.
+      EXPECT_GE(707u, platform.files_read_to[c.file]) << c.name;
+    }
+    EXPECT_TRUE(platform.error_lines().empty()) << c.name;
+    if (c.report == nullptr) {
+      EXPECT_EQ("old", platform.files["raport.txt"]) << c.name;
+    } else {
+      EXPECT_NE(std::string::npos,
+                platform.files["raport.txt"].find("poprawnych : 1 (100%)"))
+          << c.name;
+    }
+  }
+}
+
+// --- Counters near their limits ------------------------------------------
+
+TEST(InterruptionTest, CountersGoOnPastTwoToTheThirtyOne) {
+  RunStart start;
+  start.question = 2147483646;  // prompts 2147483647 and -2147483648 follow
+  start.right = 2147483647;
+  start.wrong = 2147483646;
+  FakePlatform platform("28\n5\nkoniec\n\n");
+  platform.SetClock(kClock);
+  EXPECT_EQ(0, Ilo08MainFrom(platform, start));
+  const std::string out = platform.Output();
+  EXPECT_NE(std::string::npos, out.find("\r\n2147483647) 4 x 7 = "));
+  EXPECT_NE(std::string::npos, out.find("\r\n-2147483648) 4 x 7 = "));
+  EXPECT_NE(std::string::npos, out.find("\r\n-2147483647) 4 x 7 = "));
+  EXPECT_NE(std::string::npos,
+            out.find("Ilosc zadanych pytan: 4294967295\r\n"
+                     "  Odpowiedzi poprawnych : 2147483648 (50%)\r\n"
+                     "  Odpowiedzi negatywnych: 2147483647 (49%)\r\n"))
+      << out;
+
+  FakePlatform platform10("1\n5\nkoniec\n\n");
+  platform10.SetClock(kClock);
+  start.right = 0;
+  start.wrong = 4294967295;
+  EXPECT_EQ(0, Ilo10MainFrom(platform10, start));
+  EXPECT_EQ(
+      "Ilosc zadanych pytan: 4294967296\r\n"
+      "  Odpowiedzi poprawnych : 0 (0%)\r\n"
+      "  Odpowiedzi negatywnych: 4294967296 (100%)\r\n"
+      "\r\n"
+      "Otrzymana ocena to: Jedynka (1.0)\r\n",
+      platform10.files["raport.txt"]);
+}
+
+// --- Standard input that fails -------------------------------------------
+
+TEST(InterruptionTest, FailingOrTooLongInputEndsTheRunWithStatusOne) {
+  struct Case {
+    const char* name;
+    std::function<void(FakePlatform&)> arrange;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"read error",
+       [](FakePlatform& p) { p.SetInput("1\n5\n", 1, /*fail_at_end=*/true); },
+       "nie mozna odczytac standardowego wejscia: Input/output error"},
+      {"line too long to hold",
+       [](FakePlatform& p) {
+         p.SetInput("1\n5\n" + std::string(100, '0') + "\n\n", 1);
+         p.RunOutOfMemoryAtInput(10);
+       },
+       "nie mozna odczytac standardowego wejscia: Cannot allocate memory"},
+  };
+  for (const Case& c : cases) {
+    FakePlatform platform;
+    platform.SetClock(kClock);
+    c.arrange(platform);
+    EXPECT_EQ(1, Ilo10Main(platform)) << c.name;
+    EXPECT_EQ(std::vector<std::string>{c.error}, platform.error_lines())
+        << c.name;
+    // The run ends as at the end of input: summary, report, a pause that
+    // returns at once.
+    EXPECT_EQ(Banner("10.0") + kLevelQuestion + Prompt(1, kPair) +
+                  Typed("Bardzo zle") + Typed(Correction(kPair)) +
+                  Prompt(2, kPair) + "\r\n" +
+                  SummaryOneWrong(SummaryForm::kEdition10) + kClosingPause,
+              platform.Transcript())
+        << c.name;
+    EXPECT_EQ(kReportOneWrong, platform.files["raport.txt"]) << c.name;
+    EXPECT_TRUE(platform.Input().Failed()) << c.name;
   }
 }
 

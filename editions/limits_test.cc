@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -85,6 +86,7 @@ TEST_F(LimitsTest, ReportIsWrittenInPlaceWhereOnlyTheFileIsWritable) {
     const char* error;  // the one line on standard error, if not written
   };
   const std::string outside = root_ + "/outside.txt";
+  const std::string other = root_ + "/other.txt";  // linked as the report
   const Case cases[] = {
       {"read-only directory, writable report", 0555,
        [](const std::string& work) {
@@ -113,6 +115,13 @@ TEST_F(LimitsTest, ReportIsWrittenInPlaceWhereOnlyTheFileIsWritable) {
        false, "nie mozna zapisac pliku raport.txt: Permission denied\n"},
       {"read-only directory, no report yet", 0555, [](const std::string&) {},
        false, "nie mozna zapisac pliku raport.txt: Permission denied\n"},
+      {"read-only directory, hard link to another file", 0555,
+       [&other](const std::string& work) {
+         WriteBytes(other, kOldReport);
+         ::chmod(other.c_str(), 0666);
+         (void)!::link(other.c_str(), (work + "/raport.txt").c_str());
+       },
+       false, "nie mozna zapisac pliku raport.txt: Too many links\n"},
       {"read-only directory, FIFO", 0555,
        [](const std::string& work) {
          ::mkfifo((work + "/raport.txt").c_str(), 0666);
@@ -152,29 +161,69 @@ TEST_F(LimitsTest, ReportIsWrittenInPlaceWhereOnlyTheFileIsWritable) {
     }
   }
   EXPECT_EQ(kOldReport, ReadBytes(outside));
+  EXPECT_EQ(kOldReport, ReadBytes(other));
 }
 
 // A directory that keeps every name (append-only) would keep a temporary
-// file for good: the report goes in place and nothing is added.
+// file for good: the report goes in place and nothing is added, also where
+// the program cannot list the directory (mode 0733, run as "nobody").
 TEST_F(LimitsTest, AppendOnlyDirectoryGetsNoTemporaryFile) {
-  WriteBytes(work_ + "/raport.txt", kOldReport);
-  const int dir = ::open(work_.c_str(), O_RDONLY | O_DIRECTORY);
-  ASSERT_LE(0, dir);
-  int flags = 0;
-  const bool set =
-      ::ioctl(dir, FS_IOC_GETFLAGS, &flags) == 0 &&
-      (flags |= FS_APPEND_FL, ::ioctl(dir, FS_IOC_SETFLAGS, &flags) == 0);
-  const int err = errno;
-  ::close(dir);
-  if (!set)
-    GTEST_SKIP() << "cannot make an append-only directory: "
-                 << std::strerror(err);
-  const Result r = Go(OneRightAnswer());
-  EXPECT_EQ(0, r.status);
-  EXPECT_EQ("", r.err);
-  EXPECT_EQ(kReportOneRight, ReadBytes(work_ + "/raport.txt"));
-  EXPECT_EQ((std::set<std::string>{"kneg.txt", "kpoz.txt", "raport.txt"}),
-            Names(work_));
+  struct Case {
+    const char* name;
+    bool unprivileged;  // mode 0733, the report owned by "nobody"
+  };
+  const Case cases[] = {{"listable", false}, {"not listable", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    uid_t nobody = 0;
+    gid_t nobody_group = 0;
+    if (c.unprivileged &&
+        (::geteuid() != 0 || !NobodyIds(&nobody, &nobody_group))) {
+      GTEST_SKIP() << "needs root and the user 'nobody'";
+    }
+    const std::string work = work_ + "/" + std::to_string(&c - cases);
+    ASSERT_EQ(0, ::mkdir(work.c_str(), 0755));
+    ShortTexts(work);
+    WriteBytes(work + "/raport.txt", kOldReport);
+    if (c.unprivileged) {
+      ASSERT_EQ(0,
+                ::chown((work + "/raport.txt").c_str(), nobody, nobody_group));
+      ASSERT_EQ(0, ::chmod(work.c_str(), 0733));
+    }
+    const int dir = ::open(work.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_LE(0, dir);
+    int flags = 0;
+    const bool set =
+        ::ioctl(dir, FS_IOC_GETFLAGS, &flags) == 0 &&
+        (flags |= FS_APPEND_FL, ::ioctl(dir, FS_IOC_SETFLAGS, &flags) == 0);
+    const int err = errno;
+    // The flag goes again at the end, so that the scratch directory can be
+    // removed.
+    const std::unique_ptr<int, void (*)(int*)> unset(new int(dir), [](int* fd) {
+      int now = 0;
+      if (::ioctl(*fd, FS_IOC_GETFLAGS, &now) == 0) {
+        now &= ~FS_APPEND_FL;
+        (void)::ioctl(*fd, FS_IOC_SETFLAGS, &now);
+      }
+      ::close(*fd);
+      delete fd;
+    });
+    if (!set) {
+      GTEST_SKIP() << "cannot make an append-only directory: "
+                   << std::strerror(err);
+    }
+    for (int run = 0; run < 2; ++run) {
+      Session session = OneRightAnswer();
+      session.cwd = work;
+      session.unprivileged = c.unprivileged;
+      const Result r = Go(session);
+      EXPECT_EQ(0, r.status);
+      EXPECT_EQ("", r.err);
+      EXPECT_EQ(kReportOneRight, ReadBytes(work + "/raport.txt"));
+      EXPECT_EQ((std::set<std::string>{"kneg.txt", "kpoz.txt", "raport.txt"}),
+                Names(work));
+    }
+  }
 }
 
 // --- Resource limits -------------------------------------------------------

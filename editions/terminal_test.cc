@@ -9,12 +9,14 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -33,10 +35,12 @@ using ilo::testing::WriteBytes;
 const char kPause[] = "Nacisnij klawisz ENTER...";
 
 // A program started as the foreground process of a new session on a fresh
-// pseudo-terminal.
+// pseudo-terminal; `arrange` runs in the child just before the program
+// starts (a resource limit, a signal ignored).
 class Terminal {
  public:
-  Terminal(const std::string& program, const std::string& cwd) {
+  Terminal(const std::string& program, const std::string& cwd,
+           const std::function<void()>& arrange = nullptr) {
     master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
       return;
@@ -65,6 +69,7 @@ class Terminal {
         ::signal(sig, SIG_DFL);
       }
       if (::chdir(cwd.c_str()) != 0) ::_exit(126);
+      if (arrange) arrange();
       ::execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
@@ -92,6 +97,13 @@ class Terminal {
       Pump(100);
     }
     return true;
+  }
+
+  // Reads the screen for `ms` milliseconds.
+  void Idle(int ms) {
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < until) Pump(50);
   }
 
   void Send(const std::string& keys) {
@@ -341,6 +353,194 @@ TEST_F(TerminalTest, ContinuingPutsTheProgramsSettingsBack) {
   t.Send("koniec\r");
   EXPECT_EQ(0, t.Wait());
   EXPECT_TRUE(t.SettingsRestored());
+}
+
+}  // namespace
+
+namespace {
+
+// The output stopped with XOFF (Ctrl-S) while a verdict is typed: the
+// program is blocked in a write. A hang-up still ends it at once, with its
+// report saved; it does not wait for XON.
+TEST_F(TerminalTest, HangUpEndsAWriteHeldByXoff) {
+  for (int sig : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    WriteBytes(dir_ + "/raport.txt", "OLD\r\n");
+    Terminal t("ilo_10", dir_);
+    ASSERT_NO_FATAL_FAILURE(AnswerTheFirstQuestionWrongly(t, "ilo_10"));
+    ASSERT_TRUE(t.WaitFor("\r\n     "));  // the verdict has begun
+    t.Send("\x13");
+    // The typing goes on until a write is held: the screen stops growing.
+    std::size_t shown = 0;
+    while (shown != t.screen.size()) {
+      shown = t.screen.size();
+      t.Idle(500);
+    }
+    EXPECT_EQ(std::string::npos, t.screen.find("Prawidlowy wynik to"));
+    t.Signal(sig);
+    EXPECT_EQ(128 + sig, t.Wait());
+    EXPECT_TRUE(t.SettingsRestored());
+    EXPECT_NE(std::string::npos,
+              ReadBytes(dir_ + "/raport.txt").find("negatywnych: 1 (100%)"));
+    EXPECT_EQ((std::set<std::string>{"raport.txt"}), ilo::testing::Names(dir_));
+  }
+}
+
+// A signal that nobody catches and whose default action ends the process
+// (kill -USR1, a real-time signal, the CPU time limit of ulimit -t) finds
+// the echo off while the program types or counts: the terminal gets its
+// settings back before the process ends by that signal. One that the
+// program inherits as ignored stays ignored.
+TEST_F(TerminalTest, SignalsThatEndTheProgramRestoreTheTerminal) {
+  struct Case {
+    const char* name;
+    int signal;          // sent while the verdict is typed; 0: none is sent
+    bool ignored;        // the signal is ignored when the program starts
+    rlim_t cpu_seconds;  // RLIMIT_CPU, 0 for none
+    int status;          // how the program ends
+  };
+  const int realtime = SIGRTMIN + 3;
+  const Case cases[] = {
+      {"kill -USR1", SIGUSR1, false, 0, 128 + SIGUSR1},
+      {"kill -ALRM", SIGALRM, false, 0, 128 + SIGALRM},
+      {"real-time signal", realtime, false, 0, 128 + realtime},
+      {"kill -USR1, ignored", SIGUSR1, true, 0, 0},
+      // The CPU time runs out while a huge message file is counted.
+      {"ulimit -t", 0, false, 1, 128 + SIGXCPU},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ::unlink((dir_ + "/kneg.txt").c_str());
+    if (c.cpu_seconds != 0) {
+      const int fd = ::open((dir_ + "/kneg.txt").c_str(),
+                            O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ASSERT_LE(0, fd);
+      // Sparse: it takes no room, but minutes of reading to count.
+      const bool made = ::ftruncate(fd, off_t{1} << 40) == 0;
+      ::close(fd);
+      if (!made) GTEST_SKIP() << "cannot make a sparse file of 1 TiB here";
+    }
+    Terminal t("ilo_10", dir_, [&c] {
+      if (c.ignored) ::signal(c.signal, SIG_IGN);
+      if (c.cpu_seconds != 0) {
+        const rlimit limit{c.cpu_seconds, c.cpu_seconds + 30};
+        ::setrlimit(RLIMIT_CPU, &limit);
+      }
+    });
+    ASSERT_TRUE(t.started());
+    ASSERT_TRUE(t.WaitFor("rozszerzony: "));
+    t.Send("1\r");
+    if (c.signal != 0) {
+      ASSERT_TRUE(t.WaitFor(" = "));
+      t.Send(Answer(t.screen, false));
+      ASSERT_TRUE(t.WaitFor("\r\n     "));  // the verdict is being typed
+      EXPECT_FALSE(t.Echo());
+      t.Signal(c.signal);
+    }
+    if (c.status == 0) {
+      ASSERT_TRUE(t.WaitFor("2) "));
+      ASSERT_TRUE(t.WaitFor(" = ", t.screen.find("2) ")));
+      t.Send("koniec\r");
+      ASSERT_TRUE(t.WaitFor(kPause));
+      t.Send("\r");
+    }
+    EXPECT_EQ(c.status, t.Wait()) << t.screen;
+    EXPECT_TRUE(t.SettingsRestored());
+  }
+  ::unlink((dir_ + "/kneg.txt").c_str());
+}
+
+// The shell's prompt must not land on the dialogue's line: an interrupt
+// after a half-typed entry and Ctrl-D at the closing pause close the line.
+TEST_F(TerminalTest, LineIsClosedAfterAHalfTypedEntryOrCtrlD) {
+  struct Case {
+    const char* program;
+    const char* keys;  // at the second prompt
+    const char* last;  // what ends the run: at the prompt, or at the pause
+    int status;
+  };
+  const Case cases[] = {
+      // Ctrl-D hands the half-typed "5" to the program without a line end.
+      {"ilo_04", "5\x04", "\x03", 128 + SIGINT},
+      {"ilo_07", "5\x04", "\x03", 128 + SIGINT},
+      {"ilo_08", "koniec\r", "\x04", 0},
+      {"ilo_10", "koniec\r", "\x04", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + " " + c.keys);
+    Terminal t(c.program, dir_);
+    ASSERT_NO_FATAL_FAILURE(AnswerTheFirstQuestionWrongly(t, c.program));
+    ASSERT_TRUE(t.WaitFor("2) "));
+    const std::size_t prompt = t.screen.find("2) ");
+    ASSERT_TRUE(t.WaitFor(" = ", prompt));
+    t.Send(c.keys);
+    const bool at_pause = std::string(c.last) == "\x04";
+    ASSERT_TRUE(t.WaitFor(at_pause ? kPause : " = 5", prompt));
+    if (!at_pause) {
+      // The program has read the "5" once the echo is off again.
+      for (int i = 0; i < 200 && t.Echo(); ++i) t.Idle(10);
+      ASSERT_FALSE(t.Echo());
+    }
+    t.Send(c.last);
+    EXPECT_EQ(c.status, t.Wait()) << t.screen;
+    // The last thing on the screen is a line end (the terminal shows LF as
+    // CR LF).
+    ASSERT_LE(2u, t.screen.size());
+    EXPECT_EQ("\r\n", t.screen.substr(t.screen.size() - 2)) << t.screen;
+    EXPECT_TRUE(t.SettingsRestored());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A message file that takes minutes to count (a huge sparse file, a file
+// of /proc that never seems to end): the interrupt key and a hang-up are
+// heard while it is counted, and the run ends there, nothing judged.
+TEST_F(TerminalTest, CountingAHugeMessageFileHearsTheInterruption) {
+  struct Case {
+    const char* name;
+    bool proc_file;  // kneg.txt is a link to /proc/self/pagemap
+    const char* key;
+    int signal;  // sent instead of a key
+    int status;
+  };
+  const Case cases[] = {
+      {"sparse file, Ctrl-C", false, "\x03", 0, 128 + SIGINT},
+      {"/proc/self/pagemap, Ctrl-C", true, "\x03", 0, 128 + SIGINT},
+      {"sparse file, SIGHUP", false, "", SIGHUP, 128 + SIGHUP},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = dir_ + "/kneg.txt";
+    ::unlink(file.c_str());
+    if (c.proc_file) {
+      ASSERT_EQ(0, ::symlink("/proc/self/pagemap", file.c_str()));
+    } else {
+      const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ASSERT_LE(0, fd);
+      const bool made = ::ftruncate(fd, off_t{1} << 40) == 0;
+      ::close(fd);
+      if (!made) GTEST_SKIP() << "cannot make a sparse file of 1 TiB here";
+    }
+    WriteBytes(dir_ + "/raport.txt", "OLD\r\n");
+    Terminal t("ilo_10", dir_);
+    ASSERT_TRUE(t.started());
+    ASSERT_TRUE(t.WaitFor("rozszerzony: "));
+    t.Send("1\r");
+    t.Idle(500);  // counting by now
+    if (c.signal != 0) {
+      t.Signal(c.signal);
+    } else {
+      t.Send(c.key);
+    }
+    EXPECT_EQ(c.status, t.Wait()) << t.screen;
+    EXPECT_EQ(std::string::npos, t.screen.find("1) ")) << t.screen;
+    EXPECT_TRUE(t.SettingsRestored());
+    EXPECT_EQ("OLD\r\n", ReadBytes(dir_ + "/raport.txt"));
+  }
+  ::unlink((dir_ + "/kneg.txt").c_str());
 }
 
 }  // namespace

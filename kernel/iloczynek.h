@@ -114,7 +114,9 @@ std::int32_t NextQuestion(std::int32_t question);
 // that ENTER would have echoed and returns nothing: the caller ends the run
 // as on its quit signal. An interruption does the same: one that came
 // before the prompt, without writing anything; one that comes while the
-// entry is read, and the entry (if any) is not judged.
+// entry is read, with a line end after whatever was typed, and the entry
+// (if any) is not judged. An entry that the end of input cut before its
+// line end is judged; on a terminal a line end follows it first.
 std::optional<NumberEntry> AskNumber(Platform& platform, std::int32_t question,
                                      Pair pair);
 std::optional<std::string> AskLine(Platform& platform, std::int32_t question,
@@ -166,7 +168,10 @@ struct FileTrouble {
 };
 
 // The number of lines of the message file (0 when absent). Lines follow the
-// line rules, and a Ctrl-Z byte ends the file.
+// line rules, and a Ctrl-Z byte ends the file. Counting and picking stop
+// once the run is interrupted (Platform::Interrupted()), a buffer at most
+// after the interruption; their result then no longer matters and is not
+// a failure.
 std::int32_t CountLines(Platform& platform, const std::string& name,
                         FileTrouble* trouble = nullptr);
 
@@ -229,7 +234,9 @@ void RunLineDrill(Platform& platform, std::uint32_t range,
 
 // Platform::BeginEntry(), then writes an empty line and "Nacisnij klawisz
 // ENTER...", then reads and discards one line; returns at once at the end
-// of standard input, and when an interruption arrives while it waits.
+// of standard input, and when an interruption arrives while it waits. The
+// pause's line is closed with a line end when an interruption ended it, and
+// on a terminal when the end of input did.
 void WaitForEnter(Platform& platform);
 
 }  // namespace ilo

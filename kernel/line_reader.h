@@ -12,7 +12,9 @@ namespace ilo {
 
 enum class LineStatus {
   kEnd,       // the stream ended (or a Ctrl-Z marker was met) before a line
-  kLine,      // one line was read; more may follow
+  kLine,      // one line was read, up to its LF; more may follow
+  kUnended,   // one line was read, and the stream ended (or a wait for more
+              // was cut short) before an LF ended it
   kLastLine,  // one line was read and a Ctrl-Z inside it ended the stream
 };
 

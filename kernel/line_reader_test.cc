@@ -150,7 +150,7 @@ TEST(LineReaderTest, LongLineFromASeekableSourceTakesItsOwnSize) {
     EXPECT_EQ(LineStatus::kLine, ReadLine(source, &line, CtrlZ::kEndsFile));
     EXPECT_EQ(long_line, line);
     EXPECT_LT(line.capacity(), long_line.size() + 64) << "chunk " << chunk;
-    EXPECT_EQ(LineStatus::kLine, ReadLine(source, &line, CtrlZ::kEndsFile));
+    EXPECT_EQ(LineStatus::kUnended, ReadLine(source, &line, CtrlZ::kEndsFile));
     EXPECT_EQ("c", line);
     EXPECT_FALSE(source.Failed());
   }

@@ -11,6 +11,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,31 @@ void NoteReadError(FileTrouble* trouble) {
   if (trouble != nullptr) *trouble = {true, "blad odczytu"};
 }
 
+// A message file read for a run that may be interrupted: once it is, the
+// file reads as ended at the next buffer, so that a huge or endless file
+// (a sparse file, a file of /proc) does not hold the run.
+class HeededSource : public ByteSource {
+ public:
+  HeededSource(Platform& platform, ByteSource& file)
+      : platform_(platform), file_(file) {}
+
+  std::string_view Peek() override {
+    if (platform_.Interrupted() != Interruption::kNone) return {};
+    return file_.Peek();
+  }
+  void Consume(std::size_t n) override { file_.Consume(n); }
+  bool Failed() const override { return file_.Failed(); }
+  void Abandon() override { file_.Abandon(); }
+  std::optional<std::uint64_t> Offset() const override {
+    return file_.Offset();
+  }
+  bool SeekTo(std::uint64_t offset) override { return file_.SeekTo(offset); }
+
+ private:
+  Platform& platform_;
+  ByteSource& file_;
+};
+
 }  // namespace
 
 std::int32_t CountLines(Platform& platform, const std::string& name,
@@ -39,9 +65,10 @@ std::int32_t CountLines(Platform& platform, const std::string& name,
   if (!platform.IsPresentFile(name)) return 0;
   std::unique_ptr<ByteSource> file = Open(platform, name, trouble);
   if (file == nullptr) return 0;
+  HeededSource heeded(platform, *file);
   // A count beyond the type's range stops there.
   const auto count = static_cast<std::int32_t>(SkipLines(
-      *file, std::numeric_limits<std::int32_t>::max(), CtrlZ::kEndsFile));
+      heeded, std::numeric_limits<std::int32_t>::max(), CtrlZ::kEndsFile));
   if (file->Failed()) {
     NoteReadError(trouble);
     return 0;
@@ -60,10 +87,11 @@ std::string PickLine(Platform& platform, const std::string& name,
   Reseed(platform);
   const std::uint32_t k =
       RandomBelow(line_count > 0 ? static_cast<std::uint32_t>(line_count) : 0);
+  HeededSource heeded(platform, *file);
   try {
     std::string line;
-    if (SkipLines(*file, k, CtrlZ::kEndsFile) == k &&
-        ReadLine(*file, &line, CtrlZ::kEndsFile) != LineStatus::kEnd &&
+    if (SkipLines(heeded, k, CtrlZ::kEndsFile) == k &&
+        ReadLine(heeded, &line, CtrlZ::kEndsFile) != LineStatus::kEnd &&
         !line.empty()) {
       result = std::move(line);
     }
@@ -74,6 +102,10 @@ std::string PickLine(Platform& platform, const std::string& name,
   }
   if (file->Failed()) {
     NoteReadError(trouble);
+    return std::string(default_text);
+  }
+  // A line cut short by an interruption is not the file's line.
+  if (platform.Interrupted() != Interruption::kNone) {
     return std::string(default_text);
   }
   return result;

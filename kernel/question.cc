@@ -124,7 +124,11 @@ Conversion ParseInteger(std::string_view text) {
   return ParseDecimal(text, negative);
 }
 
-std::optional<NumberEntry> ReadNumberEntry(Platform& platform) {
+namespace {
+
+// The entry readers; *unended tells whether the input ended (or the wait
+// for it was cut short) inside the entry's line, before its line end.
+std::optional<NumberEntry> ReadNumber(Platform& platform, bool* unended) {
   ByteSource& in = platform.Input();
   // Blanks, control characters and empty lines before the token.
   for (;;) {
@@ -151,17 +155,17 @@ std::optional<NumberEntry> ReadNumberEntry(Platform& platform) {
     }
   }
   // Whatever else stands on the line is discarded.
-  (void)ReadLine(in, nullptr, CtrlZ::kIsText);
+  *unended = ReadLine(in, nullptr, CtrlZ::kIsText) != LineStatus::kLine;
   return ParseInteger(token);
 }
 
-std::optional<std::string> ReadLineEntry(Platform& platform) {
+std::optional<std::string> ReadText(Platform& platform, bool* unended) {
   ByteSource& in = platform.Input();
   try {
     std::string line;
-    if (ReadLine(in, &line, CtrlZ::kIsText) == LineStatus::kEnd) {
-      return std::nullopt;
-    }
+    const LineStatus status = ReadLine(in, &line, CtrlZ::kIsText);
+    if (status == LineStatus::kEnd) return std::nullopt;
+    *unended = status != LineStatus::kLine;
     return line;
   } catch (const std::bad_alloc&) {
     // A line too long to hold: the rest of it must not be read as entries,
@@ -172,7 +176,21 @@ std::optional<std::string> ReadLineEntry(Platform& platform) {
   }
 }
 
-int RunStatus(Platform& platform) { return platform.Input().Failed() ? 1 : 0; }
+}  // namespace
+
+std::optional<NumberEntry> ReadNumberEntry(Platform& platform) {
+  bool unended = false;
+  return ReadNumber(platform, &unended);
+}
+
+std::optional<std::string> ReadLineEntry(Platform& platform) {
+  bool unended = false;
+  return ReadText(platform, &unended);
+}
+
+int RunStatus(Platform& platform) {
+  return platform.Input().Failed() || platform.OutputLost() ? 1 : 0;
+}
 
 bool IsQuitNumber(const NumberEntry& entry) {
   return entry.ok && entry.value == -1;
@@ -196,16 +214,23 @@ namespace {
 
 // The prompt and its entry. An interruption that came before the prompt
 // ends the run without one; one that comes while the entry is read ends
-// the run too, and the entry is not judged.
+// the run too, with a line end after whatever was typed, and the entry is
+// not judged. An end of input closes the line where ENTER would have: on
+// every output when nothing was typed, and on a terminal after an entry
+// that it cut (there it shows, and the verdict would follow it).
 template <typename Entry, typename Reader>
 std::optional<Entry> Ask(Platform& platform, std::int32_t question, Pair pair,
                          Reader read) {
   platform.BeginEntry();
   if (platform.Interrupted() != Interruption::kNone) return std::nullopt;
   WritePrompt(platform, question, pair);
-  std::optional<Entry> entry = read(platform);
-  if (!entry) platform.Write(kLineEnd);
-  if (platform.Interrupted() != Interruption::kNone) return std::nullopt;
+  bool unended = false;
+  std::optional<Entry> entry = read(platform, &unended);
+  const bool interrupted = platform.Interrupted() != Interruption::kNone;
+  if (!entry || interrupted || (unended && platform.TypedEndLeavesLineOpen())) {
+    platform.Write(kLineEnd);
+  }
+  if (interrupted) return std::nullopt;
   return entry;
 }
 
@@ -213,12 +238,12 @@ std::optional<Entry> Ask(Platform& platform, std::int32_t question, Pair pair,
 
 std::optional<NumberEntry> AskNumber(Platform& platform, std::int32_t question,
                                      Pair pair) {
-  return Ask<NumberEntry>(platform, question, pair, ReadNumberEntry);
+  return Ask<NumberEntry>(platform, question, pair, ReadNumber);
 }
 
 std::optional<std::string> AskLine(Platform& platform, std::int32_t question,
                                    Pair pair) {
-  return Ask<std::string>(platform, question, pair, ReadLineEntry);
+  return Ask<std::string>(platform, question, pair, ReadText);
 }
 
 }  // namespace ilo

@@ -83,7 +83,14 @@ void WaitForEnter(Platform& platform) {
   platform.BeginEntry();
   platform.Write(kLineEnd);
   platform.Write("Nacisnij klawisz ENTER...");
-  (void)ReadLine(platform.Input(), nullptr, CtrlZ::kIsText);
+  const LineStatus status = ReadLine(platform.Input(), nullptr, CtrlZ::kIsText);
+  // A pause that no line end closed: an interruption gets its line end, and
+  // so does an end of input typed on a terminal, so that what follows (a
+  // shell's prompt) starts on a line of its own.
+  if (status != LineStatus::kLine &&
+      (platform.InterruptedSinceEntry() || platform.TypedEndLeavesLineOpen())) {
+    platform.Write(kLineEnd);
+  }
 }
 
 }  // namespace ilo

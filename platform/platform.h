@@ -73,9 +73,22 @@ class Platform {
   virtual ~Platform() = default;
 
   // Writes the bytes to standard output exactly as given and flushes them
-  // to the operating system before returning. A write that fails ends the
-  // process with exit status 1 (a broken pipe may end it by SIGPIPE).
+  // to the operating system before returning. A write that fails (a reader
+  // that has gone, a full disk) ends the process: by the pending
+  // interruption if one has come (the interrupt key that ended the reader
+  // of a pipeline ends this program too), else with exit status 1 after a
+  // line on standard error. A program that called CatchHangUp() has a
+  // record to save, so for it such a write ends the dialogue instead: see
+  // OutputLost().
   virtual void Write(std::string_view bytes) = 0;
+
+  // True once a write to standard output has failed in a program that
+  // called CatchHangUp(). The failure has been reported on standard error
+  // unless an interruption was pending; from then on writes to standard
+  // output are dropped, pauses return at once and standard input reads as
+  // its end, so the run closes at once; it ends with status 1, or by the
+  // interruption (ExitForInterruption).
+  virtual bool OutputLost() { return false; }
 
   // Writes one line to standard error; the line end is added here. A write
   // that fails (a closed or broken standard error) is ignored: the run goes
@@ -103,6 +116,12 @@ class Platform {
   // UTF-8 text). Nothing to do where the terminal takes the bytes as they
   // stand.
   virtual void WillType(std::string_view /*text*/) {}
+
+  // True iff standard input is a terminal on which the end of input is
+  // typed without a line end (Ctrl-D on POSIX), so that the cursor stays
+  // on the prompt's line. False for pipes and files, and for a Windows
+  // console, where Ctrl-Z is typed with ENTER and its echo ends the line.
+  virtual bool TypedEndLeavesLineOpen() { return false; }
 
   // The low 32 bits of the high-resolution counter, or the millisecond tick
   // count where no such counter is available.
@@ -176,6 +195,10 @@ class Platform {
   // input or a second interrupt. There is no window in which an
   // interruption that arrives just before a read starts to wait is missed.
   virtual void BeginEntry() {}
+
+  // True iff an interruption has arrived since the last BeginEntry(): the
+  // one that ends a wait for standard input.
+  virtual bool InterruptedSinceEntry() { return false; }
 
   // If the run was interrupted, ends the process the way that interruption
   // would have ended it, after restoring the terminal: on POSIX by the

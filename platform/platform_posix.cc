@@ -51,6 +51,13 @@ sig_atomic_t g_entry_mark = 0;
 // The self-pipe: each interruption writes a byte, so that a wait in poll()
 // that starts just after the signal still wakes up.
 std::array<int, 2> g_wake = {-1, -1};
+// Once a caught hang-up has come, standard output is this descriptor
+// (/dev/null): a write that was about to start then ends at once instead of
+// waiting for a terminal stopped by XOFF. -1 while not armed.
+int g_dropped_output = -1;
+// A write to standard output failed in a program that has a record to
+// save: the dialogue is over (Platform::OutputLost()).
+volatile sig_atomic_t g_output_lost = 0;
 // Standard input is a terminal whose settings this process changes.
 volatile sig_atomic_t g_terminal = 0;
 // The echo is meant to be off now (the program types, no prompt shows).
@@ -97,6 +104,9 @@ void RestoreTerminal() {
 
 extern "C" void OnInterruption(int sig) {
   const int saved = errno;
+  if (IsHangUp(sig) && g_dropped_output >= 0) {
+    (void)::dup2(g_dropped_output, STDOUT_FILENO);
+  }
   if (IsHangUp(sig) || g_signal == 0) g_signal = sig;
   g_arrivals = g_arrivals + 1;
   if (g_wake[1] >= 0) {
@@ -120,7 +130,7 @@ extern "C" void OnContinue(int /*sig*/) {
   errno = saved;
 }
 
-void Handle(int sig, void (*handler)(int));
+void Handle(int sig, void (*handler)(int), bool restart = true);
 
 // The stop key: the shell gets the terminal as it was, and the program's
 // settings come back when it continues.
@@ -146,12 +156,38 @@ bool InheritedIgnored(int sig) {
   return ::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN;
 }
 
-void Handle(int sig, void (*handler)(int)) {
+// Without `restart`, a call that the signal interrupts fails with EINTR
+// instead of starting again, so a write blocked on a stopped terminal ends.
+void Handle(int sig, void (*handler)(int), bool restart) {
   struct sigaction action {};
   action.sa_handler = handler;
   ::sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
+  action.sa_flags = restart ? SA_RESTART : 0;
   (void)::sigaction(sig, &action, nullptr);
+}
+
+// True iff the default action of `sig` ends the process (with or without a
+// core dump), rather than ignoring it or stopping or continuing it.
+bool EndsTheProcessByDefault(int sig) {
+  switch (sig) {
+    case SIGCHLD:
+    case SIGCONT:
+    case SIGSTOP:
+    case SIGTSTP:
+    case SIGTTIN:
+    case SIGTTOU:
+    case SIGURG:
+    case SIGWINCH:
+    case SIGKILL:
+      return false;
+    default:
+      return true;
+  }
+}
+
+bool HasDefaultAction(int sig) {
+  struct sigaction old {};
+  return ::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_DFL;
 }
 
 // The self-pipe, on descriptors above the standard three: one of those
@@ -332,11 +368,12 @@ class FdSource : public ByteSource {
     }
   }
 
-  // Standard input after a hang-up reads as ended; an interruption ends a
-  // wait without ending the stream. The echo goes off once a read of the
-  // terminal has returned, until the next BeginEntry().
+  // Standard input after a hang-up, or once standard output is lost, reads
+  // as ended; an interruption ends a wait without ending the stream. The
+  // echo goes off once a read of the terminal has returned, until the next
+  // BeginEntry().
   void FillStandardInput() {
-    if (IsHangUp(g_signal)) {
+    if (IsHangUp(g_signal) || g_output_lost != 0) {
       ended_ = true;
       return;
     }
@@ -410,8 +447,19 @@ std::string TemporaryName(const std::string& name) {
 
 // True iff the current directory refuses to lose an entry whatever the
 // permissions say (append-only or immutable): a temporary file made there
-// could never be removed again.
+// could never be removed again. statx() tells without opening the
+// directory, which a directory that cannot be listed would refuse; the
+// flags ioctl is for systems without it.
 bool DirectoryKeepsEveryName() {
+#if defined(__linux__) && defined(STATX_ATTR_APPEND)
+  struct statx info {};
+  if (::statx(AT_FDCWD, ".", 0, 0, &info) == 0) {
+    constexpr std::uint64_t kKeeps = STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE;
+    if ((info.stx_attributes & kKeeps) != 0) return true;
+    // Both attributes known, and neither set.
+    if ((info.stx_attributes_mask & kKeeps) == kKeeps) return false;
+  }
+#endif
 #if defined(__linux__) && defined(FS_IOC_GETFLAGS)
   const int dir = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return false;
@@ -426,6 +474,18 @@ bool DirectoryKeepsEveryName() {
 
 bool IsPermissionError(int err) { return err == EACCES || err == EPERM; }
 
+// The permission bits the report replacing `name` gets: those of the
+// regular file it replaces, with the owner's write bit, so that a private
+// report stays private; nothing when there is no such file (a new file
+// gets 0666 less the umask, as any other).
+std::optional<mode_t> ModeToKeep(const std::string& name) {
+  struct stat info {};
+  if (::lstat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    return std::nullopt;
+  }
+  return (info.st_mode & 0777) | S_IWUSR;
+}
+
 // Writes `contents` under a fresh temporary name beside `name`, flushes it
 // to the disk and renames it over `name`. On failure the temporary file is
 // gone and *err holds the reason.
@@ -433,11 +493,14 @@ bool ReplaceByRename(const std::string& name, std::string_view contents,
                      int* err) {
   std::string temporary;
   int fd = -1;
+  const std::optional<mode_t> keep = ModeToKeep(name);
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     temporary = TemporaryName(name);
-    // 0666 less the umask, as for any newly created file.
+    // A file that replaces another is made private until it has that
+    // file's bits; a new one gets 0666 less the umask, as any new file.
     fd = ::open(temporary.c_str(),
-                O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+                O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                keep ? 0600 : 0666);
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) {
@@ -445,7 +508,8 @@ bool ReplaceByRename(const std::string& name, std::string_view contents,
     return false;
   }
   const ReportCalls& calls = ReportFileCalls();
-  bool ok = WriteAll(fd, contents, calls.write) && calls.fsync(fd) == 0;
+  bool ok = (!keep || ::fchmod(fd, *keep) == 0) &&
+            WriteAll(fd, contents, calls.write) && calls.fsync(fd) == 0;
   int saved = errno;
   if (::close(fd) != 0 && ok) {
     ok = false;
@@ -464,7 +528,9 @@ bool ReplaceByRename(const std::string& name, std::string_view contents,
 
 // Overwrites the existing regular file `name` itself: for a directory where
 // no temporary file can be made or renamed. A symbolic link is not
-// followed. *opened tells whether the file could be opened for it.
+// followed, and a file with other names (hard links) is refused, since its
+// contents are those of the other names too (EMLINK). *opened tells whether
+// the file could be opened for it.
 bool OverwriteInPlace(const std::string& name, std::string_view contents,
                       bool* opened, int* err) {
   *opened = false;
@@ -482,6 +548,11 @@ bool OverwriteInPlace(const std::string& name, std::string_view contents,
     return false;
   }
   *opened = true;
+  if (info.st_nlink > 1) {
+    *err = EMLINK;
+    ::close(fd);
+    return false;
+  }
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   const ReportCalls& calls = ReportFileCalls();
@@ -526,7 +597,7 @@ class PosixPlatform : public Platform {
   PosixPlatform& operator=(const PosixPlatform&) = delete;
 
   void Write(std::string_view bytes) override {
-    if (IsHangUp(g_signal)) return;
+    if (IsHangUp(g_signal) || g_output_lost != 0) return;
     if (!WriteAll(STDOUT_FILENO, bytes)) {
       const int err = errno;
       // A terminal that has gone away (hung up) fails writes with EIO.
@@ -534,12 +605,23 @@ class PosixPlatform : public Platform {
         TerminalGone();
         return;
       }
-      WriteError(std::string("nie mozna pisac na standardowe wyjscie: ") +
-                 ErrnoText(err));
+      // A hang-up that came during the write has already ended it.
+      if (IsHangUp(g_signal)) return;
+      // The interrupt key ends every program of a pipeline, so the reader
+      // may be gone because of an interruption: that then ends the run.
+      if (catch_hang_up_) {
+        g_output_lost = 1;
+        if (g_signal == 0) WriteError(OutputError(err));
+        return;
+      }
+      if (g_signal != 0) DieBy(g_signal);
+      WriteError(OutputError(err));
       RestoreTerminal();
       ::_exit(1);
     }
   }
+
+  bool OutputLost() override { return g_output_lost != 0; }
 
   void WriteError(std::string_view line) override { ErrorLine(line); }
 
@@ -549,7 +631,7 @@ class PosixPlatform : public Platform {
   // pauses keeps its cadence (cadence.h), so a typed line of n characters
   // takes n pauses and not n pauses plus n wake-ups.
   void SleepMs(std::uint32_t ms) override {
-    if (g_signal != 0) return;
+    if (g_signal != 0 || g_output_lost != 0) return;
     timespec now{};
     if (::clock_gettime(CLOCK_MONOTONIC, &now) != 0) {
       SleepRelative(ms);
@@ -568,6 +650,8 @@ class PosixPlatform : public Platform {
     }
     if (err != 0 && err != EINTR) SleepRelative(ms);
   }
+
+  bool TypedEndLeavesLineOpen() override { return g_terminal != 0; }
 
   std::uint32_t ClockCounter() override {
     timespec now{};
@@ -648,11 +732,26 @@ class PosixPlatform : public Platform {
     return IsHangUp(sig) ? Interruption::kHangUp : Interruption::kInterrupt;
   }
 
+  // A caught hang-up ends a write to standard output that waits (for a
+  // terminal stopped by XOFF, a pipe nobody reads): the handler interrupts
+  // it and points standard output at /dev/null, so the write is abandoned
+  // as every later one is.
   void CatchHangUp() override {
     catch_hang_up_ = true;
-    if (!sighup_ignored_) Handle(SIGHUP, OnInterruption);
-    if (!sigterm_ignored_) Handle(SIGTERM, OnInterruption);
+    if (g_dropped_output < 0) {
+      g_dropped_output = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+      if (g_dropped_output >= 0 && g_dropped_output <= STDERR_FILENO) {
+        // Not one of the standard three, which must stay as they were.
+        const int moved = ::fcntl(g_dropped_output, F_DUPFD_CLOEXEC, 3);
+        ::close(g_dropped_output);
+        g_dropped_output = moved;
+      }
+    }
+    if (!sighup_ignored_) Handle(SIGHUP, OnInterruption, /*restart=*/false);
+    if (!sigterm_ignored_) Handle(SIGTERM, OnInterruption, /*restart=*/false);
   }
+
+  bool InterruptedSinceEntry() override { return g_arrivals != g_entry_mark; }
 
   void BeginEntry() override {
     g_entry_mark = g_arrivals;
@@ -683,15 +782,22 @@ class PosixPlatform : public Platform {
     ApplyTerminal();
   }
 
-  // The signals that end or stop the process restore the terminal first;
-  // continuing applies the program's settings again. A signal inherited as
-  // ignored stays ignored.
+  // Every signal that would end the process with the echo off puts the
+  // settings back first; one that is ignored or has a handler (the
+  // interrupt key's, a sanitizer's) is left as it is. Continuing applies the
+  // program's settings again; a stop key inherited as ignored stays ignored.
   static void HandleTerminalSignals() {
-    for (int sig : {SIGHUP, SIGTERM, SIGQUIT}) {
-      if (!InheritedIgnored(sig)) Handle(sig, OnFatal);
+    for (int sig = 1; sig < NSIG; ++sig) {
+      if (EndsTheProcessByDefault(sig) && HasDefaultAction(sig)) {
+        Handle(sig, OnFatal);
+      }
     }
     if (!InheritedIgnored(SIGTSTP)) Handle(SIGTSTP, OnStop);
     Handle(SIGCONT, OnContinue);
+  }
+
+  static std::string OutputError(int err) {
+    return "nie mozna pisac na standardowe wyjscie: " + ErrnoText(err);
   }
 
   // Standard output is a terminal that has hung up.

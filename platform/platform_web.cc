@@ -1,15 +1,17 @@
 // The platform in a web page (WebAssembly). The page hands every run a host
-// object (Module.iloHost) that owns the terminal, the clock and the browser's
-// storage; this file turns the Platform calls into calls of that host. Reads
-// and pauses wait for the host's promises through Asyncify, so the drill's
-// code stays as it is and the page stays responsive while it waits.
+// object (Module.iloHost) that owns the page's view and input, the clock and
+// the browser's storage; this file turns the Platform calls into calls of that
+// host. Reads and pauses wait for the host's promises through Asyncify, so the
+// drill's code stays as it is and the page stays responsive while it waits.
 //
 // The host, in JavaScript terms:
 //   write(bytes)            standard output, shown at once
 //   writeError(bytes)       one line of standard error, without its line end
-//   read(max) -> Promise<Uint8Array or null>   the next bytes typed, at most
+//   read(max) -> Promise<Uint8Array or null>   the next bytes sent, at most
 //                           max; an empty array is the end of input (Ctrl-D),
-//                           null a read that an interruption ended
+//                           null a read that an interruption ended (the page
+//                           ends every read after its Stop control: one
+//                           press ends the run, the closing pause included)
 //   now() -> ms             a monotonic clock with sub-millisecond resolution
 //   clockNs() -> ns         optional: the high-resolution counter in ns; now()
 //                           in ns where it is missing
@@ -133,27 +135,33 @@ std::uint64_t NowNs() {
   return ms > 0 ? static_cast<std::uint64_t>(ms * 1e6) : 0;
 }
 
-// Standard input: what the page's terminal sends, a line at a time. As on a
-// console, the end of input (Ctrl-D) is final once it has been read; a read
-// that an interruption ends reads as the end this once, and the next read
-// waits again.
+// Standard input: the lines the page's input sends. As on a console, the
+// end of input (Ctrl-D) is final once it has been read. A read that an
+// interruption ends reads as the end until the next entry is announced, so
+// a reader that looks at its input more than once before it returns (a
+// line reader peeks twice) sees the same end every time and never waits
+// again for that entry.
 class TerminalSource : public ByteSource {
  public:
   TerminalSource() : buffer_(kReadBufferSize) {}
 
   std::string_view Peek() override {
-    if (begin_ == end_ && !ended_) {
+    if (begin_ == end_ && !ended_ && !interrupted_) {
       begin_ = end_ = 0;
       const int size = ilo_host_read(buffer_.data(), kReadBufferSize);
       if (size == 0) ended_ = true;
+      if (size < 0) interrupted_ = true;
       if (size > 0) end_ = static_cast<std::size_t>(size);
     }
     return {buffer_.data() + begin_, end_ - begin_};
   }
 
+  // A new entry: a read may wait again.
+  void BeginEntry() { interrupted_ = false; }
+
   void Consume(std::size_t n) override { begin_ += n; }
 
-  // Reading from the page's terminal cannot fail; only a reader that gives
+  // Reading from the page's input cannot fail; only a reader that gives
   // the stream up makes it count as failed.
   bool Failed() const override { return failed_; }
 
@@ -168,6 +176,7 @@ class TerminalSource : public ByteSource {
   std::size_t end_ = 0;
   bool ended_ = false;
   bool failed_ = false;
+  bool interrupted_ = false;  // the last read was ended by an interruption
 };
 
 // A file of the browser's storage, copied whole when it is opened.
@@ -281,7 +290,10 @@ class WebPlatform : public Platform {
   // run closes (and saves its report) before the page is gone.
   void CatchHangUp() override { ilo_host_catch_hang_up(); }
 
-  void BeginEntry() override { ilo_host_begin_entry(); }
+  void BeginEntry() override {
+    input_.BeginEntry();
+    ilo_host_begin_entry();
+  }
 
   // The page ends the run: nothing after this point runs, as a console
   // program ends at Ctrl-C.

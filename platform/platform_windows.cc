@@ -161,6 +161,9 @@ struct Controls {
   std::atomic<int> interruption{static_cast<int>(Interruption::kNone)};
   std::atomic<unsigned> count{0};  // interruptions so far
   std::atomic<bool> catch_hang_up{false};
+  // A write to standard output failed in a run that has a record to save
+  // (Platform::OutputLost()).
+  std::atomic<bool> output_lost{false};
   // Manual-reset events: set at the first interruption, at a hang-up, and
   // at each interruption since the last BeginEntry.
   HANDLE interrupted = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -322,6 +325,11 @@ class HandleSource : public ByteSource {
 
  private:
   void Fill() {
+    if (standard_input_ && TheControls().output_lost) {
+      begin_ = end_ = 0;
+      ended_ = true;
+      return;
+    }
     if (waitable_) {
       FillWaiting();
       return;
@@ -560,6 +568,7 @@ class WindowsPlatform : public Platform {
     Controls& c = TheControls();
     c.interruption = static_cast<int>(Interruption::kNone);
     c.catch_hang_up = false;
+    c.output_lost = false;
     for (HANDLE event : {c.interrupted, c.hung_up, c.entry_woken}) {
       if (event != nullptr) (void)::ResetEvent(event);
     }
@@ -590,7 +599,10 @@ class WindowsPlatform : public Platform {
   // such a start themselves, so what shows, and when, is the same.
   void Write(std::string_view bytes) override {
     // After a caught hang-up there is no console to write to.
-    if (CurrentInterruption() == Interruption::kHangUp) return;
+    if (CurrentInterruption() == Interruption::kHangUp ||
+        TheControls().output_lost) {
+      return;
+    }
     const bool switched = TheControls().saved_code_page != 0;
     if (!switched && held_.empty()) {
       WriteOrExit(bytes);
@@ -632,6 +644,7 @@ class WindowsPlatform : public Platform {
   // layer does, so a typed line of n characters takes n pauses and not n
   // pauses plus n wake-ups.
   void SleepMs(std::uint32_t ms) override {
+    if (TheControls().output_lost) return;
     const std::uint64_t now = CounterNs();
     if (now == 0) {
       ::Sleep(ms);
@@ -717,13 +730,20 @@ class WindowsPlatform : public Platform {
     return ok;
   }
 
+  bool OutputLost() override { return TheControls().output_lost; }
+
   Interruption Interrupted() override { return CurrentInterruption(); }
 
   void CatchHangUp() override { TheControls().catch_hang_up = true; }
 
+  bool InterruptedSinceEntry() override {
+    return TheControls().count != entry_count_;
+  }
+
   // What was typed while no prompt showed is discarded and the console
   // echoes again (the reads turn the echo off; see HandleSource).
   void BeginEntry() override {
+    entry_count_ = TheControls().count;
     (void)::ResetEvent(TheControls().entry_woken);
     input_.BeginEntry();
     if (input_console_ != nullptr) {
@@ -743,19 +763,40 @@ class WindowsPlatform : public Platform {
   }
 
  private:
-  // A console that has gone counts as a hang-up; any other failed write ends
-  // the run with status 1.
+  // A console that has gone counts as a hang-up. Any other failed write
+  // (ERROR_NO_DATA or ERROR_BROKEN_PIPE once the reader of a pipe has gone,
+  // which Ctrl-C on a pipeline also brings about) ends the dialogue of a
+  // run that has a record to save, and ends any other run: by the pending
+  // interruption, else with status 1.
   void WriteOrExit(std::string_view bytes) {
     if (!WriteAll(output_, bytes)) {
       const DWORD error = ::GetLastError();
+      Controls& c = TheControls();
       if (output_is_console_) {
-        if (TheControls().catch_hang_up) {
+        if (c.catch_hang_up) {
           Raise(Interruption::kHangUp);
           return;
         }
         RestoreConsoleState();
         ::ExitProcess(STATUS_CONTROL_C_EXIT);
       }
+      // Ctrl-C reaches every program of the pipeline, this one on a thread
+      // of the system's that may not have run yet when the reader's end is
+      // already gone: a moment is given for it.
+      if ((error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE) &&
+          c.interrupted != nullptr) {
+        (void)::WaitForSingleObject(c.interrupted, 100);
+      }
+      const bool interrupted = CurrentInterruption() != Interruption::kNone;
+      if (c.catch_hang_up) {
+        c.output_lost = true;
+        if (!interrupted) {
+          WriteError("nie mozna pisac na standardowe wyjscie: " +
+                     ErrorText(error));
+        }
+        return;
+      }
+      if (interrupted) ExitForInterruption();
       WriteError("nie mozna pisac na standardowe wyjscie: " + ErrorText(error));
       RestoreConsoleState();
       ::_exit(1);
@@ -774,6 +815,7 @@ class WindowsPlatform : public Platform {
   HandleSource input_;
   bool output_is_console_ = false;
   HANDLE input_console_ = nullptr;  // standard input, if a console
+  unsigned entry_count_ = 0;        // interruptions at the last BeginEntry
   std::string held_;                // the unfinished start of a UTF-8 character
   PauseTimer timer_;
   std::uint64_t last_deadline_ns_ = 0;  // of the last pause, 0 before any

@@ -104,6 +104,11 @@ void FakePlatform::RunOutOfMemoryAtInput(std::size_t offset) {
   input_->stops.insert(offset);
 }
 
+void FakePlatform::InterruptInFile(const std::string& name, int opening,
+                                   std::size_t offset, Interruption kind) {
+  file_interruptions_[name] = {opening, offset, kind};
+}
+
 void FakePlatform::Arrive(Interruption kind) {
   events_.push_back({Event::kInterruption, std::string(), 0, kind});
   if (kind == Interruption::kHangUp && !hang_up_caught_) throw HungUp();
@@ -244,9 +249,28 @@ std::unique_ptr<ByteSource> FakePlatform::OpenForReading(
   }
   // Small chunks, so that the readers cross buffer boundaries. Files can
   // seek, as real ones do.
-  return std::make_unique<StringSource>(
+  auto source = std::make_unique<StringSource>(
       it->second, 7, failing_reads.count(name) != 0, /*seekable=*/true,
       failing_seeks.count(name) != 0);
+  std::optional<FileInterruption> interruption;
+  const int opening = ++file_opens_[name];
+  if (auto found = file_interruptions_.find(name);
+      found != file_interruptions_.end() && found->second.opening == opening) {
+    interruption = found->second;
+    source->stops.insert(interruption->offset);
+  }
+  files_read_to[name];
+  source->on_wait = [this, name, interruption](std::size_t position) mutable {
+    std::size_t& furthest = files_read_to[name];
+    furthest = std::max(furthest, position);
+    if (interruption && position == interruption->offset) {
+      const Interruption kind = interruption->kind;
+      interruption.reset();  // it arrives once
+      Arrive(kind);
+    }
+    return false;
+  };
+  return source;
 }
 
 void FakePlatform::ResetAttributes(const std::string& name) {

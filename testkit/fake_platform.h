@@ -107,6 +107,14 @@ class FakePlatform : public Platform {
   // Holding the line that standard input is at when `offset` bytes have
   // been consumed runs out of memory (std::bad_alloc).
   void RunOutOfMemoryAtInput(std::size_t offset);
+  // The interruption arrives while the file `name` is read for the
+  // `opening`-th time (1 for the first), once its first `offset` bytes have
+  // been taken.
+  void InterruptInFile(const std::string& name, int opening, std::size_t offset,
+                       Interruption kind = Interruption::kInterrupt);
+  // Standard input is a terminal where Ctrl-D ends the input
+  // (TypedEndLeavesLineOpen()).
+  bool terminal_input = false;
 
   // Files of the current directory.
   std::map<std::string, std::string> files;
@@ -128,6 +136,8 @@ class FakePlatform : public Platform {
   const std::vector<std::string>& error_lines() const { return error_lines_; }
   int clock_reads() const { return clock_reads_; }
   int opens() const { return opens_; }
+  // How far into each file a reader has asked for bytes, at most.
+  std::map<std::string, std::size_t> files_read_to;
   std::vector<std::string> attribute_resets;
   // Each text announced through WillType, with how many writes to standard
   // output came before it.
@@ -156,9 +166,11 @@ class FakePlatform : public Platform {
   void ResetAttributes(const std::string& name) override;
   bool ReplaceFile(const std::string& name, std::string_view contents,
                    std::string* error) override;
+  bool TypedEndLeavesLineOpen() override { return terminal_input; }
   Interruption Interrupted() override { return interrupted_; }
   void CatchHangUp() override { hang_up_caught_ = true; }
   void BeginEntry() override;
+  bool InterruptedSinceEntry() override { return arrivals_ != entry_mark_; }
 
  private:
   void Arrive(Interruption kind);
@@ -173,6 +185,13 @@ class FakePlatform : public Platform {
   std::size_t sleeps_ = 0;
   std::map<std::size_t, Interruption> pause_interruptions_;
   std::multimap<std::size_t, Interruption> input_interruptions_;
+  struct FileInterruption {
+    int opening;
+    std::size_t offset;
+    Interruption kind;
+  };
+  std::map<std::string, int> file_opens_;
+  std::map<std::string, FileInterruption> file_interruptions_;
   std::size_t out_of_memory_at_ = static_cast<std::size_t>(-1);
   std::vector<Event> events_;
   std::size_t writes_made_ = 0;  // kWrite events so far

@@ -22,10 +22,14 @@ class PlatformWrapper : public Platform {
   Platform& target() const { return target_; }
 
   void Write(std::string_view bytes) override { target_.Write(bytes); }
+  bool OutputLost() override { return target_.OutputLost(); }
   void WriteError(std::string_view line) override { target_.WriteError(line); }
   ByteSource& Input() override { return target_.Input(); }
   void SleepMs(std::uint32_t ms) override { target_.SleepMs(ms); }
   void WillType(std::string_view text) override { target_.WillType(text); }
+  bool TypedEndLeavesLineOpen() override {
+    return target_.TypedEndLeavesLineOpen();
+  }
   std::uint32_t ClockCounter() override { return target_.ClockCounter(); }
   bool IsPresentFile(const std::string& name) override {
     return target_.IsPresentFile(name);
@@ -44,6 +48,9 @@ class PlatformWrapper : public Platform {
   Interruption Interrupted() override { return target_.Interrupted(); }
   void CatchHangUp() override { target_.CatchHangUp(); }
   void BeginEntry() override { target_.BeginEntry(); }
+  bool InterruptedSinceEntry() override {
+    return target_.InterruptedSinceEntry();
+  }
   void ExitForInterruption() override { target_.ExitForInterruption(); }
 
  private:

@@ -5,8 +5,11 @@
 # README), builds the console side of the dialogue comparison natively, and
 # runs the page's tests with node's test runner: the dialogue of every
 # program in the web module against the console routines on the same input
-# and clock values, the console's cooked mode, Stop and the browser storage,
-# and the page itself in Debian's Chromium, headless, from disk.
+# and clock values, the page's entries, Stop, the display's reading of bytes
+# and the browser storage; and the page itself in Debian's Chromium,
+# headless: from disk, on a phone and a tablet with touch, by the keyboard
+# alone, under axe-core (from web/package-lock.json), and served over http
+# and then offline.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 started=$(date +%s)
@@ -33,7 +36,8 @@ step "The page's npm packages (web/package-lock.json)"
 step "The page: cmake --workflow --preset web"
 rm -rf build/web
 cmake --workflow --preset web
-ls -l build/web/iloczynek.html
+ls -l build/web/iloczynek.html build/web/iloczynek.webmanifest \
+  build/web/iloczynek-sw.js
 
 step "The console routines' side of the comparison"
 rm -rf build/web-reference

@@ -83,6 +83,11 @@ int Ilo10MainFrom(Platform& platform, const RunStart& start) {
       CountMessageLines(platform, kPraiseFile, log);
   const std::int32_t scold_lines = CountMessageLines(platform, kScoldFile, log);
   const std::int32_t shared_lines = std::min(praise_lines, scold_lines);
+  // Interrupted while the files were counted: nothing was judged.
+  if (platform.Interrupted() != Interruption::kNone) {
+    platform.Write(kLineEnd);
+    return RunStatus(platform);
+  }
 
   Tally tally{start.question, start.right, start.wrong};
   RunLineDrill(

@@ -1,7 +1,8 @@
-// What a run of a drill sees of the page: a console in cooked mode on top of
-// the terminal, the clock, the Stop control and the files kept in the
-// browser's storage. The module's platform layer (platform/platform_web.cc)
-// calls a RunHost; the page feeds it the terminal's keys.
+// What a run of a drill sees of the page: a console that takes whole lines
+// from the page's input, the clock, the Stop control and the files kept in
+// the browser's storage. The module's platform layer
+// (platform/platform_web.cc) calls a RunHost; the page hands it the lines
+// the pupil sends.
 //
 // Loaded as a plain script in the page (it sets globalThis.IloczynekHost)
 // and as a CommonJS module by the tests under node.
@@ -28,67 +29,68 @@
     }
   }
 
-  // An escape sequence from the terminal (arrows, function keys): a console
-  // in cooked mode would put it into the line; here it is left out.
-  const ESCAPE_SEQUENCE = /^\x1b(?:\[[0-?]*[ -/]*[@-~]|O.|.)?/su;
-
   class RunHost {
-    // output: { write(bytes | string) } - the terminal.
+    // output: { write(bytes), echo(text) } - the page's view: the
+    //   program's bytes as they come, and the entry as the console echoes it.
     // files: a FileStore.
     // now: the monotonic clock in milliseconds.
-    constructor({ output, files, now = () => performance.now() }) {
+    // onWait(waiting): told true when the program starts to wait for an
+    //   entry it has announced (a prompt or the closing pause), false when
+    //   that wait ends.
+    constructor({ output, files, now = () => performance.now(), onWait = () => {} }) {
       this.output = output;
       this.files = files;
       this.now = now;
-      this.line = []; // the characters of the line being typed
-      this.lines = []; // finished lines (Uint8Array); an empty one is Ctrl-D
+      this.onWait = onWait;
+      this.lines = []; // entries sent (Uint8Array); an empty one is Ctrl-D
       this.pending = EMPTY; // the rest of a line read in part
       this.reader = null; // { resolve, max } while the program waits
       this.sleeper = null; // { resolve, timer } while the program pauses
-      this.stopped = false; // the interrupt key has been pressed
+      this.stopped = false; // the Stop control (or Ctrl-C) has been used
       this.catchesHangUp = false; // the program has a report to save
       this.hungUp = false; // the page is going away
-      // An interrupt that came after the last announced entry and has not
-      // yet ended a read.
-      this.interruptForEntry = false;
-      // Until the program announces its first entry, every key is taken as
-      // a console takes type-ahead, and an interrupt ends every read. After
-      // that, keys count only while an entry is open (from its announcement
-      // to the next pause), and an interrupt ends only the read of the entry
-      // it came after.
-      this.entriesAnnounced = false;
-      this.entryOpen = true;
+      // From an announced entry to the next pause: a blank line at a number
+      // prompt is read on while the prompt stays, as on a console.
+      this.entryOpen = false;
     }
 
-    // --- The terminal's side -------------------------------------------
+    // --- The page's side ---------------------------------------------
 
-    // Keys as the terminal sends them (xterm.js onData).
-    key(data) {
-      let rest = String(data);
-      while (rest.length > 0) {
-        if (rest[0] === "\x1b") {
-          const match = ESCAPE_SEQUENCE.exec(rest);
-          rest = rest.slice(match[0].length);
-          continue;
-        }
-        const ch = String.fromCodePoint(rest.codePointAt(0));
-        rest = rest.slice(ch.length);
-        if (ch === "\r" && rest[0] === "\n") rest = rest.slice(1);
-        if (ch === "\x03") {
-          this.interrupt();
-          continue;
-        }
-        if (!this.acceptsKeys()) continue;
-        this.editLine(ch);
-      }
+    // True while the program waits for the entry it announced: the page
+    // shows its input then, and only then.
+    waiting() {
+      return this.reader !== null && this.entryOpen;
+    }
+
+    // The pupil's line, sent with Enter: echoed as the console would, and
+    // read with its LF. Ignored while the program is not waiting for one,
+    // so nothing is typed ahead.
+    submit(text) {
+      if (!this.waiting()) return false;
+      this.output.echo(String(text));
+      this.lines.push(encoder.encode(String(text) + "\n"));
       this.deliver();
+      return true;
     }
 
-    // The Stop control: the interrupt key of the console. Pressed again,
-    // it ends the read that waits then (the closing pause).
+    // Ctrl-D: the line typed so far without a line end, or at the start of
+    // a line the end of input.
+    endInput(text = "") {
+      if (!this.waiting()) return false;
+      const line = encoder.encode(String(text));
+      if (line.length > 0) this.output.echo(String(text), false);
+      this.lines.push(line);
+      if (line.length > 0) this.lines.push(EMPTY);
+      this.deliver();
+      return true;
+    }
+
+    // The Stop control: the interrupt key of the console. On the page one
+    // press ends the run wherever it is: the typing stops, and every read
+    // from now on (the prompt's, the closing pause's) ends at once,
+    // however many times the program looks at its input.
     interrupt() {
       this.stopped = true;
-      this.interruptForEntry = true;
       this.deliver();
       this.wake();
     }
@@ -114,50 +116,13 @@
       resolve();
     }
 
-    acceptsKeys() {
-      return !this.entriesAnnounced || this.entryOpen;
-    }
-
-    editLine(ch) {
-      switch (ch) {
-        case "\r":
-        case "\n":
-          this.output.write("\r\n");
-          this.lines.push(encoder.encode(this.line.join("") + "\n"));
-          this.line = [];
-          break;
-        case "\x7f":
-        case "\b":
-          if (this.line.length > 0) {
-            this.line.pop();
-            this.output.write("\b \b");
-          }
-          break;
-        case "\x04":
-          // Ctrl-D: sends the line typed so far without a line end; at the
-          // start of a line that is nothing, which the program reads as the
-          // end of input.
-          this.lines.push(encoder.encode(this.line.join("")));
-          this.line = [];
-          break;
-        case "\x15":
-          // Ctrl-U: the whole line is erased.
-          this.output.write("\b \b".repeat(this.line.length));
-          this.line = [];
-          break;
-        default:
-          if (ch < " " && ch !== "\t") return;
-          this.line.push(ch);
-          this.output.write(ch);
-      }
-    }
-
     deliver() {
       if (!this.reader) return;
       const bytes = this.take(this.reader.max);
       if (bytes === undefined) return;
       const { resolve } = this.reader;
       this.reader = null;
+      this.onWait(false);
       resolve(bytes);
     }
 
@@ -165,10 +130,7 @@
     // interrupt ends the read; undefined while there is nothing yet.
     take(max) {
       if (this.hungUp) return EMPTY;
-      if (this.interruptForEntry || (this.stopped && !this.entriesAnnounced)) {
-        this.interruptForEntry = false;
-        return null;
-      }
+      if (this.stopped) return null;
       let chunk = this.pending;
       if (chunk.length === 0) {
         if (this.lines.length === 0) return undefined;
@@ -188,20 +150,22 @@
     writeError(bytes) {
       if (this.hungUp) return;
       this.output.write(bytes);
-      this.output.write("\r\n");
+      this.output.write(encoder.encode("\r\n"));
     }
 
     // Resolves to the bytes read, at most max: an empty array at the end of
-    // input (Ctrl-D), null when an interrupt ended the read (the input
-    // goes on).
+    // input (Ctrl-D), null when an interrupt ended the read.
     read(max) {
       const bytes = this.take(max);
       if (bytes !== undefined) return Promise.resolve(bytes);
       return new Promise((resolve) => {
         this.reader = { resolve, max };
+        if (this.entryOpen) this.onWait(true);
       });
     }
 
+    // The program types: what it asked for has been answered, and the
+    // input stays away until it announces the next entry.
     sleepUntil(deadlineMs) {
       this.entryOpen = false;
       if (this.stopped) return Promise.resolve();
@@ -226,13 +190,10 @@
       this.catchesHangUp = true;
     }
 
-    // A prompt is about to be written: what was typed while none was
-    // showing is dropped, and the keys count again.
+    // A prompt (or the closing pause) is about to be written: its read is
+    // the pupil's to answer. Nothing sent before it counts.
     beginEntry() {
-      this.entriesAnnounced = true;
       this.entryOpen = true;
-      this.interruptForEntry = false;
-      this.line = [];
       this.lines = [];
       this.pending = EMPTY;
     }
@@ -302,7 +263,7 @@
     read(name) {
       try {
         const bytes = this.get(name);
-        return bytes === null ? "No such file or directory" : bytes;
+        return bytes === null ? "nie ma takiego pliku" : bytes;
       } catch (e) {
         return FileStore.reason(e);
       }
@@ -343,9 +304,15 @@
       for (const listener of this.listeners) listener(name);
     }
 
+    // Why the storage refused, in the pupil's language.
     static reason(e) {
-      if (e && e.name === "QuotaExceededError") return "No space left on device";
-      return String((e && e.message) || e);
+      if (e && e.name === "QuotaExceededError") {
+        return "brak miejsca w pamięci przeglądarki";
+      }
+      if (e && e.name === "SecurityError") {
+        return "przeglądarka nie pozwala tej stronie zapisywać danych";
+      }
+      return "błąd pamięci przeglądarki (" + String((e && e.message) || e) + ")";
     }
   }
 

@@ -1,25 +1,61 @@
-// The page: the program menu, the terminal, the Stop control and the files.
-// Runs inside the page's one module script, after xterm.js (Terminal), the
-// drills' module factory (createIloczynek) and host.js (IloczynekHost).
+// The page: the program menu, the run's view with its input, the Stop
+// control and the files. Runs inside the page's one module script, after the
+// drills' module factory (createIloczynek), host.js (IloczynekHost) and
+// view.js (IloczynekView).
 
-/* global Terminal, createIloczynek */
+/* global createIloczynek */
 
 const { RunHost, FileStore, RunInterrupted } = globalThis.IloczynekHost;
+const { ConsoleView, fileEncoding, countLines } = globalThis.IloczynekView;
 
-// The numbers are those of ilo_run in web/src/web_main.cc.
+// The nine programs, in the menu's order: the module's number for ilo_run
+// (web/src/web_main.cc), the program's name, its edition, the entry that
+// ends it, and its title for the pupil.
 const PROGRAMS = [
-  { number: 8, name: "ilo_10", version: "10.0", quits: "koniec" },
-  { number: 7, name: "ilo_08", version: "8.0", quits: "koniec" },
-  { number: 6, name: "ilo_07", version: "7.0", quits: "koniec" },
-  { number: 5, name: "ilo_06d", version: "6.0 d", quits: "-1" },
-  { number: 4, name: "ilo_06c", version: "6.0 c", quits: "-1" },
-  { number: 3, name: "ilo_06b", version: "6.0 b", quits: "-1" },
-  { number: 2, name: "ilo_06a", version: "6.0 a", quits: "-1" },
-  { number: 1, name: "ilo_05b", version: "5.0", quits: "-1" },
-  { number: 0, name: "ilo_04", version: "4.0", quits: "-1" },
+  { number: 8, name: "ilo_10", edition: "10.0", quits: "koniec",
+    title: "Tabliczka do 10 i do 30 — z oceną i raportem (10.0)" },
+  { number: 7, name: "ilo_08", edition: "8.0", quits: "koniec",
+    title: "Tabliczka do 10 — z oceną na końcu (8.0)" },
+  { number: 6, name: "ilo_07", edition: "7.0", quits: "koniec",
+    title: "Tabliczka do 10 — błędne pytanie wraca, kończy słowo koniec (7.0)" },
+  { number: 5, name: "ilo_06d", edition: "6.0 d", quits: "-1",
+    title: "Tabliczka do 10 — błędne pytanie wraca (6.0 d)" },
+  { number: 4, name: "ilo_06c", edition: "6.0 c", quits: "-1",
+    title: "Tabliczka do 10 — dobry wynik po błędzie, przerwij w każdej chwili (6.0 c)" },
+  { number: 3, name: "ilo_06b", edition: "6.0 b", quits: "-1",
+    title: "Tabliczka do 10 — dobry wynik po błędzie (6.0 b)" },
+  { number: 2, name: "ilo_06a", edition: "6.0 a", quits: "-1",
+    title: "Tabliczka do 10 — dobry wynik przed oceną (6.0 a)" },
+  { number: 1, name: "ilo_05b", edition: "5.0", quits: "-1",
+    title: "Tabliczka do 10 — z pochwałami i naganami (5.0)" },
+  { number: 0, name: "ilo_04", edition: "4.0", quits: "-1",
+    title: "Tabliczka do 10 — najprostsza (4.0)" },
 ];
 const MESSAGE_FILES = ["kpoz.txt", "kneg.txt"];
 const REPORT = "raport.txt";
+// The sample message files of the console's quick start (examples/).
+const SAMPLES = { "kpoz.txt": "/*@SAMPLE_KPOZ@*/", "kneg.txt": "/*@SAMPLE_KNEG@*/" };
+
+const $ = (id) => document.getElementById(id);
+
+// --- Words -------------------------------------------------------------
+
+const plural = new Intl.PluralRules("pl");
+const FORMS = {
+  line: { one: "wiersz", few: "wiersze", many: "wierszy", other: "wiersza" },
+  byte: { one: "bajt", few: "bajty", many: "bajtów", other: "bajta" },
+};
+// "1 wiersz", "2 wiersze", "5 wierszy".
+function counted(n, what) {
+  return n + " " + FORMS[what][plural.select(n)];
+}
+const ENCODINGS = {
+  "ascii": "znaki ASCII, bez polskich liter",
+  "utf-8": "polskie litery w UTF-8",
+  "windows-1250": "polskie litery w Windows-1250 (ANSI)",
+};
+
+// --- Storage -----------------------------------------------------------
 
 function openStorage() {
   try {
@@ -31,10 +67,8 @@ function openStorage() {
   } catch (e) {
     return {
       storage: null,
-      note:
-        "Pamiec przegladarki jest niedostepna (" +
-        FileStore.reason(e) +
-        "): pliki znikna po zamknieciu strony.",
+      note: "Pamięć przeglądarki jest niedostępna (" + FileStore.reason(e) +
+        "): pliki znikną po zamknięciu strony.",
     };
   }
 }
@@ -49,43 +83,183 @@ function prepareDrill() {
 }
 let nextDrill = prepareDrill();
 
-const $ = (id) => document.getElementById(id);
 const opened = openStorage();
 const files = new FileStore(opened.storage);
+const view = new ConsoleView({ log: $("log"), live: $("live") });
 const statusLine = $("status");
 const filesNote = $("files-note");
 const stopButton = $("stop");
 const menuButtons = [];
 let run = null; // the RunHost of the program running now
+let runProgram = null;
 let reportUrl = null;
 let reportWritten = false; // by the program running now
 files.onChange((name) => {
   if (name === REPORT && run) reportWritten = true;
 });
 
-const term = new Terminal({
-  cols: 80,
-  rows: 25,
-  screenReaderMode: true,
-  convertEol: false,
-  cursorBlink: true,
-  scrollback: 1000,
-  fontFamily: "monospace",
-  fontSize: 16,
+// --- The input at the prompt -------------------------------------------
+
+let entry = null; // the element that holds the input while the program waits
+
+function removeEntry() {
+  if (!entry) return;
+  entry.remove();
+  entry = null;
+}
+
+function entryButton(text, className, action) {
+  const button = document.createElement("button");
+  button.type = "button";
+  button.className = className;
+  button.textContent = text;
+  button.addEventListener("click", action);
+  return button;
+}
+
+// Sends the pupil's line; the input goes, and the echo stays in the log.
+function send(text) {
+  const host = run;
+  removeEntry();
+  if (host) host.submit(text);
+}
+
+// The program waits: the input (or, at the closing pause, one button)
+// stands where the prompt ends, and takes the focus.
+function showEntry() {
+  removeEntry();
+  const prompt = view.currentLine();
+  view.markEntry();
+  entry = document.createElement("span");
+  entry.className = "entry";
+  let focus;
+  if (/ENTER\.\.\.\s*$/.test(prompt)) {
+    view.announce(prompt.trim());
+    focus = entryButton("Dalej", "next", () => send(""));
+    entry.append(focus);
+  } else {
+    const input = document.createElement("input");
+    input.type = "text";
+    input.id = "answer";
+    input.inputMode = "numeric";
+    input.enterKeyHint = "send";
+    input.autocomplete = "off";
+    input.setAttribute("autocapitalize", "off");
+    input.spellcheck = false;
+    input.setAttribute("aria-label", "Odpowiedź: " + prompt.trim());
+    input.addEventListener("keydown", (event) => {
+      if (event.isComposing) return;
+      if (event.key === "Enter") {
+        event.preventDefault();
+        send(input.value);
+      } else if (event.ctrlKey && event.key.toLowerCase() === "d") {
+        // Ctrl-D, as on a console: what is typed goes without a line end;
+        // on an empty line it is the end of input.
+        event.preventDefault();
+        const host = run;
+        removeEntry();
+        if (host) host.endInput(input.value);
+      }
+    });
+    entry.append(input, entryButton("OK", "ok", () => send(input.value)));
+    if (!/poziom/i.test(prompt) && runProgram) {
+      const quit = entryButton("Koniec", "quit", () => send(runProgram.quits));
+      quit.setAttribute("aria-label", "Koniec (wysyła " + runProgram.quits + ")");
+      entry.append(quit);
+    }
+    focus = input;
+  }
+  view.log.append(entry);
+  focus.focus({ preventScroll: true });
+  entry.scrollIntoView({ block: "nearest" });
+}
+
+// --- A run -------------------------------------------------------------
+
+function setMenuEnabled(enabled) {
+  for (const button of menuButtons) button.disabled = !enabled;
+  stopButton.disabled = enabled;
+}
+
+// The host of one run: the view shows its output, the input appears while
+// it waits.
+function makeHost() {
+  return new RunHost({
+    output: view,
+    files,
+    onWait: (waiting) => (waiting ? showEntry() : removeEntry()),
+  });
+}
+
+// The page as a run starts: the menu off, the log cleared, Stop on.
+function beginRun(program, host) {
+  run = host;
+  runProgram = program;
+  reportWritten = false;
+  setMenuEnabled(false);
+  view.clear();
+  $("end-report").hidden = true;
+  statusLine.textContent = "Trwa: " + program.title + ". Kończy je " +
+    (program.quits === "koniec" ? "słowo koniec" : "liczba -1") +
+    ", przycisk Koniec albo Przerwij.";
+  document.dispatchEvent(new CustomEvent("iloczynek-started", { detail: { program } }));
+}
+
+// The page as a run ends: the summary stays in the log, the end message and
+// the report's link come into view, and the focus goes to them, not to a
+// button that a second Enter would press.
+function endRun(program, outcome) {
+  removeEntry();
+  run = null;
+  runProgram = null;
+  nextDrill = prepareDrill();
+  setMenuEnabled(true);
+  const newReport = reportWritten;
+  showFiles(newReport);
+  statusLine.textContent = outcome +
+    (newReport ? " Raport jest gotowy do pobrania." : "") +
+    " Wybierz ćwiczenie z listy.";
+  const endReport = $("end-report");
+  endReport.hidden = !newReport;
+  if (newReport) $("end-download").href = reportUrl;
+  const end = $("end");
+  end.focus({ preventScroll: true });
+  end.scrollIntoView({ block: "nearest" });
+  document.dispatchEvent(new CustomEvent("iloczynek-ended", { detail: { program, outcome } }));
+}
+
+async function start(program) {
+  if (run) return;
+  const host = makeHost();
+  beginRun(program, host);
+  let outcome;
+  try {
+    const drill = await nextDrill;
+    drill.iloHost = host;
+    const status = await drill.ccall("ilo_run", "number", ["number"],
+                                     [program.number], { async: true });
+    outcome = "Ćwiczenie " + program.edition + " zakończone" +
+      (status === 0 ? "." : " (kod wyjścia " + status + ").");
+  } catch (e) {
+    outcome = e instanceof RunInterrupted
+      ? "Ćwiczenie " + program.edition + " przerwane."
+      : "Ćwiczenie " + program.edition + " zakończyło się błędem: " + String(e) + ".";
+  }
+  endRun(program, outcome);
+}
+
+stopButton.addEventListener("click", () => {
+  if (run) run.interrupt();
 });
-term.open($("terminal"));
+
 // Ctrl-C copies a selection, as in a console window; without one it is the
 // interrupt key.
-term.attachCustomKeyEventHandler(
-  (event) =>
-    !(event.type === "keydown" && event.ctrlKey && event.key === "c" &&
-      term.hasSelection()),
-);
-term.onData((data) => {
-  if (run) run.key(data);
-});
-term.onBinary((data) => {
-  if (run) run.key(data);
+document.addEventListener("keydown", (event) => {
+  if (!run || !event.ctrlKey || event.key.toLowerCase() !== "c") return;
+  const selection = globalThis.getSelection();
+  if (selection && !selection.isCollapsed) return;
+  event.preventDefault();
+  run.interrupt();
 });
 
 // Closing the tab (or leaving the page) is the hang-up of a console
@@ -94,73 +268,21 @@ globalThis.addEventListener("pagehide", () => {
   if (run) run.hangUp();
 });
 
-stopButton.addEventListener("click", () => {
-  if (run) run.interrupt();
-  term.focus();
-});
-
-function describe(program) {
-  return "Iloczynek " + program.version + " (" + program.name + ")";
-}
-
-function setMenuEnabled(enabled) {
-  for (const button of menuButtons) button.disabled = !enabled;
-  stopButton.disabled = enabled;
-}
-
-async function start(program) {
-  if (run) return;
-  const host = new RunHost({ output: term, files });
-  run = host;
-  setMenuEnabled(false);
-  term.reset();
-  term.focus();
-  statusLine.textContent =
-    describe(program) + " dziala. Konczy go " +
-    (program.quits === "koniec" ? "slowo koniec" : "liczba -1") +
-    " albo przycisk Stop.";
-  reportWritten = false;
-  let ending;
-  try {
-    const drill = await nextDrill;
-    drill.iloHost = host;
-    const status = await drill.ccall("ilo_run", "number", ["number"],
-                                     [program.number], { async: true });
-    ending = describe(program) + " zakonczyl dzialanie" +
-             (status === 0 ? "." : " (kod wyjscia " + status + ").");
-  } catch (e) {
-    ending = e instanceof RunInterrupted
-      ? describe(program) + " zostal przerwany."
-      : describe(program) + " zakonczyl sie bledem: " + String(e) + ".";
-  }
-  run = null;
-  nextDrill = prepareDrill();
-  setMenuEnabled(true);
-  const newReport = reportWritten;
-  showFiles(newReport);
-  statusLine.textContent = ending +
-    (newReport ? " Raport jest gotowy do pobrania." : "") +
-    " Wybierz program z listy.";
-  // The keyboard goes back to the menu, at the program that just ran.
-  $("run-" + program.name).focus();
-  document.dispatchEvent(new CustomEvent("iloczynek-ended"));
-}
-
-function countLines(bytes) {
-  let lines = 0;
-  for (const byte of bytes) if (byte === 10) ++lines;
-  return bytes.length > 0 && bytes[bytes.length - 1] !== 10 ? lines + 1 : lines;
-}
+// --- Files -------------------------------------------------------------
 
 function showFiles(freshReport) {
+  let anyMessages = false;
   for (const name of MESSAGE_FILES) {
     const bytes = files.read(name);
-    $("state-" + name).textContent = typeof bytes === "string"
-      ? "brak"
-      : "wczytany: " + bytes.length + " bajtow, " + countLines(bytes) +
-        " wierszy";
-    $("remove-" + name).disabled = typeof bytes === "string";
+    const present = typeof bytes !== "string";
+    anyMessages = anyMessages || present;
+    $("state-" + name).textContent = present
+      ? "wczytany: " + counted(bytes.length, "byte") + ", " +
+        counted(countLines(bytes), "line") + "; " + ENCODINGS[fileEncoding(bytes)]
+      : "brak";
+    $("remove-" + name).disabled = !present;
   }
+  $("samples-offer").hidden = anyMessages;
   const report = files.read(REPORT);
   const link = $("download-" + REPORT);
   if (reportUrl) URL.revokeObjectURL(reportUrl);
@@ -170,8 +292,8 @@ function showFiles(freshReport) {
     link.hidden = true;
     link.removeAttribute("href");
   } else {
-    $("state-" + REPORT).textContent = "ostatni raport: " + report.length +
-      " bajtow";
+    $("state-" + REPORT).textContent = "ostatni raport: " +
+      counted(report.length, "byte");
     reportUrl = URL.createObjectURL(new Blob([report], { type: "text/plain" }));
     link.href = reportUrl;
     link.hidden = false;
@@ -179,40 +301,60 @@ function showFiles(freshReport) {
   link.classList.toggle("fresh", Boolean(freshReport));
 }
 
+function saveFile(name, bytes, shownName) {
+  const failure = files.write(name, bytes);
+  filesNote.textContent = failure
+    ? "Nie można zapisać pliku " + name + ": " + failure + "."
+    : "Plik " + shownName + " zapisany jako " + name + ".";
+  showFiles(false);
+}
+
 for (const name of MESSAGE_FILES) {
   const input = $("load-" + name);
+  $("choose-" + name).addEventListener("click", () => input.click());
   input.addEventListener("change", async () => {
     const file = input.files[0];
     input.value = "";
     if (!file) return;
-    let failure;
+    let bytes;
     try {
-      failure = files.write(name, new Uint8Array(await file.arrayBuffer()));
+      bytes = new Uint8Array(await file.arrayBuffer());
     } catch (e) {
-      failure = FileStore.reason(e);
+      filesNote.textContent = "Nie można odczytać pliku " + file.name + ".";
+      return;
     }
-    filesNote.textContent = failure
-      ? "Nie mozna zapisac pliku " + name + ": " + failure
-      : "Plik " + file.name + " zapisany jako " + name + ".";
-    showFiles(false);
+    saveFile(name, bytes, file.name);
   });
   $("remove-" + name).addEventListener("click", () => {
     const failure = files.remove(name);
     filesNote.textContent = failure
-      ? "Nie mozna usunac pliku " + name + ": " + failure
-      : "Plik " + name + " usuniety.";
+      ? "Nie można usunąć pliku " + name + ": " + failure + "."
+      : "Plik " + name + " usunięty.";
     showFiles(false);
   });
 }
+
+$("samples").addEventListener("click", () => {
+  const failures = [];
+  for (const name of MESSAGE_FILES) {
+    const failure = files.write(name, new TextEncoder().encode(SAMPLES[name]));
+    if (failure) failures.push(name + ": " + failure);
+  }
+  filesNote.textContent = failures.length > 0
+    ? "Nie można zapisać przykładów (" + failures.join("; ") + ")."
+    : "Wczytano przykładowe pliki kpoz.txt i kneg.txt.";
+  showFiles(false);
+  $("state-kpoz.txt").closest("table").querySelector("button").focus();
+});
+
+// --- The menu ----------------------------------------------------------
 
 for (const program of PROGRAMS) {
   const item = document.createElement("li");
   const button = document.createElement("button");
   button.type = "button";
   button.id = "run-" + program.name;
-  button.textContent = program.version;
-  button.title = describe(program);
-  button.setAttribute("aria-label", describe(program));
+  button.textContent = program.title;
   button.addEventListener("click", () => start(program));
   item.append(button);
   $("programs").append(item);
@@ -222,7 +364,10 @@ for (const program of PROGRAMS) {
 filesNote.textContent = opened.note;
 showFiles(false);
 // For automation and for people who want to look inside.
-globalThis.iloczynek = { term, files, PROGRAMS, get run() { return run; } };
+globalThis.iloczynek = {
+  view, files, PROGRAMS, start, beginRun, endRun, makeHost,
+  get run() { return run; },
+};
 
 // A link to "iloczynek.html#ilo_10" opens that program at once.
 const wanted = PROGRAMS.find((p) => "#" + p.name === location.hash);

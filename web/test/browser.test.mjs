@@ -5,15 +5,16 @@
 
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
-import { createServer } from "node:http";
 import { after, before, describe, test } from "node:test";
 
-import { PAGE, openBrowser, openPage, screen, typeLine, waitScreen, waitStatus } from "./page.mjs";
+import { openBrowser, openPage, screen, typeLine, waitInput, waitPause, waitScreen,
+         waitStatus } from "./page.mjs";
 
 const PROMPT = (n) => new RegExp(`^${n}\\) (\\d+) x (\\d+) =$`, "m");
 const LEVEL = /Ktory poziom wybierasz: 1 - podstawowy, 2 - rozszerzony:$/m;
 const PAUSE = /^Nacisnij klawisz ENTER\.\.\.$/m;
-const ENDED = /zakonczyl dzialanie/;
+const ENDED = /zakończone/;
+const STOPPED = /przerwane/;
 
 let browser;
 before(async () => {
@@ -29,13 +30,14 @@ async function startIlo10(page) {
   await waitScreen(page, LEVEL);
   await typeLine(page, "1");
   const [, left, right] = await waitScreen(page, PROMPT(1));
+  await waitInput(page);
   return { left: Number(left), right: Number(right), product: left * right };
 }
 
-async function download(page) {
+async function download(page, selector = "#download-raport\\.txt") {
   const [file] = await Promise.all([
     page.waitForEvent("download"),
-    page.click("#download-raport\\.txt"),
+    page.click(selector),
   ]);
   assert.equal(file.suggestedFilename(), "raport.txt");
   return readFileSync(await file.path(), "latin1");
@@ -46,14 +48,22 @@ describe("the page in Chromium", () => {
        async () => {
     const { page, seen, url } = await openPage(browser.context);
     const programs = [["ilo_10", "10.0"], ["ilo_08", "8.0"], ["ilo_07", "7.0"],
-                      ["ilo_06d", "6.0"], ["ilo_06c", "6.0"], ["ilo_06b", "6.0"],
-                      ["ilo_06a", "6.0"], ["ilo_05b", "5.0"], ["ilo_04", "4.0"]];
-    // The menu lists 10.0 first.
-    const menu = await page.$$eval("#programs button", (buttons) => buttons.map((b) => b.id));
-    assert.deepEqual(menu, programs.map(([name]) => `run-${name}`));
+                      ["ilo_06d", "6.0 d"], ["ilo_06c", "6.0 c"], ["ilo_06b", "6.0 b"],
+                      ["ilo_06a", "6.0 a"], ["ilo_05b", "5.0"], ["ilo_04", "4.0"]];
+    // The menu lists 10.0 first, each program by its title with the edition
+    // second.
+    const menu = await page.$$eval("#programs button",
+                                   (buttons) => buttons.map((b) => [b.id, b.textContent]));
+    assert.deepEqual(menu.map(([id]) => id), programs.map(([name]) => `run-${name}`));
+    assert.equal(menu[0][1], "Tabliczka do 10 i do 30 — z oceną i raportem (10.0)");
+    for (const [i, [, version]] of programs.entries()) {
+      assert.ok(menu[i][1].startsWith("Tabliczka do ") && menu[i][1].endsWith(`(${version})`),
+                menu[i][1]);
+    }
     for (const [name, version] of programs) {
       await page.click(`#run-${name}`);
-      await waitScreen(page, new RegExp(`^--== Iloczynek - wersja ${version.replace(".", "\\.")} ==--$`, "m"));
+      const edition = version.split(" ")[0].replace(".", "\\.");
+      await waitScreen(page, new RegExp(`^--== Iloczynek - wersja ${edition} ==--$`, "m"));
       if (name === "ilo_10") {
         await waitScreen(page, LEVEL);
         await typeLine(page, "1");
@@ -61,34 +71,11 @@ describe("the page in Chromium", () => {
       await waitScreen(page, PROMPT(1));
       await typeLine(page, ["ilo_10", "ilo_08", "ilo_07"].includes(name) ? "koniec" : "-1");
       const status = await waitStatus(page, ENDED);
-      assert.match(status, new RegExp(`\\(${name}\\) zakonczyl dzialanie\\.`));
+      assert.match(status, new RegExp(`^Ćwiczenie ${version} zakończone\\.`));
       assert.equal(await page.isEnabled(`#run-${name}`), true);
     }
     assert.deepEqual(seen.requests, [url.replace(/#.*/, "")]);
     assert.deepEqual(seen.errors, []);
-  });
-
-  test("served by a plain web server on this machine, it runs as from disk", async () => {
-    const server = createServer((request, response) => {
-      response.writeHead(200, { "Content-Type": "text/html" });
-      response.end(readFileSync(PAGE));
-    });
-    await new Promise((done) => server.listen(0, "127.0.0.1", done));
-    try {
-      const url = `http://127.0.0.1:${server.address().port}/tabliczka.html`;
-      const page = await browser.context.newPage();
-      const requests = [];
-      page.on("request", (request) => requests.push(request.url()));
-      await page.goto(url);
-      await page.click("#run-ilo_04");
-      await waitScreen(page, PROMPT(1));
-      await typeLine(page, "-1");
-      await waitStatus(page, ENDED);
-      assert.deepEqual(requests, [url]);
-      await page.close();
-    } finally {
-      server.close();
-    }
   });
 
   test("ilo_10: a wrong and a right answer, koniec, the summary and the report",
@@ -100,7 +87,7 @@ describe("the page in Chromium", () => {
     await typeLine(page, String(product));
     const [, left3, right3] = await waitScreen(page, PROMPT(3));
     await typeLine(page, "koniec");
-    await waitScreen(page, PAUSE);
+    await waitPause(page);
     const shown = await screen(page);
     assert.equal(shown, [
       "--== Iloczynek - wersja 10.0 ==--",
@@ -128,18 +115,23 @@ describe("the page in Chromium", () => {
     ].join("\n"));
     await page.keyboard.press("Enter");
     assert.match(await waitStatus(page, ENDED), /Raport jest gotowy do pobrania/);
-    assert.equal(await download(page), [
+    // The summary stays, and the report's link is beside the end message.
+    assert.equal(await screen(page), shown);
+    const report = [
       "Ilosc zadanych pytan: 2",
       "  Odpowiedzi poprawnych : 1 (50%)",
       "  Odpowiedzi negatywnych: 1 (50%)",
       "",
       "Otrzymana ocena to: Jedynka (1.0)",
       "",
-    ].join("\r\n"));
+    ].join("\r\n");
+    assert.equal(await download(page, "#end-download"), report);
+    assert.equal(await download(page), report);
 
     // The last report stays with the page, also after it is opened again.
     const again = await openPage(browser.context);
-    assert.match(await again.page.textContent("#state-raport\\.txt"), /132 bajtow/);
+    assert.equal(await again.page.textContent("#state-raport\\.txt"),
+                 "ostatni raport: 132 bajty");
     assert.match(await download(again.page), /^Ilosc zadanych pytan: 2\r\n/);
   });
 
@@ -150,20 +142,24 @@ describe("the page in Chromium", () => {
       name: "pochwaly.txt", mimeType: "text/plain", buffer: Buffer.from("Znakomicie!\r\n"),
     });
     await page.setInputFiles("#load-kneg\\.txt", {
-      name: "nagany.txt", mimeType: "text/plain", buffer: Buffer.from("Jeszcze raz.\n"),
+      name: "nagany.txt", mimeType: "text/plain",
+      buffer: Buffer.from("Jeszcze raz.\nDrugi\n\x1aTrzeci\n"),
     });
-    assert.match(await page.textContent("#state-kpoz\\.txt"), /wczytany: 13 bajtow, 1 wierszy/);
-    assert.match(await page.textContent("#state-kneg\\.txt"), /wczytany: 13 bajtow, 1 wierszy/);
+    assert.equal(await page.textContent("#state-kpoz\\.txt"),
+                 "wczytany: 13 bajtów, 1 wiersz; znaki ASCII, bez polskich liter");
+    assert.equal(await page.textContent("#state-kneg\\.txt"),
+                 "wczytany: 27 bajtów, 2 wiersze; znaki ASCII, bez polskich liter");
+    assert.equal(await page.isHidden("#samples-offer"), true);
 
     const { product } = await startIlo10(page);
     await typeLine(page, String(product));
     await waitScreen(page, /^     Znakomicie!$/m);
     await waitScreen(page, PROMPT(2));
     await typeLine(page, String(product + 1));
-    await waitScreen(page, /^     Jeszcze raz\.$/m);
+    await waitScreen(page, /^     (Jeszcze raz\.|Drugi)$/m);
     await waitScreen(page, PROMPT(3));
     await typeLine(page, "koniec");
-    await waitScreen(page, PAUSE);
+    await waitPause(page);
     await page.keyboard.press("Enter");
     await waitStatus(page, ENDED);
 
@@ -173,6 +169,46 @@ describe("the page in Chromium", () => {
       assert.equal(await page.evaluate((key) => localStorage.getItem(key),
                                        `iloczynek:${name}.txt`), null);
     }
+    // With neither file, the samples are on offer, one click away.
+    await page.click("#samples");
+    for (const name of ["kpoz", "kneg"]) {
+      const sample = readFileSync(new URL(`../../examples/${name}.txt`, import.meta.url));
+      assert.equal(await page.textContent(`#state-${name}\\.txt`),
+                   `wczytany: ${sample.length} bajtów, 5 wierszy; znaki ASCII, bez polskich liter`);
+    }
+    for (const name of ["kpoz", "kneg"]) await page.click(`#remove-${name}\\.txt`);
+  });
+
+  test("message files in UTF-8, Windows-1250 and CP852 show as the panel says",
+       async () => {
+    const { page } = await openPage(browser.context);
+    const cases = [
+      { bytes: Buffer.from("Źle, spróbuj jeszcze raz.\n", "utf8"),
+        says: "polskie litery w UTF-8", shows: "Źle, spróbuj jeszcze raz." },
+      { bytes: Buffer.from([0x8f, ...Buffer.from("le, spr"), 0xf3,
+                            ...Buffer.from("buj jeszcze raz.\r\n")]),
+        says: "polskie litery w Windows-1250 (ANSI)", shows: "Źle, spróbuj jeszcze raz." },
+      // CP852 is not UTF-8: the panel says Windows-1250, and the letters
+      // show as Windows-1250 reads those bytes, none of them lost.
+      { bytes: Buffer.from([0x8d, ...Buffer.from("le, spr"), 0xa2,
+                            ...Buffer.from("buj jeszcze raz.\r\n")]),
+        says: "polskie litery w Windows-1250 (ANSI)", shows: "Ťle, spr˘buj jeszcze raz." },
+    ];
+    for (const c of cases) {
+      await page.setInputFiles("#load-kneg\\.txt", {
+        name: "kneg.txt", mimeType: "text/plain", buffer: c.bytes,
+      });
+      assert.match(await page.textContent("#state-kneg\\.txt"), new RegExp(`; ${c.says.replace(/[()]/g, "\\$&")}$`));
+      const { product } = await startIlo10(page);
+      await typeLine(page, String(product + 1));
+      await waitScreen(page, new RegExp(`^     ${c.shows.replace(/\./g, "\\.")}$`, "m"));
+      await waitScreen(page, PROMPT(2));
+      await typeLine(page, "koniec");
+      await waitPause(page);
+      await page.keyboard.press("Enter");
+      await waitStatus(page, ENDED);
+    }
+    await page.click("#remove-kneg\\.txt");
   });
 
   test("Ctrl-D at a prompt is the end of input: the program ends as on koniec",
@@ -180,19 +216,19 @@ describe("the page in Chromium", () => {
     const { page } = await openPage(browser.context);
     await page.click("#run-ilo_07");
     const [prompt] = await waitScreen(page, PROMPT(1));
+    await waitInput(page);
     await page.keyboard.press("Control+D");
     await waitStatus(page, ENDED);
     const shown = await screen(page);
     assert.ok(shown.endsWith(prompt), shown);
 
-    // Ctrl-D after some typing sends that much without a line end (nor its
-    // echo), and a second one ends the input: ilo_04 judges "7" as the last
-    // entry, its verdict follows on the same line, and it ends at the next
-    // prompt.
+    // Ctrl-D after some typing sends that much without a line end, and then
+    // the end of input: ilo_04 judges "7" as the last entry, its verdict
+    // follows on the same line, and it ends at the next prompt.
     await page.click("#run-ilo_04");
     await waitScreen(page, PROMPT(1));
+    await waitInput(page);
     await page.keyboard.type("7");
-    await page.keyboard.press("Control+D");
     await page.keyboard.press("Control+D");
     await waitScreen(page, /^1\) \d+ x \d+ = 7     \S/m);
     await waitStatus(page, ENDED);
@@ -204,42 +240,16 @@ describe("the page in Chromium", () => {
     await page.click("#run-ilo_07");
     const [, left, right] = await waitScreen(page, PROMPT(1));
     const product = Number(left) * Number(right);
+    await waitInput(page);
     await page.keyboard.type(`9${product}`);
-    await page.keyboard.press("Home"); // left out, as in a console
-    for (let i = 0; i <= String(product).length; ++i) await page.keyboard.press("Backspace");
-    await typeLine(page, String(product));
+    await page.keyboard.press("Home");
+    await page.keyboard.press("Delete");
+    await page.keyboard.press("Enter");
     await waitScreen(page, new RegExp(`^1\\) ${left} x ${right} = ${product}$`, "m"));
     await waitScreen(page, PROMPT(2));
-    // The answer was right: a new question, typed after the praise.
-    const shown = await screen(page);
-    assert.doesNotMatch(shown, /Prawidlowy wynik/);
+    assert.doesNotMatch(await screen(page), /Prawidlowy wynik/);
     await typeLine(page, "koniec");
     await waitStatus(page, ENDED);
-  });
-
-  test("Stop ends ilo_10 as Ctrl-C does: the tally and the report are kept",
-       async () => {
-    const { page } = await openPage(browser.context);
-    const { product } = await startIlo10(page);
-    await typeLine(page, String(product + 1));
-    await waitScreen(page, /^     Bardzo z/m);
-    await page.click("#stop");
-    // Programs that react to the interruption close with the summary and
-    // wait at the closing pause; ENTER ends them there.
-    const ended = await Promise.race([
-      waitStatus(page, /przerwany/).then(() => "ended"),
-      waitScreen(page, PAUSE).then(() => "pause"),
-    ]);
-    if (ended === "pause") {
-      await page.keyboard.press("Enter");
-      await waitStatus(page, /przerwany/);
-    }
-    await waitScreen(page, /^Ilosc zadanych pytan: 1$/m);
-    await waitScreen(page, /^  Odpowiedzi negatywnych: 1 \(100%\)$/m);
-    assert.match(await page.textContent("#status"),
-                 /\(ilo_10\) zostal przerwany\. Raport jest gotowy do pobrania\./);
-    assert.match(await download(page), /^Ilosc zadanych pytan: 1\r\n/);
-    assert.equal(await page.isEnabled("#run-ilo_10"), true);
   });
 
   test("closing the page during a run of ilo_10 still saves its report", async () => {
@@ -254,14 +264,82 @@ describe("the page in Chromium", () => {
     const again = await openPage(browser.context);
     assert.match(await download(again.page), /^Ilosc zadanych pytan: 2\r\n/);
   });
+});
 
-  test("Stop stops the typing where it is", async () => {
+describe("Stop (Przerwij)", () => {
+  test("while 10.0 types: one press stops the typing, the tally and report are kept",
+       async () => {
     const { page } = await openPage(browser.context);
     const { product } = await startIlo10(page);
     await typeLine(page, String(product + 1));
     await waitScreen(page, /^     Bardzo z/m);
     await page.click("#stop");
-    await waitScreen(page, /^Ilosc zadanych pytan: 1$/m);
-    assert.doesNotMatch(await screen(page), /Prawidlowy wynik to/);
+    assert.match(await waitStatus(page, STOPPED),
+                 /^Ćwiczenie 10\.0 przerwane\. Raport jest gotowy do pobrania\./);
+    const shown = await screen(page);
+    assert.match(shown, /^Ilosc zadanych pytan: 1$/m);
+    assert.match(shown, /^  Odpowiedzi negatywnych: 1 \(100%\)$/m);
+    assert.doesNotMatch(shown, /Prawidlowy wynik to/);
+    assert.match(await download(page), /^Ilosc zadanych pytan: 1\r\n/);
+    assert.equal(await page.isEnabled("#run-ilo_10"), true);
+  });
+
+  // Every kind of waiting point: a number prompt, a line prompt, the level
+  // question, the closing pause. One press ends the run; nothing typed in
+  // the input before it is judged.
+  const points = [
+    { name: "ilo_04 at a number prompt", program: "ilo_04", prompts: 1 },
+    { name: "ilo_06d at a number prompt after a wrong answer", program: "ilo_06d",
+      answers: ["1000"], prompts: 2 },
+    { name: "ilo_07 at a line prompt", program: "ilo_07", prompts: 1 },
+    { name: "ilo_08 at a line prompt", program: "ilo_08", answers: ["1000"], prompts: 2,
+      summary: true },
+    { name: "ilo_10 at the level question", program: "ilo_10", level: true },
+    { name: "ilo_10 at a prompt", program: "ilo_10", answers: ["1", "1000"], prompts: 2,
+      summary: true },
+    { name: "ilo_08 at the closing pause", program: "ilo_08", answers: ["1000", "koniec"],
+      pause: true, summary: true },
+  ];
+  for (const c of points) {
+    test(c.name, async () => {
+      const { page } = await openPage(browser.context);
+      await page.click(`#run-${c.program}`);
+      for (const answer of c.answers || []) await typeLine(page, answer);
+      if (c.pause) {
+        await waitPause(page);
+      } else {
+        await waitInput(page);
+        if (c.level) await waitScreen(page, LEVEL);
+        else await waitScreen(page, PROMPT(c.prompts));
+        await page.keyboard.type("1"); // typed, not sent: not judged
+      }
+      const before = await screen(page);
+      await page.click("#stop");
+      await waitStatus(page, STOPPED);
+      const shown = await screen(page);
+      assert.ok(shown.startsWith(before), shown);
+      assert.doesNotMatch(shown.slice(before.length), /Bardzo|Prawidlowy|\) \d+ x/);
+      assert.equal(/Ilosc zadanych pytan/.test(shown), Boolean(c.summary));
+      assert.equal(await page.$("#answer"), null);
+      await page.close();
+    });
+  }
+
+  test("a double Enter at the closing pause keeps the summary", async () => {
+    const { page } = await openPage(browser.context);
+    const { product } = await startIlo10(page);
+    await typeLine(page, String(product));
+    await typeLine(page, "koniec");
+    await waitPause(page);
+    await page.keyboard.press("Enter");
+    await page.waitForTimeout(150);
+    await page.keyboard.press("Enter");
+    await waitStatus(page, ENDED);
+    await page.waitForTimeout(500);
+    await page.keyboard.press("Enter");
+    await page.waitForTimeout(500);
+    assert.equal(await page.evaluate(() => globalThis.iloczynek.run), null);
+    assert.match(await screen(page), /^Ilosc zadanych pytan: 1$/m);
+    assert.match(await screen(page), /Nacisnij klawisz ENTER\.\.\.$/);
   });
 });

@@ -1,7 +1,7 @@
 // Opens the built page in Debian's Chromium, headless, with a fresh profile,
-// and reads its terminal from the DOM (the screen reader's rows).
+// and reads the run's log from the DOM.
 
-import { existsSync, mkdtempSync, rmSync } from "node:fs";
+import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
@@ -20,7 +20,7 @@ const FLAGS = ["--no-sandbox", "--disable-gpu", "--disable-background-networking
                "--disable-component-update", "--disable-sync", "--no-first-run",
                "--disable-default-apps"];
 
-export async function openBrowser() {
+export async function openBrowser(options = {}) {
   for (const [what, path] of [["the page", PAGE], ["chromium", CHROMIUM]]) {
     if (!existsSync(path)) throw new Error(`${what} is missing: ${path}`);
   }
@@ -31,6 +31,7 @@ export async function openBrowser() {
     args: FLAGS,
     acceptDownloads: true,
     viewport: { width: 1280, height: 1000 },
+    ...options,
   });
   const close = async () => {
     await context.close();
@@ -54,13 +55,14 @@ export async function openPage(context, hash = "") {
   return { page, seen, url };
 }
 
-// The terminal's rows as the screen reader reads them, trailing blanks cut
-// (a prompt "1) 4 x 7 = " reads "1) 4 x 7 =").
+// The log's text as a screen reader reads it, without the input that stands
+// at a prompt, trailing blanks cut (a prompt "1) 4 x 7 = " reads "1) 4 x 7 =").
 export async function screen(page) {
   return page.evaluate(() =>
-    [...document.querySelectorAll(".xterm-accessibility-tree > div")]
-      .map((row) => row.textContent.replace(/\u00a0/g, " ").replace(/ +$/, ""))
-      .join("\n")
+    [...document.getElementById("log").childNodes]
+      .filter((node) => node.nodeType === Node.TEXT_NODE)
+      .map((node) => node.data).join("")
+      .split("\n").map((line) => line.replace(/ +$/, "")).join("\n")
       .replace(/\n+$/, ""));
 }
 
@@ -85,8 +87,39 @@ export async function waitStatus(page, pattern, timeout = 20_000) {
   return page.textContent("#status");
 }
 
-// Types a line into the terminal as a pupil would, with Enter.
+// Waits until the program waits for an entry and its input has the focus.
+export async function waitInput(page, timeout = 20_000) {
+  await page.waitForFunction(() => document.activeElement?.id === "answer",
+                             null, { timeout, polling: 20 });
+}
+
+// Types a line into the prompt's input as a pupil would, with Enter.
 export async function typeLine(page, line) {
+  await waitInput(page);
   await page.keyboard.type(line);
   await page.keyboard.press("Enter");
+}
+
+// The closing pause: its button has the focus.
+export async function waitPause(page, timeout = 20_000) {
+  await page.waitForFunction(() => document.activeElement?.classList.contains("next"),
+                             null, { timeout, polling: 20 });
+}
+
+// axe-core's findings on the page as it stands (rules of WCAG 2.x A and AA
+// and the best practices).
+const AXE = require.resolve("axe-core/axe.min.js");
+export async function axeViolations(page) {
+  if (!(await page.evaluate(() => Boolean(globalThis.axe)))) {
+    await page.evaluate(readFileSync(AXE, "utf8"));
+  }
+  return page.evaluate(async () => {
+    const result = await globalThis.axe.run(document, {
+      runOnly: { type: "tag", values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa",
+                                       "wcag22aa", "best-practice"] },
+    });
+    return result.violations.map((v) => ({
+      id: v.id, help: v.help, nodes: v.nodes.map((n) => n.target.join(" ")),
+    }));
+  });
 }

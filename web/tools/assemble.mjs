@@ -1,10 +1,12 @@
 // Bundles the page into one HTML file: the template (src/page.html) with the
-// terminal's stylesheet and script (xterm.js), the page's own stylesheet and
-// scripts, and the drills' module (its wasm already inlined) written into
-// it. The result loads nothing else.
+// page's stylesheet, its scripts, the sample message files and the drills'
+// module (its wasm already inlined) written into it. The result loads
+// nothing else. Beside it go the web manifest and the service worker that a
+// page served over http(s) uses to work offline.
 //
-//   node tools/assemble.mjs --xterm DIR --module iloczynek.js --out FILE
+//   node tools/assemble.mjs --module iloczynek.js --out DIR/iloczynek.html
 
+import { createHash } from "node:crypto";
 import { readFileSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -12,35 +14,21 @@ import { parseArgs } from "node:util";
 
 const { values: args } = parseArgs({
   options: {
-    xterm: { type: "string" },
     module: { type: "string" },
     out: { type: "string" },
   },
 });
-for (const name of ["xterm", "module", "out"]) {
+for (const name of ["module", "out"]) {
   if (!args[name]) {
     console.error(`brak opcji --${name}`);
     process.exit(2);
   }
 }
 
-const source = join(dirname(fileURLToPath(import.meta.url)), "..", "src");
+const here = dirname(fileURLToPath(import.meta.url));
+const source = join(here, "..", "src");
+const examples = join(here, "..", "..", "examples");
 const read = (path) => readFileSync(path, "utf8");
-
-// The terminal ships as an ES module that exports Terminal; in the page's
-// one module script its code runs in a function of its own, which gives
-// Terminal back, so that its top-level names stay its own.
-function terminalScript(text) {
-  const exports = text.match(/export\s*\{[^}]*\}\s*;?/g) || [];
-  const single = /^export\s*\{\s*([\w$]+)\s+as\s+Terminal\s*\}\s*;?$/;
-  if (exports.length !== 1 || !single.test(exports[0])) {
-    throw new Error("xterm.mjs: expected one 'export{X as Terminal}'");
-  }
-  const local = exports[0].match(single)[1];
-  const body = text.replace(exports[0], `return ${local};`)
-    .replace(/^\/\/# sourceMappingURL=.*$/m, "");
-  return `const Terminal = (() => {\n${body}\n})();`;
-}
 
 // Text that would end the script element early, or start a comment in it.
 function inlineScript(name, text) {
@@ -50,28 +38,68 @@ function inlineScript(name, text) {
 
 function inlineStyle(name, text) {
   if (/<\/style/i.test(text)) throw new Error(`${name}: holds "</style"`);
-  return text.replace(/^\/\*# sourceMappingURL=.*$/m, "");
+  return text;
 }
 
+// Puts each marker's text in place of the one marker in `text`.
+function fill(name, text, parts) {
+  for (const [marker, value] of Object.entries(parts)) {
+    if (text.split(marker).length !== 2) {
+      throw new Error(`${name}: expected one ${marker}`);
+    }
+    text = text.replace(marker, () => value);
+  }
+  return text;
+}
+
+// The icon: the multiplication sign on the page's blue, drawn inline.
+const ICON_SVG =
+  "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 64 64'>" +
+  "<rect width='64' height='64' rx='12' fill='#1a5fb4'/>" +
+  "<path d='M18 18 46 46M46 18 18 46' stroke='#fff' stroke-width='9' " +
+  "stroke-linecap='round'/></svg>";
+const ICON = "data:image/svg+xml," + encodeURIComponent(ICON_SVG);
+
+// The samples as a script's string literal, with their bytes (ASCII).
+function sample(name) {
+  const text = read(join(examples, name));
+  if (/[^\x00-\x7f]/.test(text)) throw new Error(`${name}: not ASCII`);
+  return JSON.stringify(text).slice(1, -1);
+}
+
+const pageScript = fill("page.js", read(join(source, "page.js")), {
+  "/*@SAMPLE_KPOZ@*/": sample("kpoz.txt"),
+  "/*@SAMPLE_KNEG@*/": sample("kneg.txt"),
+});
 const scripts = [
-  ["xterm.mjs", terminalScript(read(join(args.xterm, "lib", "xterm.mjs")))],
   ["module", read(args.module)],
   ["host.js", read(join(source, "host.js"))],
+  ["view.js", read(join(source, "view.js"))],
+  ["offline.js", read(join(source, "offline.js"))],
   // The page's own names in a block of their own.
-  ["page.js", `{\n${read(join(source, "page.js"))}\n}`],
+  ["page.js", `{\n${pageScript}\n}`],
 ].map(([name, text]) => inlineScript(name, text)).join("\n;\n");
 
-const parts = {
-  "/*@XTERM_CSS@*/": inlineStyle("xterm.css",
-                                 read(join(args.xterm, "css", "xterm.css"))),
+const page = fill("page.html", read(join(source, "page.html")), {
+  "/*@ICON@*/": ICON,
   "/*@PAGE_CSS@*/": inlineStyle("page.css", read(join(source, "page.css"))),
   "/*@SCRIPTS@*/": scripts,
-};
-let page = read(join(source, "page.html"));
-for (const [marker, text] of Object.entries(parts)) {
-  if (page.split(marker).length !== 2) {
-    throw new Error(`page.html: expected one ${marker}`);
-  }
-  page = page.replace(marker, () => text);
-}
+});
 writeFileSync(args.out, page);
+
+const version = createHash("sha256").update(page).digest("hex").slice(0, 16);
+const out = dirname(args.out);
+writeFileSync(join(out, "iloczynek-sw.js"),
+              fill("service-worker.js", read(join(source, "service-worker.js")),
+                   { "/*@VERSION@*/": version }));
+writeFileSync(join(out, "iloczynek.webmanifest"), JSON.stringify({
+  name: "Iloczynek – tabliczka mnożenia",
+  short_name: "Iloczynek",
+  lang: "pl",
+  start_url: "./iloczynek.html",
+  scope: "./",
+  display: "standalone",
+  background_color: "#fafafa",
+  theme_color: "#1a5fb4",
+  icons: [{ src: ICON, sizes: "any", type: "image/svg+xml", purpose: "any" }],
+}, null, 2) + "\n");

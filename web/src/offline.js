@@ -1,0 +1,18 @@
+// Served over http(s), the page installs as a web app and keeps working
+// offline: it links its web manifest and registers its service worker,
+// both built beside it (iloczynek.webmanifest, iloczynek-sw.js). Opened
+// from disk it is one file with nothing beside it, and does neither.
+
+(function () {
+  "use strict";
+  if (!/^https?:$/.test(location.protocol) || !("serviceWorker" in navigator)) return;
+  const manifest = document.createElement("link");
+  manifest.rel = "manifest";
+  manifest.href = "iloczynek.webmanifest";
+  document.head.append(manifest);
+  // The worker keeps this page under the name it was served by.
+  const worker = "iloczynek-sw.js?page=" + encodeURIComponent(location.pathname);
+  navigator.serviceWorker.register(worker).catch(() => {
+    // A server without the worker beside the page: the page works online.
+  });
+})();

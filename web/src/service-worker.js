@@ -1,0 +1,45 @@
+// The page's service worker: keeps the page (and its manifest) so that it
+// opens and runs without a network after the first visit. The page is the
+// whole program, so a fresh copy from the network is taken whenever there is
+// one, and the kept copy serves when there is none.
+
+/* global self, caches, fetch, URL, Response */
+
+const CACHE = "iloczynek-/*@VERSION@*/";
+const page = new URL(new URL(self.location.href).searchParams.get("page") || "iloczynek.html",
+                     self.location.href).href;
+const KEPT = [page, new URL("iloczynek.webmanifest", self.location.href).href];
+
+self.addEventListener("install", (event) => {
+  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(KEPT))
+    .then(() => self.skipWaiting()));
+});
+
+self.addEventListener("activate", (event) => {
+  event.waitUntil(caches.keys()
+    .then((names) => Promise.all(names.filter((name) => name.startsWith("iloczynek-") &&
+                                                        name !== CACHE)
+                                      .map((name) => caches.delete(name))))
+    .then(() => self.clients.claim()));
+});
+
+self.addEventListener("fetch", (event) => {
+  const request = event.request;
+  if (request.method !== "GET" || new URL(request.url).origin !== self.location.origin) return;
+  event.respondWith((async () => {
+    const cache = await caches.open(CACHE);
+    try {
+      const response = await fetch(request);
+      if (response.ok) await cache.put(request, response.clone());
+      return response;
+    } catch (e) {
+      const kept = await cache.match(request, { ignoreSearch: true });
+      if (kept) return kept;
+      if (request.mode === "navigate") {
+        const home = await cache.match(page);
+        if (home) return home;
+      }
+      return Response.error();
+    }
+  })());
+});

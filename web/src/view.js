@@ -1,0 +1,175 @@
+// The page's view of a run: the program's output as text in a log that
+// wraps at any width, and one polite live region that hears each finished
+// line once. The programs write plain text with CR LF line ends and no
+// control sequences, so a line of the log is a line of text.
+//
+// Bytes stay bytes up to here; for display each line is decoded as UTF-8
+// when it is valid UTF-8, otherwise as Windows-1250 (what Notepad's "ANSI"
+// writes on Polish Windows). The programs' own texts are ASCII, which both
+// read alike; the question only arises for lines from the message files.
+//
+// Loaded as a plain script in the page (it sets globalThis.IloczynekView)
+// and as a CommonJS module by the tests under node.
+
+(function (root, factory) {
+  if (typeof module === "object" && module.exports) {
+    module.exports = factory();
+  } else {
+    root.IloczynekView = factory();
+  }
+})(globalThis, function () {
+  "use strict";
+
+  const utf8 = new TextDecoder("utf-8", { fatal: true });
+  const cp1250 = new TextDecoder("windows-1250");
+
+  // The length of a UTF-8 sequence that its first byte announces; 0 for a
+  // byte that cannot start one.
+  function sequenceLength(byte) {
+    if (byte < 0x80) return 1;
+    if (byte >= 0xc2 && byte <= 0xdf) return 2;
+    if (byte >= 0xe0 && byte <= 0xef) return 3;
+    if (byte >= 0xf0 && byte <= 0xf4) return 4;
+    return 0;
+  }
+
+  // A line's bytes as text. While a line is still being typed (`finished`
+  // false) a UTF-8 character may be cut in two: its first bytes wait for
+  // the rest. "utf-8" or "windows-1250" says which reading was taken.
+  function decodeLine(bytes, finished = true) {
+    try {
+      return { text: utf8.decode(bytes), encoding: "utf-8" };
+    } catch (e) {
+      // Not valid as a whole; maybe only its last character is unfinished.
+    }
+    if (!finished) {
+      for (let back = 1; back <= 3 && back <= bytes.length; ++back) {
+        const lead = bytes[bytes.length - back];
+        if (lead >= 0x80 && lead < 0xc0) continue;
+        if (sequenceLength(lead) > back) {
+          try {
+            const head = bytes.subarray(0, bytes.length - back);
+            return { text: utf8.decode(head), encoding: "utf-8" };
+          } catch (e) {
+            break;
+          }
+        }
+        break;
+      }
+    }
+    return { text: cp1250.decode(bytes), encoding: "windows-1250" };
+  }
+
+  // Which reading a whole file gets: "ascii", "utf-8" or "windows-1250".
+  function fileEncoding(bytes) {
+    if (bytes.every((byte) => byte < 0x80)) return "ascii";
+    return decodeLine(bytes).encoding;
+  }
+
+  // The lines the programs use of a message file, counted as the console
+  // counts them: a line ends at LF; a Ctrl-Z ends the file, and text before
+  // it on its line is a last line; a last line without a line end counts.
+  function countLines(bytes) {
+    let lines = 0;
+    let started = false;
+    for (const byte of bytes) {
+      if (byte === 0x1a) break;
+      if (byte === 0x0a) {
+        ++lines;
+        started = false;
+      } else {
+        started = true;
+      }
+    }
+    return started ? lines + 1 : lines;
+  }
+
+  class ConsoleView {
+    // log: the element that holds the text; live: the polite live region;
+    // scrollback: how many finished lines the log keeps.
+    constructor({ log, live, scrollback = 2000, announcements = 20 }) {
+      this.log = log;
+      this.live = live;
+      this.scrollback = scrollback;
+      this.announcements = announcements;
+      this.document = log.ownerDocument;
+      this.clear();
+    }
+
+    clear() {
+      this.log.textContent = "";
+      this.live.textContent = "";
+      this.lineBytes = [];
+      this.lineNode = this.document.createTextNode("");
+      this.log.append(this.lineNode);
+      this.quiet = false; // the line is an entry's: its echo is not announced
+    }
+
+    // Bytes the program wrote.
+    write(bytes) {
+      let changed = false;
+      for (const byte of bytes) {
+        if (byte === 0x0a) {
+          this.finishLine();
+          changed = false;
+        } else if (byte !== 0x0d) {
+          this.lineBytes.push(byte);
+          changed = true;
+        }
+      }
+      if (changed) this.render(false);
+    }
+
+    // The entry as the console echoes it: the text and, unless Ctrl-D sent
+    // it without one, the line end.
+    echo(text, lineEnd = true) {
+      this.quiet = true;
+      this.lineBytes.push(...new TextEncoder().encode(text));
+      if (lineEnd) this.finishLine();
+      else this.render(false);
+    }
+
+    // The text of the line being written (a prompt while it waits).
+    currentLine() {
+      return decodeLine(Uint8Array.from(this.lineBytes)).text;
+    }
+
+    // The line being written is a prompt: it is read out with its input,
+    // not on its own.
+    markEntry() {
+      this.quiet = true;
+    }
+
+    // Reads a line out through the live region.
+    announce(text) {
+      const item = this.document.createElement("p");
+      item.textContent = text;
+      this.live.append(item);
+      while (this.live.childNodes.length > this.announcements) {
+        this.live.firstChild.remove();
+      }
+    }
+
+    render(finished) {
+      this.lineNode.data =
+        decodeLine(Uint8Array.from(this.lineBytes), finished).text;
+    }
+
+    finishLine() {
+      this.render(true);
+      const text = this.lineNode.data;
+      this.lineNode.data = text + "\n";
+      if (!this.quiet && text.trim() !== "") this.announce(text.trim());
+      this.quiet = false;
+      this.lineBytes = [];
+      this.lineNode = this.document.createTextNode("");
+      this.log.append(this.lineNode);
+      // The log keeps the last `scrollback` lines.
+      while (this.log.childNodes.length > this.scrollback + 1) {
+        this.log.firstChild.remove();
+      }
+    }
+  }
+
+  return { ConsoleView, decodeLine, fileEncoding, countLines };
+});

@@ -1,0 +1,245 @@
+// The page for every pupil's device, in Chromium: a phone and a tablet with
+// touch, the keyboard alone, and what a screen reader gets (axe-core's
+// checks and the live region's announcements).
+
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { after, before, describe, test } from "node:test";
+
+import { axeViolations, openBrowser, openPage, screen, typeLine, waitInput, waitPause,
+         waitScreen, waitStatus } from "./page.mjs";
+
+const PROMPT = (n) => new RegExp(`^${n}\\) (\\d+) x (\\d+) =$`, "m");
+const ENDED = /zakończone/;
+
+async function pairAt(page, n) {
+  const [, left, right] = await waitScreen(page, PROMPT(n));
+  await waitInput(page);
+  return Number(left) * Number(right);
+}
+
+describe("phones and tablets", () => {
+  const devices = [
+    { name: "a phone (390 x 844)", viewport: { width: 390, height: 844 } },
+    { name: "a tablet (768 x 1024)", viewport: { width: 768, height: 1024 } },
+  ];
+  for (const device of devices) {
+    test(`${device.name}, by touch: digits keyboard, insertText, Koniec`, async () => {
+      const browser = await openBrowser({ viewport: device.viewport, hasTouch: true,
+                                          isMobile: true, deviceScaleFactor: 2 });
+      try {
+        const { page, seen } = await openPage(browser.context);
+        const fits = () => page.evaluate(
+          () => document.documentElement.scrollWidth <= globalThis.innerWidth);
+        assert.equal(await fits(), true);
+        await page.tap("#run-ilo_10");
+        await waitInput(page);
+        await page.keyboard.insertText("1");
+        await page.tap("#log button.ok");
+        const product = await pairAt(page, 1);
+        const input = await page.evaluate(() => {
+          const focused = document.activeElement;
+          const box = focused.getBoundingClientRect();
+          return {
+            tag: focused.tagName, inputMode: focused.inputMode,
+            enterKeyHint: focused.enterKeyHint, autocomplete: focused.autocomplete,
+            inView: box.left >= 0 && box.right <= innerWidth && box.top >= 0 &&
+                    box.bottom <= innerHeight,
+          };
+        });
+        assert.deepEqual(input, { tag: "INPUT", inputMode: "numeric", enterKeyHint: "send",
+                                  autocomplete: "off", inView: true });
+        // The prompt's line is in view beside its input.
+        const promptInView = await page.evaluate(() => {
+          const range = document.createRange();
+          range.selectNodeContents(document.querySelector("#log .entry").previousSibling);
+          const rects = [...range.getClientRects()];
+          const last = rects.at(-1);
+          return last.left >= 0 && last.right <= innerWidth && last.top >= 0 &&
+                 last.bottom <= innerHeight;
+        });
+        assert.equal(promptInView, true);
+        // Text that comes without key events (an on-screen keyboard's
+        // composition, voice typing) arrives whole.
+        await page.keyboard.insertText(String(product));
+        await page.tap("#log button.ok");
+        await waitScreen(page, /^     Bardzo dobrze$/m);
+        await pairAt(page, 2);
+        assert.equal(await fits(), true);
+        await page.tap("#log button.quit");
+        await waitPause(page);
+        assert.match(await screen(page), /^Ilosc zadanych pytan: 1$/m);
+        assert.match(await screen(page), /^  Odpowiedzi poprawnych : 1 \(100%\)$/m);
+        await page.tap("#log button.next");
+        await waitStatus(page, ENDED);
+        assert.equal(await fits(), true);
+        // The end message and the report's link are in view.
+        const endInView = await page.evaluate(() => {
+          const box = document.getElementById("end-download").getBoundingClientRect();
+          return box.top >= 0 && box.bottom <= innerHeight;
+        });
+        assert.equal(endInView, true);
+        // Stop stays on one line.
+        const stop = await page.evaluate(() => {
+          const button = document.getElementById("stop");
+          return button.getBoundingClientRect().height <
+                 2 * parseFloat(getComputedStyle(button).lineHeight) ;
+        });
+        assert.equal(stop, true);
+        assert.deepEqual(seen.errors, []);
+      } finally {
+        await browser.close();
+      }
+    });
+  }
+});
+
+describe("keyboard and screen readers", () => {
+  let browser;
+  before(async () => {
+    browser = await openBrowser({ viewport: { width: 1000, height: 700 } });
+  });
+  after(async () => {
+    await browser?.close();
+  });
+
+  // Presses Tab until the focus is on `selector`; fails if it comes back to
+  // where it started first (a page without the control) or takes too long.
+  async function tabTo(page, selector) {
+    const seen = [];
+    for (let i = 0; i < 40; ++i) {
+      await page.keyboard.press("Tab");
+      const here = await page.evaluate((s) => {
+        const focused = document.activeElement;
+        return { match: focused.matches(s), id: focused.id || focused.className ||
+                 focused.tagName };
+      }, selector);
+      if (here.match) return seen;
+      seen.push(here.id);
+    }
+    throw new Error(`Tab never reached ${selector}; went through ${seen.join(", ")}`);
+  }
+
+  test("a whole 10.0 run, the report and both file controls by the keyboard alone",
+       async () => {
+    const { page } = await openPage(browser.context);
+    // File choosers are caught from the start, so that none opens before
+    // the test listens for it.
+    const choosers = [];
+    page.on("filechooser", (chooser) => choosers.push(chooser));
+    await tabTo(page, "#run-ilo_10");
+    await page.keyboard.press("Enter");
+    await waitInput(page);
+    await page.keyboard.type("1");
+    await page.keyboard.press("Enter");
+    const product = await pairAt(page, 1);
+    // Tab leaves the input for its buttons and goes on through the page;
+    // Shift-Tab comes back.
+    const order = await page.evaluate(() => document.activeElement.id);
+    assert.equal(order, "answer");
+    await page.keyboard.press("Tab");
+    assert.equal(await page.evaluate(() => document.activeElement.textContent), "OK");
+    await page.keyboard.press("Tab");
+    assert.equal(await page.evaluate(() => document.activeElement.textContent), "Koniec");
+    await page.keyboard.press("Tab");
+    assert.equal(await page.evaluate(() => document.activeElement.id), "stop");
+    await page.keyboard.press("Tab");
+    assert.notEqual(await page.evaluate(() => document.activeElement.id), "answer");
+    for (let i = 0; i < 4; ++i) await page.keyboard.press("Shift+Tab");
+    assert.equal(await page.evaluate(() => document.activeElement.id), "answer");
+    // Nothing typed into the answer by Tab.
+    assert.equal(await page.inputValue("#answer"), "");
+    await page.keyboard.type(String(product));
+    await page.keyboard.press("Enter");
+    await waitScreen(page, /^     Bardzo dobrze$/m);
+    await pairAt(page, 2);
+    await typeLine(page, "koniec");
+    await waitPause(page);
+    await page.keyboard.press("Enter");
+    await waitStatus(page, ENDED);
+    const [file] = await Promise.all([
+      page.waitForEvent("download"),
+      (async () => {
+        await tabTo(page, "#end-download");
+        await page.keyboard.press("Enter");
+      })(),
+    ]);
+    assert.match(readFileSync(await file.path(), "latin1"), /^Ilosc zadanych pytan: 1\r\n/);
+    for (const name of ["kpoz", "kneg"]) {
+      await tabTo(page, `#choose-${name}\\.txt`);
+      const opened = choosers.length;
+      await page.keyboard.press("Enter");
+      for (let i = 0; i < 200 && choosers.length === opened; ++i) await page.waitForTimeout(50);
+      assert.equal(choosers.length, opened + 1, `no file chooser for ${name}.txt`);
+      const chooser = choosers.at(-1);
+      await chooser.setFiles({ name: `${name}.txt`, mimeType: "text/plain",
+                               buffer: Buffer.from("Tekst\n") });
+      await page.waitForFunction((id) => document.getElementById(id).textContent
+        .startsWith("wczytany: 6 bajtów, 1 wiersz"), `state-${name}.txt`);
+    }
+    await tabTo(page, "#download-raport\\.txt");
+    // Every control shows where the focus is.
+    const rings = await page.evaluate(() => [...document.querySelectorAll("button, a[href]")]
+      .filter((el) => !el.disabled && el.offsetParent !== null)
+      .map((el) => {
+        el.focus();
+        const style = getComputedStyle(el);
+        return style.outlineStyle !== "none" && parseFloat(style.outlineWidth) >= 2
+          ? "" : el.id || el.textContent;
+      }).filter(Boolean));
+    assert.deepEqual(rings, []);
+    for (const name of ["kpoz", "kneg"]) await page.click(`#remove-${name}\\.txt`);
+  });
+
+  test("axe-core finds nothing in the menu, running, pause and ended states", async () => {
+    const { page } = await openPage(browser.context);
+    const found = {};
+    found.menu = await axeViolations(page);
+    await page.click("#run-ilo_10");
+    await waitInput(page);
+    found.level = await axeViolations(page);
+    await page.keyboard.type("1");
+    await page.keyboard.press("Enter");
+    await pairAt(page, 1);
+    found.running = await axeViolations(page);
+    await typeLine(page, "koniec");
+    await page.click("#run-ilo_08");
+    await typeLine(page, "1000");
+    await typeLine(page, "koniec");
+    await waitPause(page);
+    found.pause = await axeViolations(page);
+    await page.keyboard.press("Enter");
+    await waitStatus(page, ENDED);
+    found.ended = await axeViolations(page);
+    assert.deepEqual(found, { menu: [], level: [], running: [], pause: [], ended: [] });
+  });
+
+  test("one wrong answer is announced as its verdict line and its correction line",
+       async () => {
+    const { page } = await openPage(browser.context);
+    await page.click("#run-ilo_07");
+    const product = await pairAt(page, 1);
+    await page.evaluate(() => {
+      globalThis.heard = [];
+      new MutationObserver((changes) => {
+        for (const change of changes) {
+          for (const node of change.addedNodes) globalThis.heard.push(node.textContent);
+        }
+      }).observe(document.getElementById("live"), { childList: true, subtree: true,
+                                                    characterData: true });
+    });
+    await page.keyboard.type(String(product + 1));
+    await page.keyboard.press("Enter");
+    await pairAt(page, 2);
+    const heard = await page.evaluate(() => globalThis.heard);
+    assert.equal(heard.length, 2, heard.join(" | "));
+    assert.match(heard[0], /^\S.*\S$/);
+    assert.equal(heard[1], `Prawidlowy wynik to ${product}.`);
+    assert.match(await screen(page), new RegExp(`^     ${heard[0]}$`, "m"));
+    // The input is named in Polish, with its question.
+    assert.match(await page.getAttribute("#answer", "aria-label"),
+                 /^Odpowiedź: 2\) \d+ x \d+ =$/);
+    await typeLine(page, "koniec");
+    await waitStatus(page, ENDED);
+  });
+});
