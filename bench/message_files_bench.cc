@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "bench/bench_util.h"
-#include "kernel/generator_model.h"
 #include "kernel/iloczynek.h"
 #include "platform/platform.h"
-#include "platform/platform_wrapper.h"
+#include "testkit/generator_model.h"
+#include "testkit/platform_wrapper.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // benchmark that changes one or two calls (a fixed clock, a failing file)
 // and keeps the rest: derive from it and override only those.
 
-#ifndef ILOCZYNEK_PLATFORM_PLATFORM_WRAPPER_H_
-#define ILOCZYNEK_PLATFORM_PLATFORM_WRAPPER_H_
+#ifndef ILOCZYNEK_TESTKIT_PLATFORM_WRAPPER_H_
+#define ILOCZYNEK_TESTKIT_PLATFORM_WRAPPER_H_
 
 #include <cstdint>
 #include <memory>
@@ -59,4 +59,4 @@ class PlatformWrapper : public Platform {
 
 }  // namespace ilo
 
-#endif  // ILOCZYNEK_PLATFORM_PLATFORM_WRAPPER_H_
+#endif  // ILOCZYNEK_TESTKIT_PLATFORM_WRAPPER_H_
