@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "bench/bench_util.h"
-#include "kernel/generator_model.h"
 #include "kernel/iloczynek.h"
 #include "platform/platform.h"
+#include "testkit/generator_model.h"
 #include "platform/platform_wrapper.h"
 
 namespace {

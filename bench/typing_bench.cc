@@ -45,7 +45,7 @@
 #include <vector>
 
 #include "bench/bench_util.h"
-#include "platform/scratch_dir.h"
+#include "testkit/scratch_dir.h"
 
 namespace {
 

@@ -8,21 +8,10 @@
 #include <optional>
 #include <string>
 
+#include "editions/program_table.h"
 #include "platform/platform.h"
 
 namespace ilo {
-
-enum class Program {
-  kIlo04,
-  kIlo05b,
-  kIlo06a,
-  kIlo06b,
-  kIlo06c,
-  kIlo06d,
-  kIlo07,
-  kIlo08,
-  kIlo10,
-};
 
 // The usage text of --help: what the program is, its files and where its
 // manual is. Lines end with CR LF, as everything the programs write.
@@ -41,8 +30,8 @@ std::optional<int> AnswerOptions(Platform& platform, Program program, int argc,
 // --help and --version, and otherwise runs `routine` on it. Returns the
 // exit status; a run ended by an interruption ends the process as the
 // interruption would have (Platform::ExitForInterruption).
-int RunProgram(int argc, char** argv, Program program,
-               int (*routine)(Platform& platform));
+int ProgramMain(int argc, char** argv, Program program,
+                int (*routine)(Platform& platform));
 
 }  // namespace ilo
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "editions/edition_test_util.h"
 #include "gtest/gtest.h"
-#include "platform/fake_platform.h"
+#include "testkit/edition_test_util.h"
+#include "testkit/fake_platform.h"
 
 namespace ilo {
 namespace {
@@ -48,10 +48,14 @@ TEST(CommandLineTest, OnlyHelpAndVersionAreAnswered) {
       EXPECT_EQ("", platform.Output()) << what;
     } else {
       EXPECT_EQ(std::optional<int>(0), status) << what;
-      EXPECT_EQ(answer == "help" ? HelpText(Program::kIlo10)
-                                 : VersionText(Program::kIlo10),
-                platform.Output())
+      // The texts themselves are checked below; here, which one came.
+      const std::string first_line =
+          answer == "help" ? "Uzycie: ilo_10 [--help | --version]\r\n"
+                           : "ilo_10 (Iloczynek - wersja 10.0)\r\n";
+      EXPECT_EQ(first_line, platform.Output().substr(0, first_line.size()))
           << what;
+      EXPECT_EQ(std::string::npos, platform.Output().find(first_line, 1))
+          << what << ": written once";
     }
     // Nothing is read before the drill: the input stays for it.
     EXPECT_EQ(0u, platform.input_consumed()) << what;

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "editions/edition_test_util.h"
 #include "gtest/gtest.h"
-#include "platform/fake_platform.h"
+#include "testkit/edition_test_util.h"
+#include "testkit/fake_platform.h"
 
 namespace ilo::testing {
 namespace {

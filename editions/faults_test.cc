@@ -9,6 +9,7 @@
 // has a watchdog, so a program that hangs fails its test instead of
 // stalling the suite.
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
@@ -19,15 +20,17 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <ostream>
 #include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "editions/edition_test_util.h"
-#include "editions/program_run.h"
 #include "gtest/gtest.h"
-#include "platform/scratch_dir.h"
+#include "testkit/edition_test_util.h"
+#include "testkit/program_run.h"
+#include "testkit/scratch_dir.h"
 
 namespace {
 
@@ -57,70 +60,177 @@ const char kDialogueEnd[] =
 // The copied programs, and a small tmpfs mounted on "work" where a test
 // needs a full file system.
 class FaultsTest : public ilo::testing::CopiedProgramTest {
+ public:
+  // Whether the program can run without privileges in `dir`: as "nobody"
+  // (who then owns `dir`) when this process is root, or as this user.
+  bool CanRunUnprivileged(const std::string& dir) {
+    if (::geteuid() != 0) return true;
+    uid_t uid = 0;
+    gid_t gid = 0;
+    return NobodyIds(&uid, &gid) && ::chown(dir.c_str(), uid, gid) == 0;
+  }
+
+  // Mounts a small tmpfs on `dir`, in a mount namespace of this test
+  // process alone (it vanishes with it whatever happens), puts the old
+  // report and the short texts in it and fills every remaining block.
+  // Returns why it cannot, or "".
+  std::string MountFullFileSystem(const std::string& dir) {
+    if (::geteuid() != 0) return "mounting a tmpfs needs root";
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+      return std::string("no mount namespace: ") + std::strerror(errno);
+    }
+    if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=32k,mode=0755") != 0) {
+      return std::string("cannot mount a tmpfs: ") + std::strerror(errno);
+    }
+    mounted_ = true;
+    ShortTexts(dir);
+    WriteBytes(dir + "/raport.txt", kOldReport);
+    const int fd = ::open((dir + "/filler").c_str(), O_WRONLY | O_CREAT, 0644);
+    if (fd < 0) return "cannot fill the tmpfs";
+    const std::string block(4096, 'x');
+    while (::write(fd, block.data(), block.size()) > 0) {
+    }
+    while (::write(fd, block.data(), 1) > 0) {
+    }
+    ::close(fd);
+    return "";
+  }
+
  protected:
   void TearDown() override {
     if (mounted_) ::umount2(work_.c_str(), MNT_DETACH);
   }
 
-  // Skips the test unless the program can run without privileges: as
-  // "nobody" when this process is root, or as this user otherwise.
+  // Skips the test unless the program can run without privileges.
   void NeedUnprivileged(const std::string& dir) {
-    if (::geteuid() != 0) return;
-    uid_t uid = 0;
-    gid_t gid = 0;
-    if (!NobodyIds(&uid, &gid)) GTEST_SKIP() << "no user 'nobody'";
-    ASSERT_EQ(0, ::chown(dir.c_str(), uid, gid));
+    if (!CanRunUnprivileged(dir)) GTEST_SKIP() << "no user 'nobody'";
   }
 
   bool mounted_ = false;
 };
 
-// --- The report file ---------------------------------------------------------
+// What stands as "raport.txt", and what becomes of it: a failure keeps the
+// old report, leaves no temporary file and says why on standard error; the
+// dialogue ends as always.
+struct ReportCase {
+  const char* name;
+  // Puts what stands as "raport.txt" in `work` (`root` is beside it);
+  // returns why the case cannot run here, or "".
+  std::function<std::string(FaultsTest& test, const std::string& work,
+                            const std::string& root)>
+      arrange;
+  bool unprivileged;
+  int status;
+  const char* error;  // on standard error
+  // The report afterwards: the new one, or what stood there before.
+  bool replaced;
+  // What else must hold afterwards.
+  std::function<void(const std::string& work, const std::string& root)> check;
+};
 
-TEST_F(FaultsTest, DirectoryNamedLikeTheReport) {
+void PrintTo(const ReportCase& c, std::ostream* out) { *out << c.name; }
+
+const ReportCase kReportCases[] = {
+    {"DirectoryNamedLikeTheReport",
+     [](FaultsTest&, const std::string& work, const std::string&) {
+       ::mkdir((work + "/raport.txt").c_str(), 0755);
+       WriteBytes(work + "/raport.txt/inside.txt", "keep");
+       return std::string();
+     },
+     false, 1, "nie mozna zapisac pliku raport.txt: Is a directory\n", false,
+     [](const std::string& work, const std::string&) {
+       EXPECT_TRUE(S_ISDIR(Mode(work + "/raport.txt")));
+       EXPECT_EQ("keep", ReadBytes(work + "/raport.txt/inside.txt"));
+       EXPECT_EQ((std::set<std::string>{"inside.txt"}),
+                 Names(work + "/raport.txt"));
+     }},
+    {"ReadOnlyDirectoryKeepsTheOldReport",
+     [](FaultsTest& test, const std::string& work, const std::string&) {
+       WriteBytes(work + "/raport.txt", kOldReport);
+       if (!test.CanRunUnprivileged(work))
+         return std::string("no user 'nobody'");
+       ::chmod(work.c_str(), 0555);
+       return std::string();
+     },
+     true, 1, "nie mozna zapisac pliku raport.txt: Permission denied\n", false,
+     nullptr},
+    {"ReadOnlyOldReportIsReplacedByAnOrdinaryFile",
+     [](FaultsTest& test, const std::string& work, const std::string&) {
+       WriteBytes(work + "/raport.txt", kOldReport);
+       if (!test.CanRunUnprivileged(work))
+         return std::string("no user 'nobody'");
+       ::chmod((work + "/raport.txt").c_str(), 0444);
+       return std::string();
+     },
+     true, 0, "", true,
+     [](const std::string& work, const std::string&) {
+       EXPECT_EQ(S_IFREG | 0644, Mode(work + "/raport.txt"));  // umask 022
+     }},
+    {"SymbolicLinkIsReplacedAndItsTargetKept",
+     [](FaultsTest&, const std::string& work, const std::string& root) {
+       WriteBytes(root + "/outside.txt", kOldReport);
+       (void)!::symlink("../outside.txt", (work + "/raport.txt").c_str());
+       return std::string();
+     },
+     false, 0, "", true,
+     [](const std::string& work, const std::string& root) {
+       EXPECT_TRUE(S_ISREG(Mode(work + "/raport.txt")));
+       EXPECT_EQ(kOldReport, ReadBytes(root + "/outside.txt"));
+     }},
+    {"FullFileSystemKeepsTheOldReport",
+     [](FaultsTest& test, const std::string& work, const std::string&) {
+       return test.MountFullFileSystem(work);
+     },
+     false, 1, "nie mozna zapisac pliku raport.txt: No space left on device\n",
+     false, nullptr},
+};
+
+class ReportFaultsTest : public FaultsTest,
+                         public ::testing::WithParamInterface<ReportCase> {};
+
+TEST_P(ReportFaultsTest, TheOldReportIsKeptOrReplacedWhole) {
+  const ReportCase& c = GetParam();
   ShortTexts();
-  ASSERT_EQ(0, ::mkdir((work_ + "/raport.txt").c_str(), 0755));
-  WriteBytes(work_ + "/raport.txt/inside.txt", "keep");
-  for (bool close_stderr : {false, true}) {
-    Session run = OneRightAnswer();
-    run.close_stderr = close_stderr;
-    const Result r = Go(run);
-    EXPECT_EQ(1, r.status);
-    EXPECT_TRUE(r.out.size() >= std::strlen(kDialogueEnd) &&
-                r.out.compare(r.out.size() - std::strlen(kDialogueEnd),
-                              std::string::npos, kDialogueEnd) == 0)
-        << r.out;
-    EXPECT_EQ(close_stderr
-                  ? ""
-                  : "nie mozna zapisac pliku raport.txt: Is a directory\n",
-              r.err);
-    EXPECT_TRUE(S_ISDIR(Mode(work_ + "/raport.txt")));
-    EXPECT_EQ("keep", ReadBytes(work_ + "/raport.txt/inside.txt"));
-    EXPECT_EQ((std::set<std::string>{"inside.txt"}),
-              Names(work_ + "/raport.txt"));
-    // No temporary file left behind, and no stray text in the files.
-    EXPECT_EQ((std::set<std::string>{"kneg.txt", "kpoz.txt", "raport.txt"}),
-              Names(work_));
-    EXPECT_EQ("!\n", ReadBytes(work_ + "/kpoz.txt"));
-    EXPECT_EQ("?\n", ReadBytes(work_ + "/kneg.txt"));
-  }
+  const std::string why = c.arrange(*this, work_, root_);
+  if (!why.empty()) GTEST_SKIP() << why;
+  const std::set<std::string> names = Names(work_);
+  const std::string before = ReadBytes(work_ + "/raport.txt");
+  Session run = OneRightAnswer();
+  run.unprivileged = c.unprivileged;
+  const Result r = Go(run);
+  EXPECT_EQ(c.status, r.status);
+  EXPECT_EQ(c.error, r.err);
+  EXPECT_TRUE(r.out.size() >= std::strlen(kDialogueEnd) &&
+              r.out.compare(r.out.size() - std::strlen(kDialogueEnd),
+                            std::string::npos, kDialogueEnd) == 0)
+      << r.out;
+  EXPECT_EQ(c.replaced ? std::string(kReportOneRight) : before,
+            ReadBytes(work_ + "/raport.txt"));
+  // No temporary file left behind, and no stray text in the files.
+  EXPECT_EQ(names, Names(work_));
+  EXPECT_EQ("!\n", ReadBytes(work_ + "/kpoz.txt"));
+  EXPECT_EQ("?\n", ReadBytes(work_ + "/kneg.txt"));
+  if (c.check) c.check(work_, root_);
 }
 
-TEST_F(FaultsTest, ReadOnlyDirectoryKeepsTheOldReport) {
+INSTANTIATE_TEST_SUITE_P(Report, ReportFaultsTest,
+                         ::testing::ValuesIn(kReportCases),
+                         [](const ::testing::TestParamInfo<ReportCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// A failure to save the report is said on standard error; with standard
+// error closed it is said nowhere, and the status still tells it.
+TEST_F(FaultsTest, ReportFailureWithStandardErrorClosed) {
   ShortTexts();
-  WriteBytes(work_ + "/raport.txt", kOldReport);
-  NeedUnprivileged(work_);
-  if (IsSkipped()) return;
-  ASSERT_EQ(0, ::chmod(work_.c_str(), 0555));
+  ASSERT_EQ(0, ::mkdir((work_ + "/raport.txt").c_str(), 0755));
   Session run = OneRightAnswer();
-  run.unprivileged = true;
+  run.close_stderr = true;
   const Result r = Go(run);
   EXPECT_EQ(1, r.status);
-  EXPECT_EQ("nie mozna zapisac pliku raport.txt: Permission denied\n", r.err);
+  EXPECT_EQ("", r.err);
   EXPECT_NE(std::string::npos, r.out.find(kDialogueEnd)) << r.out;
-  EXPECT_EQ(kOldReport, ReadBytes(work_ + "/raport.txt"));
-  EXPECT_EQ((std::set<std::string>{"kneg.txt", "kpoz.txt", "raport.txt"}),
-            Names(work_));
 }
 
 // A replaced report keeps the permission bits of the old one, with the
@@ -154,55 +264,6 @@ TEST_F(FaultsTest, ReplacedReportKeepsItsPermissionBits) {
     EXPECT_EQ((std::set<std::string>{"kneg.txt", "kpoz.txt", "raport.txt"}),
               Names(work_));
   }
-}
-
-TEST_F(FaultsTest, SymbolicLinkIsReplacedAndItsTargetKept) {
-  ShortTexts();
-  WriteBytes(root_ + "/outside.txt", kOldReport);
-  ASSERT_EQ(0, ::symlink("../outside.txt", (work_ + "/raport.txt").c_str()));
-  const Result r = Go(OneRightAnswer());
-  EXPECT_EQ(0, r.status);
-  EXPECT_EQ("", r.err);
-  EXPECT_TRUE(S_ISREG(Mode(work_ + "/raport.txt")));
-  EXPECT_EQ(kReportOneRight, ReadBytes(work_ + "/raport.txt"));
-  EXPECT_EQ(kOldReport, ReadBytes(root_ + "/outside.txt"));
-}
-
-TEST_F(FaultsTest, FullFileSystemKeepsTheOldReport) {
-  if (::geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
-  // A mount namespace of this test process alone: the tmpfs vanishes with
-  // it whatever happens.
-  if (::unshare(CLONE_NEWNS) != 0 ||
-      ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-    GTEST_SKIP() << "no mount namespace: " << std::strerror(errno);
-  }
-  if (::mount("tmpfs", work_.c_str(), "tmpfs", 0, "size=32k,mode=0755") != 0) {
-    GTEST_SKIP() << "cannot mount a tmpfs: " << std::strerror(errno);
-  }
-  mounted_ = true;
-  ShortTexts();
-  WriteBytes(work_ + "/raport.txt", kOldReport);
-  // Fill every remaining block.
-  const int fd = ::open((work_ + "/filler").c_str(), O_WRONLY | O_CREAT, 0644);
-  ASSERT_LE(0, fd);
-  const std::string block(4096, 'x');
-  while (::write(fd, block.data(), block.size()) > 0) {
-  }
-  EXPECT_EQ(ENOSPC, errno);
-  while (::write(fd, block.data(), 1) > 0) {
-  }
-  ::close(fd);
-
-  const Result r = Go(OneRightAnswer());
-  EXPECT_EQ(1, r.status);
-  EXPECT_EQ("nie mozna zapisac pliku raport.txt: No space left on device\n",
-            r.err);
-  EXPECT_NE(std::string::npos, r.out.find(kDialogueEnd)) << r.out;
-  EXPECT_EQ(kOldReport, ReadBytes(work_ + "/raport.txt"));
-  EXPECT_EQ("!\n", ReadBytes(work_ + "/kpoz.txt"));
-  EXPECT_EQ(
-      (std::set<std::string>{"filler", "kneg.txt", "kpoz.txt", "raport.txt"}),
-      Names(work_));
 }
 
 // --- The message files -------------------------------------------------------

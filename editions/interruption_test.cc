@@ -4,21 +4,26 @@
 
 #include <cstddef>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <string_view>
 
-#include "editions/edition_test_util.h"
 #include "editions/editions.h"
 #include "gtest/gtest.h"
 #include "kernel/iloczynek.h"
-#include "platform/fake_platform.h"
+#include "testkit/edition_test_util.h"
+#include "testkit/fake_platform.h"
 
 namespace ilo {
 namespace {
 
 using testing::Banner;
-using testing::kClosingPause;
 using testing::Correction;
+using testing::CorrectionStyle;
+using testing::Edition;
+using testing::Editions;
+using testing::kClosingPause;
+using testing::kLevelQuestion;
 using testing::Model;
 using testing::Prompt;
 using testing::Typed;
@@ -26,9 +31,6 @@ using testing::TypedUnguarded;
 
 constexpr std::uint32_t kClock = 1000;  // every draw gives the pair 4 x 7
 constexpr Pair kPair{4, 7};
-const char kLevel[] =
-    "\r\nKtory poziom wybierasz: 1 - podstawowy, 2 - rozszerzony: ";
-const char kPause[] = "\r\nNacisnij klawisz ENTER...";
 const char kReportOneWrong[] =
     "Ilosc zadanych pytan: 1\r\n"
     "  Odpowiedzi poprawnych : 0 (0%)\r\n"
@@ -138,6 +140,8 @@ void ExpectOneWrongJudged(const FakePlatform& platform) {
   EXPECT_FALSE(judged.correct);
 }
 
+void PrintTo(const ClosingCase& c, std::ostream* out) { *out << c.name; }
+
 class ClosingTest : public ::testing::TestWithParam<ClosingCase> {};
 
 TEST_P(ClosingTest, Edition8) {
@@ -148,7 +152,8 @@ TEST_P(ClosingTest, Edition8) {
   EXPECT_EQ(0, Ilo08Main(platform));
   EXPECT_EQ(Interruption::kInterrupt, platform.Interrupted());
   EXPECT_EQ(Banner("8.0") + c.dialogue(FirstScold(false)) +
-                SummaryOneWrong(SummaryForm::kEdition8) + kPause + c.pause_end,
+                SummaryOneWrong(SummaryForm::kEdition8) + kClosingPause +
+                c.pause_end,
             platform.Transcript());
   EXPECT_EQ(c.answers.size() - c.unread, platform.input_consumed());
   ExpectOneWrongJudged(platform);
@@ -162,8 +167,9 @@ TEST_P(ClosingTest, Edition10) {
   c.arrange(platform, 2);
   EXPECT_EQ(0, Ilo10Main(platform));
   EXPECT_EQ(Interruption::kInterrupt, platform.Interrupted());
-  EXPECT_EQ(Banner("10.0") + kLevel + c.dialogue(FirstScold(true)) +
-                SummaryOneWrong(SummaryForm::kEdition10) + kPause + c.pause_end,
+  EXPECT_EQ(Banner("10.0") + kLevelQuestion + c.dialogue(FirstScold(true)) +
+                SummaryOneWrong(SummaryForm::kEdition10) + kClosingPause +
+                c.pause_end,
             platform.Transcript());
   EXPECT_EQ(kReportOneWrong, platform.files["raport.txt"]);
   EXPECT_EQ(2 + c.answers.size() - c.unread, platform.input_consumed());
@@ -184,7 +190,7 @@ TEST(InterruptionTest, NothingJudgedEndsWithALineEndOnly) {
     platform.InterruptAtInput(at);
     EXPECT_EQ(0, Ilo10Main(platform));
     const std::string shown =
-        at == 0 ? std::string(kLevel) : kLevel + Prompt(1, kPair);
+        at == 0 ? kLevelQuestion : kLevelQuestion + Prompt(1, kPair);
     EXPECT_EQ(Banner("10.0") + shown + "\r\n", platform.Transcript());
     EXPECT_EQ("old", platform.files["raport.txt"]);
   }
@@ -202,8 +208,8 @@ TEST(InterruptionTest, EntriesBeginBeforeEachPromptAndThePause) {
   platform.SetClock(kClock);
   EXPECT_EQ(0, Ilo10Main(platform));
   const std::string marked = platform.MarkedTranscript();
-  EXPECT_EQ(Banner("10.0") + "\r\n{entry}" + (kLevel + 2) + "{entry}" +
-                Prompt(1, kPair),
+  EXPECT_EQ(Banner("10.0") + "\r\n{entry}" + kLevelQuestion.substr(2) +
+                "{entry}" + Prompt(1, kPair),
             marked.substr(0, marked.find(" = ") + 3));
   std::size_t prompts = 0;
   for (std::size_t at = marked.find(") 4 x 7 = "); at != std::string::npos;
@@ -213,7 +219,7 @@ TEST(InterruptionTest, EntriesBeginBeforeEachPromptAndThePause) {
     EXPECT_EQ("{entry}", marked.substr(line - 7, 7)) << "prompt " << prompts;
   }
   EXPECT_EQ(3u, prompts);
-  const std::string pause_end = std::string("{entry}") + kPause;
+  const std::string pause_end = "{entry}" + kClosingPause;
   EXPECT_EQ(pause_end, marked.substr(marked.size() - pause_end.size()));
 }
 
@@ -241,7 +247,7 @@ TEST(InterruptionTest, HangUpInEdition10SavesTheReportSilently) {
        },
        Prompt(1, kPair) + Typed(scold) + Typed(Correction(kPair)) +
            Prompt(2, kPair) + "\r\n" +
-           SummaryOneWrong(SummaryForm::kEdition10) + kPause},
+           SummaryOneWrong(SummaryForm::kEdition10) + kClosingPause},
   };
   for (const Case& c : cases) {
     FakePlatform platform("1\n5\nnever read\n", 1);
@@ -250,7 +256,7 @@ TEST(InterruptionTest, HangUpInEdition10SavesTheReportSilently) {
     EXPECT_EQ(0, Ilo10Main(platform)) << c.name;
     EXPECT_TRUE(platform.hang_up_caught());
     EXPECT_EQ(Interruption::kHangUp, platform.Interrupted()) << c.name;
-    EXPECT_EQ(Banner("10.0") + kLevel + c.shown, platform.Transcript())
+    EXPECT_EQ(Banner("10.0") + kLevelQuestion + c.shown, platform.Transcript())
         << c.name;
     EXPECT_EQ(kReportOneWrong, platform.files["raport.txt"]) << c.name;
     EXPECT_EQ(4u, platform.input_consumed()) << c.name;
@@ -263,54 +269,40 @@ TEST(InterruptionTest, HangUpBeforeAnyAnswerLeavesTheOldReport) {
   platform.files["raport.txt"] = "old";
   platform.InterruptAtInput(2, Interruption::kHangUp);
   EXPECT_EQ(0, Ilo10Main(platform));
-  EXPECT_EQ(Banner("10.0") + kLevel + Prompt(1, kPair), platform.Transcript());
+  EXPECT_EQ(Banner("10.0") + kLevelQuestion + Prompt(1, kPair),
+            platform.Transcript());
   EXPECT_EQ("old", platform.files["raport.txt"]);
 }
 
 // The other programs do not catch a hang-up: the process ends at once.
 TEST(InterruptionTest, HangUpEndsTheOtherProgramsAtOnce) {
-  const std::function<int(Platform&)> programs[] = {
-      Ilo04Main, Ilo05bMain, Ilo07Main, Ilo08Main,
-      [](Platform& p) { return Ilo06Main(p, Build6::kD); }};
-  for (const auto& program : programs) {
+  for (const Edition& edition : Editions()) {
+    if (edition.level) continue;  // 10.0 saves its report first
     FakePlatform platform("5\n", 1);
     platform.SetClock(kClock);
     platform.InterruptAtInput(2, Interruption::kHangUp);
-    EXPECT_THROW(program(platform), HungUp);
-    EXPECT_FALSE(platform.hang_up_caught());
+    EXPECT_THROW(edition.main(platform), HungUp) << edition.name;
+    EXPECT_FALSE(platform.hang_up_caught()) << edition.name;
   }
 }
 
 // --- Editions 4.0 to 7.0: a line end, nothing to keep ----------------------
 
 TEST(InterruptionTest, EarlierEditionsEndWithTheLineClosed) {
-  struct Program {
-    const char* name;
-    std::function<int(Platform&)> main;
-    std::string banner;
-    std::function<std::string(std::string_view)> typed;  // the verdict form
-  };
-  const auto guarded = [](std::string_view text) { return Typed(text); };
-  const auto unguarded = [](std::string_view text) {
-    return TypedUnguarded(text);
-  };
-  const Program programs[] = {
-      {"4.0", Ilo04Main, Banner("4.0"), unguarded},
-      {"5.0", Ilo05bMain, Banner("5.0"), unguarded},
-      {"6.0b", [](Platform& p) { return Ilo06Main(p, Build6::kB); },
-       Banner("6.0"), unguarded},
-      {"6.0c", [](Platform& p) { return Ilo06Main(p, Build6::kC); },
-       Banner("6.0"), guarded},
-      {"7.0", Ilo07Main, Banner("7.0"), guarded},
-  };
-  for (const Program& program : programs) {
+  for (const Edition& program : Editions()) {
+    // 6.0 a writes its plain correction before the verdict.
+    if (program.summary ||
+        program.correction == CorrectionStyle::kPlainBefore) {
+      continue;
+    }
     {  // cut after two characters of the verdict
       FakePlatform platform("5\n-1\nkoniec\n", 1);
       platform.SetClock(kClock);
       platform.InterruptAtPause(2);
       EXPECT_EQ(0, program.main(platform)) << program.name;
       const std::string out = platform.Transcript();
-      const std::string head = program.banner + Prompt(1, kPair) + "     ";
+      const std::string head =
+          Banner(program.version) + Prompt(1, kPair) + "     ";
       ASSERT_EQ(head, out.substr(0, head.size())) << program.name;
       // Two characters with their pauses, the line end, and nothing more.
       EXPECT_EQ(head.size() + 2 * 5 + 2, out.size()) << program.name << out;
@@ -431,7 +423,7 @@ TEST(InterruptionTest, ReadingMessageFilesStopsAtAnInterruption) {
     EXPECT_EQ(0, Ilo10Main(platform)) << c.name;
     EXPECT_EQ(c.kind, platform.Interrupted()) << c.name;
     const std::string out = platform.Output();
-    const std::string head = Banner("10.0") + kLevel + c.shown;
+    const std::string head = Banner("10.0") + kLevelQuestion + c.shown;
     EXPECT_EQ(head, out.substr(0, head.size())) << c.name << out;
     if (!picking) {
       EXPECT_EQ(head, out) << c.name;
@@ -511,9 +503,10 @@ TEST(InterruptionTest, FailingOrTooLongInputEndsTheRunWithStatusOne) {
         << c.name;
     // The run ends as at the end of input: summary, report, a pause that
     // returns at once.
-    EXPECT_EQ(Banner("10.0") + kLevel + Prompt(1, kPair) + Typed("Bardzo zle") +
-                  Typed(Correction(kPair)) + Prompt(2, kPair) + "\r\n" +
-                  SummaryOneWrong(SummaryForm::kEdition10) + kPause,
+    EXPECT_EQ(Banner("10.0") + kLevelQuestion + Prompt(1, kPair) +
+                  Typed("Bardzo zle") + Typed(Correction(kPair)) +
+                  Prompt(2, kPair) + "\r\n" +
+                  SummaryOneWrong(SummaryForm::kEdition10) + kClosingPause,
               platform.Transcript())
         << c.name;
     EXPECT_EQ(kReportOneWrong, platform.files["raport.txt"]) << c.name;

@@ -21,9 +21,9 @@
 #include <set>
 #include <string>
 
-#include "editions/program_run.h"
 #include "gtest/gtest.h"
-#include "platform/scratch_dir.h"
+#include "testkit/program_run.h"
+#include "testkit/scratch_dir.h"
 
 namespace {
 

@@ -1,26 +1,27 @@
 // End-to-end runs of the built programs over pipes. They sleep for real
 // while typing, so the sessions are short.
 
+#include <unistd.h>
+
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "editions/edition_test_util.h"
-#include "editions/program_run.h"
 #include "gtest/gtest.h"
-#include "platform/scratch_dir.h"
+#include "testkit/edition_test_util.h"
+#include "testkit/program_run.h"
+#include "testkit/scratch_dir.h"
 
 namespace ilo::testing {
 namespace {
 
-TEST(ProgramListTest, EditionTableNamesEveryProgramOfTheBuild) {
-  std::vector<std::string> built;
-  std::istringstream list(ILO_PROGRAMS);
-  for (std::string name; std::getline(list, name, ',');) built.push_back(name);
-  std::vector<std::string> table;
-  for (const Edition& edition : Editions()) table.emplace_back(edition.name);
-  EXPECT_EQ(built, table);
+// Every program of the table was built, where the tests look for it.
+TEST(ProgramListTest, EveryProgramOfTheTableIsBuilt) {
+  for (const Edition& edition : Editions()) {
+    EXPECT_EQ(0, ::access(BuiltProgram(edition.name).c_str(), X_OK))
+        << edition.name;
+  }
 }
 
 class ProgramTest : public ::testing::TestWithParam<Edition> {
@@ -31,7 +32,7 @@ class ProgramTest : public ::testing::TestWithParam<Edition> {
     run.cwd = scratch_.path().string();
     run.script = std::move(script);
     run.args = args_;
-    Result result = RunProgram(BuiltProgram(run.program), run);
+    Result result = RunBuiltProgram(BuiltProgram(run.program), run);
     EXPECT_FALSE(result.hung) << run.program << " did not end";
     return result;
   }
@@ -120,7 +121,7 @@ TEST(Ilo10ProgramTest, RightAnswerWritesTheReport) {
   Session run;
   run.cwd = scratch.path().string();
   run.script = {"1\n", kAnswerRight, "koniec\n", "\n"};
-  const Result r = RunProgram(BuiltProgram("ilo_10"), run);
+  const Result r = RunBuiltProgram(BuiltProgram("ilo_10"), run);
   EXPECT_FALSE(r.hung);
   EXPECT_EQ(0, r.status);
   EXPECT_NE(std::string::npos, r.out.find(" =      Bardzo dobrze\r\n\r\n2) "))

@@ -24,12 +24,12 @@
 #include <string_view>
 #include <vector>
 
-#include "editions/edition_test_util.h"
 #include "editions/editions.h"
 #include "gtest/gtest.h"
 #include "kernel/iloczynek.h"
-#include "kernel/reference_models.h"
-#include "platform/fake_platform.h"
+#include "testkit/edition_test_util.h"
+#include "testkit/fake_platform.h"
+#include "testkit/reference_models.h"
 
 namespace ilo {
 namespace {

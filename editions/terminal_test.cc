@@ -21,9 +21,9 @@
 #include <string>
 #include <thread>
 
-#include "editions/program_run.h"
 #include "gtest/gtest.h"
-#include "platform/scratch_dir.h"
+#include "testkit/program_run.h"
+#include "testkit/scratch_dir.h"
 
 namespace {
 

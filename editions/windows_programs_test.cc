@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "platform/test_console_windows.h"
+#include "testkit/test_console_windows.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The fuzz targets' check: it stops the run with a message. The models the
-// targets compare the kernel with are in kernel/reference_models.h.
+// targets compare the kernel with are in testkit/reference_models.h.
 
 #ifndef ILOCZYNEK_FUZZ_FUZZ_CHECK_H_
 #define ILOCZYNEK_FUZZ_FUZZ_CHECK_H_

@@ -1,6 +1,6 @@
 // The line reader over any byte stream, handed out in chunks of a size the
 // input chooses: it always ends, no line holds a CR or LF, the lines are
-// those of the model in kernel/reference_models.h (so they rebuild the input
+// those of the model in testkit/reference_models.h (so they rebuild the input
 // without its CR bytes), skipping a line consumes exactly what reading it does,
 // and after a Ctrl-Z that ends the stream nothing more is consumed.
 //
@@ -17,8 +17,8 @@
 #include "fuzz/fuzz_check.h"
 #include "kernel/iloczynek.h"
 #include "kernel/line_reader.h"
-#include "kernel/reference_models.h"
-#include "platform/fake_platform.h"
+#include "testkit/fake_platform.h"
+#include "testkit/reference_models.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The message-file reader on any file contents: CountLines gives the
-// number of lines of the model in kernel/reference_models.h (Ctrl-Z ends the
+// number of lines of the model in testkit/reference_models.h (Ctrl-Z ends the
 // file), and for every k below that count a PickLine that draws k gives line k,
 // or the default text when line k is empty. A line count beyond the file's
 // lines gives the default text, and a file whose read fails counts 0 lines and
@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "kernel/generator_model.h"
 #include "kernel/iloczynek.h"
-#include "kernel/reference_models.h"
-#include "platform/fake_platform.h"
+#include "testkit/fake_platform.h"
+#include "testkit/generator_model.h"
+#include "testkit/reference_models.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 
 #include "fuzz/fuzz_check.h"
 #include "kernel/iloczynek.h"
-#include "kernel/reference_models.h"
-#include "platform/fake_platform.h"
+#include "testkit/fake_platform.h"
+#include "testkit/reference_models.h"
 
 namespace {
 

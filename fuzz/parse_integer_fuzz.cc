@@ -1,4 +1,4 @@
-// ParseInteger against the model of its grammar in kernel/reference_models.h,
+// ParseInteger against the model of its grammar in testkit/reference_models.h,
 // on any bytes. A decimal result must also survive a round trip through its own
 // digits.
 
@@ -9,7 +9,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "kernel/iloczynek.h"
-#include "kernel/reference_models.h"
+#include "testkit/reference_models.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -219,6 +220,25 @@ std::string FormatReport(Count asked, Count right, Count wrong);
 // standard error naming the file and the reason, if it cannot be written;
 // an earlier report then stays whole. REQUIRES: asked >= 1.
 bool WriteReport(Platform& platform, Count asked, Count right, Count wrong);
+
+// ---------------------------------------------------------------------------
+// The drill of the line-entry editions (7.0, 8.0, 10.0).
+
+// The counters of a run: the number of the last question asked, and the
+// answers judged right and wrong.
+struct Tally {
+  std::int32_t question = 0;
+  Count right = 0;
+  Count wrong = 0;
+};
+
+// Asks for the products of pairs drawn from [0, range) until the quit word,
+// the end of input or an interruption; a missed pair is asked again. Each
+// judged answer gets the verdict that `verdict` gives for it, typed, and a
+// wrong one the typed correction after it. Counts into *tally.
+void RunLineDrill(Platform& platform, std::uint32_t range,
+                  const std::function<std::string(bool right)>& verdict,
+                  Tally* tally);
 
 // Platform::BeginEntry(), then writes an empty line and "Nacisnij klawisz
 // ENTER...", then reads and discards one line; returns at once at the end

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "platform/fake_platform.h"
+#include "testkit/fake_platform.h"
 
 namespace ilo {
 namespace {

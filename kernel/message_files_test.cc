@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "kernel/generator_model.h"
 #include "kernel/iloczynek.h"
-#include "platform/fake_platform.h"
+#include "testkit/fake_platform.h"
+#include "testkit/generator_model.h"
 
 namespace ilo {
 namespace {

@@ -171,9 +171,7 @@ std::optional<std::string> ReadText(Platform& platform, bool* unended) {
     // A line too long to hold: the rest of it must not be read as entries,
     // so standard input is given up and the run ends as at its end.
     in.Abandon();
-    platform.WriteError(
-        std::string("nie mozna odczytac standardowego wejscia: ") +
-        std::strerror(ENOMEM));
+    platform.WriteError(std::string(kInputFailure) + std::strerror(ENOMEM));
     return std::nullopt;
   }
 }

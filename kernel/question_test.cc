@@ -1,12 +1,13 @@
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "kernel/generator_model.h"
 #include "kernel/iloczynek.h"
-#include "platform/fake_platform.h"
+#include "testkit/fake_platform.h"
+#include "testkit/generator_model.h"
 
 namespace ilo {
 namespace {
@@ -44,14 +45,26 @@ TEST(GeneratorTest, RangeZeroGivesZeroAndAdvances) {
   EXPECT_EQ(77u * 134775813u + 1u, CurrentSeed());
 }
 
-TEST(GeneratorTest, ResultsStayInRange) {
+// The draw scales the seed into the range: over many clocks every value of
+// the range comes up about as often as the others, and none outside it.
+TEST(GeneratorTest, DrawsCoverTheRangeEvenly) {
   FakePlatform platform;
-  for (std::uint32_t clock : {0u, 1u, 0xFFFFFFFFu, 0x80000000u, 12345u}) {
-    platform.SetClock(clock);
-    for (std::uint32_t range : {1u, 5u, 11u, 31u}) {
-      Pair pair = DrawPair(platform, range);
-      EXPECT_LT(static_cast<std::uint32_t>(pair.left), range);
-      EXPECT_LT(static_cast<std::uint32_t>(pair.right), range);
+  for (std::uint32_t range : {1u, 5u, 11u, 31u}) {
+    std::vector<int> seen(range + 1, 0);
+    constexpr int kDraws = 31000;
+    for (int i = 0; i < kDraws / 2; ++i) {
+      platform.SetClock(static_cast<std::uint32_t>(i) * 2654435761u);
+      const Pair pair = DrawPair(platform, range);
+      for (const std::int32_t value : {pair.left, pair.right}) {
+        ++seen[std::min<std::uint32_t>(static_cast<std::uint32_t>(value),
+                                       range)];
+      }
+    }
+    EXPECT_EQ(0, seen[range]) << "outside the range " << range;
+    const int even = kDraws / static_cast<int>(range);
+    for (std::uint32_t v = 0; v < range; ++v) {
+      EXPECT_GT(seen[v], even * 9 / 10) << v << " of range " << range;
+      EXPECT_LT(seen[v], even * 11 / 10) << v << " of range " << range;
     }
   }
 }

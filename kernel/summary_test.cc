@@ -3,7 +3,7 @@
 
 #include "gtest/gtest.h"
 #include "kernel/iloczynek.h"
-#include "platform/fake_platform.h"
+#include "testkit/fake_platform.h"
 
 namespace ilo {
 namespace {

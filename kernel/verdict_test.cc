@@ -1,39 +1,38 @@
 #include <string>
 
 #include "gtest/gtest.h"
-#include "kernel/generator_model.h"
 #include "kernel/iloczynek.h"
-#include "platform/fake_platform.h"
+#include "testkit/fake_platform.h"
+#include "testkit/generator_model.h"
 
 namespace ilo {
 namespace {
-
-TEST(VerdictTest, TablesInOrder) {
-  EXPECT_EQ(
-      (std::array<std::string_view, 5>{"Bardzo dobrze", "Wspaniale",
-                                       "Genialnie", "Doskonale", "Dobrze"}),
-      PraiseTexts);
-  EXPECT_EQ(
-      (std::array<std::string_view, 5>{"Bardzo zle", "Zle", "Zla odpowiedz",
-                                       "Fatalnie", "Bledna odpowiedz"}),
-      ScoldTexts);
-}
 
 // A clock value whose third draw with range 5 after DrawPair is k.
 std::uint32_t ClockForThirdDraw(std::uint32_t k) {
   return testing::ClockForDraws({{kBasicRange}, {kBasicRange}, {5, k}});
 }
 
+// The verdict is the third draw after the pair's reseed, and each draw
+// gives the texts in this order.
 TEST(VerdictTest, PickIsTheThirdDrawAfterTheReseed) {
+  struct Case {
+    std::string_view praise, scold;
+  };
+  const Case texts[] = {{"Bardzo dobrze", "Bardzo zle"},
+                        {"Wspaniale", "Zle"},
+                        {"Genialnie", "Zla odpowiedz"},
+                        {"Doskonale", "Fatalnie"},
+                        {"Dobrze", "Bledna odpowiedz"}};
   FakePlatform platform;
   for (std::uint32_t k = 0; k < 5; ++k) {
     const std::uint32_t clock = ClockForThirdDraw(k);
     platform.SetClock(clock);
     DrawPair(platform, kBasicRange);
-    EXPECT_EQ(PraiseTexts[k], PickVerdict(true)) << k;
+    EXPECT_EQ(texts[k].praise, PickVerdict(true)) << k;
     platform.SetClock(clock);
     DrawPair(platform, kBasicRange);
-    EXPECT_EQ(ScoldTexts[k], PickVerdict(false)) << k;
+    EXPECT_EQ(texts[k].scold, PickVerdict(false)) << k;
   }
 }
 

@@ -1,7 +1,9 @@
 // The one seam between the drill and the operating system: the console,
 // the sleep, the clock and the few file operations the programs need.
-// Each operating system has one implementation file (platform_posix.cc,
-// platform_windows.cc); tests use a recording fake (fake_platform.h).
+// Each system has one implementation file (platform_posix.cc,
+// platform_windows.cc, and platform_web.cc for the web page); tests use a
+// recording fake (fake_platform.h). Every implementation, the fake
+// included, passes the contract suites in testkit/platform_contract.h.
 
 #ifndef ILOCZYNEK_PLATFORM_PLATFORM_H_
 #define ILOCZYNEK_PLATFORM_PLATFORM_H_
@@ -23,7 +25,10 @@ class ByteSource {
   // Returns the bytes buffered now, reading more from the underlying
   // stream when none are buffered. Blocks until at least one byte is there
   // or the stream has ended. An empty view means the end of the stream;
-  // a read error also reads as the end (and sets Failed()).
+  // a read error also reads as the end (and sets Failed()). On standard
+  // input an empty view may also be a wait that an interruption ended (see
+  // BeginEntry()): the stream has not ended then, and a later Peek() may
+  // give bytes.
   virtual std::string_view Peek() = 0;
 
   // Drops the first n bytes of what Peek() returned.
@@ -49,6 +54,11 @@ class ByteSource {
   // and Failed() is set.
   virtual bool SeekTo(std::uint64_t /*offset*/) { return false; }
 };
+
+// The start of the line on standard error that reports a failed read of
+// standard input; the reason follows.
+inline constexpr std::string_view kInputFailure =
+    "nie mozna odczytac standardowego wejscia: ";
 
 // What cuts a run short from outside the dialogue.
 enum class Interruption {
@@ -95,7 +105,8 @@ class Platform {
   // pause may be counted from the end of the one before it when it follows
   // that one closely (within a few milliseconds), so that a run of pauses,
   // such as a typed line, lasts their sum and not their sum plus the time
-  // spent between them; both system implementations do so (cadence.h).
+  // spent between them; all three system implementations do so
+  // (cadence.h).
   // Returns at once once Interrupted() is not kNone.
   virtual void SleepMs(std::uint32_t ms) = 0;
 

@@ -29,6 +29,7 @@
 
 #include "platform/cadence.h"
 #include "platform/platform.h"
+#include "platform/report_calls_posix.h"
 
 namespace ilo {
 namespace {
@@ -44,8 +45,9 @@ constexpr std::size_t kReadBufferSize = std::size_t{64} * 1024;
 // place of an earlier SIGINT.
 volatile sig_atomic_t g_signal = 0;
 // Interruptions so far; a read that waits compares it with its value at the
-// last BeginEntry().
+// last BeginEntry(), g_entry_mark (which only the program itself writes).
 volatile sig_atomic_t g_arrivals = 0;
+sig_atomic_t g_entry_mark = 0;
 // The self-pipe: each interruption writes a byte, so that a wait in poll()
 // that starts just after the signal still wakes up.
 std::array<int, 2> g_wake = {-1, -1};
@@ -257,10 +259,12 @@ bool AwaitReady(int fd, decltype(pollfd::events) events) {
 
 bool IsNotNow(int err) { return err == EAGAIN || err == EWOULDBLOCK; }
 
-// Writes all bytes to fd, retrying after signals and short writes.
-bool WriteAll(int fd, std::string_view bytes) {
+// Writes all bytes to fd with `write`, retrying after signals and short
+// writes.
+bool WriteAll(int fd, std::string_view bytes,
+              ssize_t (*write)(int, const void*, std::size_t) = ::write) {
   while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    ssize_t n = write(fd, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       if (IsNotNow(errno) && AwaitReady(fd, POLLOUT)) continue;
@@ -279,9 +283,6 @@ void ErrorLine(std::string_view line) {
 
 std::string ErrnoText(int err) { return ::strerror(err); }
 
-// The value of g_arrivals at the last BeginEntry().
-sig_atomic_t entry_mark = 0;
-
 // What a wait for standard input ended with.
 enum class Wait { kReady, kInterrupted };
 
@@ -295,7 +296,7 @@ Wait AwaitInput() {
   const int mode = ::fcntl(STDIN_FILENO, F_GETFL);
   if (mode >= 0 && (mode & O_ACCMODE) == O_WRONLY) return Wait::kReady;
   for (;;) {
-    if (g_arrivals != entry_mark) return Wait::kInterrupted;
+    if (g_arrivals != g_entry_mark) return Wait::kInterrupted;
     std::array<pollfd, 2> entries = {pollfd{STDIN_FILENO, POLLIN, 0},
                                      pollfd{g_wake[0], POLLIN, 0}};
     const int ready = ::poll(entries.data(), g_wake[0] >= 0 ? 2 : 1, -1);
@@ -304,7 +305,7 @@ Wait AwaitInput() {
       return Wait::kReady;  // the read reports what is wrong
     }
     if (entries[1].revents != 0) DrainWake();
-    if (g_arrivals != entry_mark) return Wait::kInterrupted;
+    if (g_arrivals != g_entry_mark) return Wait::kInterrupted;
     if (entries[0].revents != 0) return Wait::kReady;
   }
 }
@@ -383,8 +384,7 @@ class FdSource : public ByteSource {
     }
     if (failed_ && !reported_) {
       reported_ = true;
-      ErrorLine("nie mozna odczytac standardowego wejscia: " +
-                ErrnoText(error_));
+      ErrorLine(std::string(kInputFailure) + ErrnoText(error_));
     }
   }
 
@@ -398,7 +398,7 @@ class FdSource : public ByteSource {
         return;
       }
       if (n < 0 && errno == EINTR) {
-        if (input && g_arrivals != entry_mark) return;
+        if (input && g_arrivals != g_entry_mark) return;
         continue;
       }
       if (n < 0 && IsNotNow(errno)) {
@@ -507,19 +507,20 @@ bool ReplaceByRename(const std::string& name, std::string_view contents,
     *err = errno;
     return false;
   }
-  bool ok = (!keep || ::fchmod(fd, *keep) == 0) && WriteAll(fd, contents) &&
-            ::fsync(fd) == 0;
+  const ReportCalls& calls = ReportFileCalls();
+  bool ok = (!keep || ::fchmod(fd, *keep) == 0) &&
+            WriteAll(fd, contents, calls.write) && calls.fsync(fd) == 0;
   int saved = errno;
   if (::close(fd) != 0 && ok) {
     ok = false;
     saved = errno;
   }
-  if (ok && ::rename(temporary.c_str(), name.c_str()) != 0) {
+  if (ok && calls.rename(temporary.c_str(), name.c_str()) != 0) {
     ok = false;
     saved = errno;
   }
   if (!ok) {
-    ::unlink(temporary.c_str());
+    (void)calls.unlink(temporary.c_str());
     *err = saved;
   }
   return ok;
@@ -554,9 +555,10 @@ bool OverwriteInPlace(const std::string& name, std::string_view contents,
   }
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  bool ok = WriteAll(fd, contents) &&
+  const ReportCalls& calls = ReportFileCalls();
+  bool ok = WriteAll(fd, contents, calls.write) &&
             ::ftruncate(fd, static_cast<off_t>(contents.size())) == 0 &&
-            ::fsync(fd) == 0;
+            calls.fsync(fd) == 0;
   int saved = errno;
   if (::close(fd) != 0 && ok) {
     ok = false;
@@ -581,6 +583,9 @@ class PosixPlatform : public Platform {
     if (g_wake[0] < 0) MakeWakePipe();
     stdout_terminal_ = ::isatty(STDOUT_FILENO) != 0;
     if (!InheritedIgnored(SIGINT)) Handle(SIGINT, OnInterruption);
+    // Recorded before SetUpTerminal() installs handlers of its own.
+    sighup_ignored_ = InheritedIgnored(SIGHUP);
+    sigterm_ignored_ = InheritedIgnored(SIGTERM);
     SetUpTerminal();
   }
 
@@ -746,10 +751,10 @@ class PosixPlatform : public Platform {
     if (!sigterm_ignored_) Handle(SIGTERM, OnInterruption, /*restart=*/false);
   }
 
-  bool InterruptedSinceEntry() override { return g_arrivals != entry_mark; }
+  bool InterruptedSinceEntry() override { return g_arrivals != g_entry_mark; }
 
   void BeginEntry() override {
-    entry_mark = g_arrivals;
+    g_entry_mark = g_arrivals;
     if (g_terminal == 0 || IsHangUp(g_signal)) return;
     g_quiet = 0;
     if (!InForeground()) return;
@@ -765,16 +770,23 @@ class PosixPlatform : public Platform {
 
  private:
   // Takes over the terminal on standard input: the echo goes off while the
-  // program types, and every way out puts the settings back.
-  void SetUpTerminal() {
-    sighup_ignored_ = InheritedIgnored(SIGHUP);
-    sigterm_ignored_ = InheritedIgnored(SIGTERM);
+  // program types, and every way out puts the settings back (the handlers
+  // of HandleTerminalSignals).
+  static void SetUpTerminal() {
     if (::tcgetattr(STDIN_FILENO, &g_original) != 0) return;
     g_quiet_mode = g_original;
     g_quiet_mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    // Every signal that would end the process with the echo off puts the
-    // settings back first; one that is ignored or has a handler (the
-    // interrupt key's, a sanitizer's) is left as it is.
+    HandleTerminalSignals();
+    g_quiet = 1;
+    g_terminal = 1;
+    ApplyTerminal();
+  }
+
+  // Every signal that would end the process with the echo off puts the
+  // settings back first; one that is ignored or has a handler (the
+  // interrupt key's, a sanitizer's) is left as it is. Continuing applies the
+  // program's settings again; a stop key inherited as ignored stays ignored.
+  static void HandleTerminalSignals() {
     for (int sig = 1; sig < NSIG; ++sig) {
       if (EndsTheProcessByDefault(sig) && HasDefaultAction(sig)) {
         Handle(sig, OnFatal);
@@ -782,9 +794,6 @@ class PosixPlatform : public Platform {
     }
     if (!InheritedIgnored(SIGTSTP)) Handle(SIGTSTP, OnStop);
     Handle(SIGCONT, OnContinue);
-    g_quiet = 1;
-    g_terminal = 1;
-    ApplyTerminal();
   }
 
   static std::string OutputError(int err) {
@@ -823,6 +832,11 @@ class PosixPlatform : public Platform {
 };
 
 }  // namespace
+
+ReportCalls& ReportFileCalls() {
+  static ReportCalls calls{::write, ::fsync, ::rename, ::unlink};
+  return calls;
+}
 
 std::unique_ptr<Platform> MakeSystemPlatform() {
   return std::make_unique<PosixPlatform>();

@@ -4,26 +4,40 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <array>
+#include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "gtest/gtest.h"
-#include "platform/cadence.h"
-#include "platform/fake_platform.h"
 #include "platform/platform.h"
-#include "platform/platform_test_fixture.h"
-#include "platform/scratch_dir.h"
+#include "testkit/fake_platform.h"
+#include "testkit/platform_contract.h"
+#include "testkit/platform_test_fixture.h"
+#include "testkit/report_faults_posix.h"
+#include "testkit/scratch_dir.h"
+#include "testkit/system_platform_under_test.h"
 
 namespace ilo {
 namespace {
+
+using testing::PlatformFileContract;
+using testing::PlatformInterruptionContract;
+using testing::ReportFaults;
 
 using testing::Names;
 using testing::ReadBytes;
@@ -31,45 +45,17 @@ using testing::WriteBytes;
 
 using testing::ScratchDirTest;
 
-TEST_F(ScratchDirTest, PresenceIgnoresDirectories) {
+// A name that is there but cannot be followed counts as present, so that
+// opening it says why it cannot be read.
+TEST_F(ScratchDirTest, PresenceFollowsSymbolicLinks) {
   WriteBytes("file.txt", "x");
   ASSERT_EQ(0, ::mkdir("dir.txt", 0755));
   ASSERT_EQ(0, ::symlink("file.txt", "link.txt"));
-  EXPECT_TRUE(platform_->IsPresentFile("file.txt"));
+  ASSERT_EQ(0, ::symlink("dir.txt", "dir-link.txt"));
+  ASSERT_EQ(0, ::symlink("missing.txt", "dangling.txt"));
   EXPECT_TRUE(platform_->IsPresentFile("link.txt"));
-  EXPECT_FALSE(platform_->IsPresentFile("dir.txt"));
-  EXPECT_FALSE(platform_->IsPresentFile("missing.txt"));
-}
-
-TEST_F(ScratchDirTest, ReadsFilesByteForByte) {
-  std::string bytes;
-  for (int i = 0; i < 700000; ++i) bytes += static_cast<char>(i * 31 % 256);
-  WriteBytes("kpoz.txt", bytes);
-  std::string error;
-  auto source = platform_->OpenForReading("kpoz.txt", &error);
-  ASSERT_NE(nullptr, source) << error;
-  EXPECT_EQ(bytes, ReadAll(*source));
-  EXPECT_FALSE(source->Failed());
-}
-
-TEST_F(ScratchDirTest, FilesGoBackToAnOffsetStandardInputDoesNot) {
-  std::string bytes;
-  for (int i = 0; i < 300000; ++i) bytes += static_cast<char>(i * 7 % 256);
-  WriteBytes("kpoz.txt", bytes);
-  std::string error;
-  auto source = platform_->OpenForReading("kpoz.txt", &error);
-  ASSERT_NE(nullptr, source) << error;
-  EXPECT_EQ(0u, source->Offset().value_or(1));
-  ASSERT_GE(source->Peek().size(), 1000u);
-  source->Consume(1000);
-  EXPECT_EQ(1000u, source->Offset().value_or(0));
-  EXPECT_EQ(bytes.substr(1000), ReadAll(*source));
-  EXPECT_EQ(bytes.size(), source->Offset().value_or(0));
-  ASSERT_TRUE(source->SeekTo(1000));
-  EXPECT_EQ(bytes.substr(1000), ReadAll(*source));
-  EXPECT_FALSE(source->Failed());
-
-  EXPECT_FALSE(platform_->Input().Offset().has_value());
+  EXPECT_FALSE(platform_->IsPresentFile("dir-link.txt"));
+  EXPECT_TRUE(platform_->IsPresentFile("dangling.txt"));
 }
 
 TEST_F(ScratchDirTest, OpeningFailsWithAReason) {
@@ -114,7 +100,7 @@ TEST_F(ScratchDirTest, ReplaceTakesTheNameNotTheOldFile) {
   EXPECT_EQ("shared", ReadBytes("other-name.txt"));
 }
 
-TEST_F(ScratchDirTest, ReplaceFailureLeavesNothingBehind) {
+TEST_F(ScratchDirTest, ReplaceFailureGivesTheSystemsReason) {
   ASSERT_EQ(0, ::mkdir("raport.txt", 0755));
   std::string error;
   EXPECT_FALSE(platform_->ReplaceFile("raport.txt", "new", &error));
@@ -197,39 +183,387 @@ TEST(SystemPlatformTest, NonBlockingStandardOutputIsWaitedFor) {
             }));
 }
 
-TEST(SystemPlatformTest, ClockMoves) {
-  auto platform = MakeSystemPlatform();
-  const std::uint32_t first = platform->ClockCounter();
-  std::uint32_t later = first;
-  for (int i = 0; i < 1000000 && later == first; ++i) {
-    later = platform->ClockCounter();
+// --- The contract ------------------------------------------------------------
+
+// The system platform in a process of its own, with standard input a pipe
+// the test writes and standard output a file it reads: signals go to that
+// process alone, and the terminal the tests were started from is left
+// alone. Events that come "later" come from a thread 100 ms on, with every
+// signal held there so that it reaches the thread that waits.
+class PosixProcessUnderTest : public testing::SystemPlatformUnderTest {
+ public:
+  PosixProcessUnderTest() {
+    std::array<int, 2> in{};
+    if (::pipe(in.data()) != 0) ::_exit(3);
+    ::dup2(in[0], STDIN_FILENO);
+    ::close(in[0]);
+    input_ = in[1];
+    std::FILE* out = std::tmpfile();
+    if (out == nullptr) ::_exit(3);
+    output_ = ::fileno(out);
+    (void)std::fflush(stdout);
+    test_output_ = ::dup(STDOUT_FILENO);
+    ::dup2(output_, STDOUT_FILENO);
   }
-  EXPECT_NE(first, later);
+  ~PosixProcessUnderTest() override {
+    for (std::thread& thread : later_) thread.join();
+    EndPlatform();
+    // Whatever the test printed meanwhile goes where it belongs.
+    ::dup2(test_output_, STDOUT_FILENO);
+    (void)std::fflush(stdout);
+    if (::testing::Test::HasFailure()) {
+      std::printf("standard output of the platform: \"%s\"\n",
+                  Output().c_str());
+    }
+  }
+  PosixProcessUnderTest(const PosixProcessUnderTest&) = delete;
+  PosixProcessUnderTest& operator=(const PosixProcessUnderTest&) = delete;
+
+  std::string Output() override {
+    std::string bytes;
+    std::array<char, 4096> buffer{};
+    for (off_t at = 0;; at += static_cast<off_t>(buffer.size())) {
+      const ssize_t n = ::pread(output_, buffer.data(), buffer.size(), at);
+      if (n <= 0) break;
+      bytes.append(buffer.data(), static_cast<std::size_t>(n));
+    }
+    return bytes;
+  }
+  void SendInput(const std::string& bytes) override {
+    ASSERT_EQ(static_cast<ssize_t>(bytes.size()),
+              ::write(input_, bytes.data(), bytes.size()));
+  }
+  void SendInputLater(const std::string& bytes) override {
+    Later(
+        [this, bytes] { (void)!::write(input_, bytes.data(), bytes.size()); });
+  }
+  void InterruptNow(Interruption kind) override { ::raise(Signal(kind)); }
+  void InterruptDuringNextWait(Interruption kind) override {
+    Later([kind] { ::kill(::getpid(), Signal(kind)); });
+  }
+  void InterruptDuringNextPause(Interruption kind) override {
+    InterruptDuringNextWait(kind);
+  }
+
+ private:
+  static int Signal(Interruption kind) {
+    return kind == Interruption::kHangUp ? SIGHUP : SIGINT;
+  }
+  void Later(std::function<void()> action) {
+    later_.emplace_back([action = std::move(action)] {
+      sigset_t all;
+      ::sigfillset(&all);
+      ::pthread_sigmask(SIG_BLOCK, &all, nullptr);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      action();
+    });
+  }
+
+  int input_ = -1;
+  int output_ = -1;
+  int test_output_ = -1;
+  std::vector<std::thread> later_;
+};
+
+// A test that broke a rule would wait for ever; the process gets 30 s.
+void InProcessOfItsOwn(const testing::ContractBody& body) {
+  (void)std::fflush(stdout);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::alarm(30);
+    {
+      testing::ScratchDir scratch(testing::ScratchDir::kEnter);
+      PosixProcessUnderTest system;
+      body(system);
+    }
+    (void)std::fflush(stdout);
+    ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(pid, ::waitpid(pid, &status, 0));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "the test's process "
+      << (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM
+              ? std::string("hung")
+              : "ended with status " + std::to_string(status));
 }
 
-TEST(CadenceTest, PausesThatFollowCloselyKeepTheCadence) {
-  constexpr std::uint64_t kMs = 1'000'000;
+testing::PlatformKind PosixKind() {
+  return {"Posix", testing::InScratchDirectory};
+}
+testing::PlatformKind PosixProcessKind() {
+  return {"Posix", InProcessOfItsOwn};
+}
+
+INSTANTIATE_TEST_SUITE_P(Posix, PlatformFileContract,
+                         ::testing::Values(PosixKind()), testing::KindName);
+INSTANTIATE_TEST_SUITE_P(Posix, PlatformInterruptionContract,
+                         ::testing::Values(PosixProcessKind()),
+                         testing::KindName);
+
+// --- The terminal on each way out ----------------------------------------
+//
+// The body runs as the foreground process group of a new session on a
+// fresh pseudo-terminal, with the echo on at start. Its process is a child
+// of the session's leader, so that its group is not orphaned and the stop
+// key really stops it.
+
+struct WayOut {
+  const char* name;
+  // Runs in the process on the terminal; returns its exit status.
+  int (*body)();
+  int status;  // its exit status, or 128 + the signal that ended it
+  bool stops;  // it stops on the way (the stop key)
+};
+
+// The echo of the terminal on standard input.
+bool EchoOn(int fd = STDIN_FILENO) {
+  termios settings{};
+  return ::tcgetattr(fd, &settings) == 0 && (settings.c_lflag & ECHO) != 0;
+}
+
+// The leader of the session: starts the body, checks the echo whenever it
+// stops and once it has ended, and exits with 0 if all was as `way` says.
+int LeadSession(const std::string& tty_name, const WayOut& way) {
+  ::setsid();
+  const int tty = ::open(tty_name.c_str(), O_RDWR);
+  if (tty < 0 || ::ioctl(tty, TIOCSCTTY, 0) != 0) return 90;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setpgid(0, 0);
+    while (::tcgetpgrp(tty) != ::getpgrp()) ::usleep(1000);
+    ::dup2(tty, STDIN_FILENO);
+    ::dup2(tty, STDOUT_FILENO);
+    ::close(tty);
+    ::_exit(way.body());
+  }
+  ::setpgid(pid, pid);
+  (void)::signal(SIGTTOU, SIG_IGN);
+  ::tcsetpgrp(tty, pid);
+  int status = 0;
+  bool stopped = false;
+  for (;;) {
+    if (::waitpid(pid, &status, WUNTRACED) != pid) return 91;
+    if (!WIFSTOPPED(status)) break;
+    stopped = true;
+    if (!EchoOn(tty)) return 92;  // not given back while stopped
+    ::kill(pid, SIGCONT);
+  }
+  const int ended =
+      WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (ended != way.status) return 93;
+  if (stopped != way.stops) return 94;
+  if (!EchoOn(tty)) return 95;  // not given back at the end
+  return 0;
+}
+
+// The platform turns the echo off while the program types.
+int ExpectQuiet(Platform& /*platform*/) { return EchoOn() ? 80 : 0; }
+
+const WayOut kWaysOut[] = {
+    {"TheEnd",
+     [] {
+       auto platform = MakeSystemPlatform();
+       return ExpectQuiet(*platform);
+     },
+     0, false},
+    {"AnInterruptedRun",
+     [] {
+       auto platform = MakeSystemPlatform();
+       if (const int quiet = ExpectQuiet(*platform)) return quiet;
+       ::raise(SIGINT);
+       platform->ExitForInterruption();
+       return 81;
+     },
+     128 + SIGINT, false},
+    {"ACaughtHangUp",
+     [] {
+       auto platform = MakeSystemPlatform();
+       platform->CatchHangUp();
+       if (const int quiet = ExpectQuiet(*platform)) return quiet;
+       ::raise(SIGHUP);
+       platform->ExitForInterruption();
+       return 81;
+     },
+     128 + SIGHUP, false},
+    {"ARequestToTerminate",
+     [] {
+       auto platform = MakeSystemPlatform();
+       if (const int quiet = ExpectQuiet(*platform)) return quiet;
+       ::raise(SIGTERM);
+       return 81;
+     },
+     128 + SIGTERM, false},
+    {"TheStopKeyAndContinuing",
+     [] {
+       auto platform = MakeSystemPlatform();
+       if (const int quiet = ExpectQuiet(*platform)) return quiet;
+       ::raise(SIGTSTP);          // stopped here until the leader continues it
+       return EchoOn() ? 82 : 0;  // the program's settings are back
+     },
+     0, true},
+};
+
+class TerminalWayOutTest : public ::testing::TestWithParam<WayOut> {};
+
+TEST_P(TerminalWayOutTest, GivesTheTerminalBackAsItWas) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(0, ::grantpt(master));
+  ASSERT_EQ(0, ::unlockpt(master));
+  const std::string name = ::ptsname(master);
+  {
+    const int slave = ::open(name.c_str(), O_RDWR | O_NOCTTY);
+    termios settings{};
+    ASSERT_EQ(0, ::tcgetattr(slave, &settings));
+    settings.c_lflag |= ECHO | ICANON | ISIG;
+    ASSERT_EQ(0, ::tcsetattr(slave, TCSANOW, &settings));
+    ::close(slave);
+  }
+  const int status = InChild([&] {
+    ::alarm(30);
+    return LeadSession(name, GetParam());
+  });
+  ::close(master);
+  // 80s: the body saw the echo on while the program typed (80), or not
+  // back after continuing (82). 90s: the leader's checks.
+  EXPECT_EQ(0, status);
+}
+
+void PrintTo(const WayOut& way, std::ostream* out) { *out << way.name; }
+
+INSTANTIATE_TEST_SUITE_P(Posix, TerminalWayOutTest,
+                         ::testing::ValuesIn(kWaysOut),
+                         [](const ::testing::TestParamInfo<WayOut>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// --- A terminal that goes away -----------------------------------------------
+
+// Standard output on a terminal whose other side has closed: writes fail
+// with EIO, which counts as a hang-up, never as a failed write (status 1).
+TEST(HungUpTerminalTest, AWriteCountsAsAHangUp) {
   struct Case {
-    std::uint64_t now, previous;
-    std::uint32_t ms;
-    std::uint64_t deadline;
+    bool caught;
+    int status;  // of the process
   };
-  const Case cases[] = {
-      {1000 * kMs, 0, 99, 1099 * kMs},                      // the first pause
-      {1000 * kMs + 150'000, 1000 * kMs, 99, 1099 * kMs},   // woke late
-      {1000 * kMs + 10 * kMs, 1000 * kMs, 99, 1099 * kMs},  // at the slack
-      {1000 * kMs + 10 * kMs + 1, 1000 * kMs, 99,
-       1109 * kMs + 1},                          // after a longer break
-      {5000 * kMs, 1000 * kMs, 99, 5099 * kMs},  // a new line, later
-      {999 * kMs, 1000 * kMs, 99, 1098 * kMs},   // clock before deadline
-      {1000 * kMs, 999 * kMs, 0, 1000 * kMs},    // no pause at all
-      {1009 * kMs, 1000 * kMs, 5, 1009 * kMs},   // never in the past
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(c.deadline, CadenceDeadlineNs(c.now, c.previous, c.ms))
-        << "now " << c.now << " previous " << c.previous;
+  for (const Case& c : {Case{true, 0}, Case{false, 128 + SIGHUP}}) {
+    EXPECT_EQ(
+        c.status, InChild([&c] {
+          const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+          if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+            return 70;
+          }
+          const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+          const int null = ::open("/dev/null", O_RDONLY);
+          if (slave < 0 || null < 0) return 71;
+          ::dup2(null, STDIN_FILENO);
+          ::dup2(slave, STDOUT_FILENO);
+          ::close(slave);
+          auto platform = MakeSystemPlatform();
+          if (c.caught) platform->CatchHangUp();
+          platform->Write("before\n");
+          ::close(master);
+          platform->Write("after\n");
+          return platform->Interrupted() == Interruption::kHangUp ? 0 : 72;
+        }))
+        << (c.caught ? "caught" : "not caught");
   }
 }
+
+// --- Faults of the report's calls
+// ---------------------------------------------
+
+const std::string kOld = "an older and longer report\r\n";
+const std::string kNew = "new\r\n";
+
+struct ReportFault {
+  struct Failure {
+    ReportFaults::Call call;
+    int nth;
+    int err;
+  };
+  const char* name;
+  std::vector<Failure> failures;
+  const char* reason;  // "" for success
+  std::string after;   // the report's contents afterwards
+  std::vector<std::string> calls;
+  bool temporary_left = false;
+};
+
+void PrintTo(const ReportFault& fault, std::ostream* out) {
+  *out << fault.name;
+}
+
+// The temporary file is written, flushed and renamed; a failure on the way
+// removes it and leaves the old report as it was. A rename refused for
+// lack of permission writes the report in place instead, where a late
+// failure leaves the new contents unflushed.
+const ReportFault kReportFaults[] = {
+    {"Nothing", {}, "", kNew, {"write", "fsync", "rename"}},
+    {"AFullDisk",
+     {{ReportFaults::kWrite, 1, ENOSPC}},
+     "No space left on device",
+     kOld,
+     {"write!", "unlink"}},
+    {"AFailedFlush",
+     {{ReportFaults::kFsync, 1, EIO}},
+     "Input/output error",
+     kOld,
+     {"write", "fsync!", "unlink"}},
+    {"AFailedRename",
+     {{ReportFaults::kRename, 1, EXDEV}},
+     "Invalid cross-device link",
+     kOld,
+     {"write", "fsync", "rename!", "unlink"}},
+    {"AFailedRenameAndRemoval",
+     {{ReportFaults::kRename, 1, EIO}, {ReportFaults::kUnlink, 1, EBUSY}},
+     "Input/output error",
+     kOld,
+     {"write", "fsync", "rename!", "unlink!"},
+     true},
+    {"ARenameNotAllowed",
+     {{ReportFaults::kRename, 1, EACCES}},
+     "",
+     kNew,
+     {"write", "fsync", "rename!", "unlink", "write", "fsync"}},
+    {"AFailedFlushInPlace",
+     {{ReportFaults::kRename, 1, EACCES}, {ReportFaults::kFsync, 2, EIO}},
+     "Input/output error",
+     kNew,
+     {"write", "fsync", "rename!", "unlink", "write", "fsync!"}},
+};
+
+class ReportFaultTest : public ScratchDirTest,
+                        public ::testing::WithParamInterface<ReportFault> {};
+
+TEST_P(ReportFaultTest, KeepsTheOldReportOrWritesTheNewOneWhole) {
+  const ReportFault& fault = GetParam();
+  WriteBytes("raport.txt", kOld);
+  ReportFaults faults;
+  for (const ReportFault::Failure& f : fault.failures) {
+    faults.Fail(f.call, f.nth, f.err);
+  }
+  std::string error;
+  EXPECT_EQ(*fault.reason == '\0',
+            platform_->ReplaceFile("raport.txt", kNew, &error));
+  EXPECT_EQ(fault.reason, error);
+  EXPECT_EQ(fault.calls, faults.Log());
+  EXPECT_EQ(fault.after, ReadBytes("raport.txt"));
+  // A temporary file whose removal failed stays; nothing else does.
+  std::set<std::string> names = Names(".");
+  if (fault.temporary_left) {
+    ASSERT_EQ(2u, names.size());
+    names.erase(names.begin());  // ".raport.txt.*.tmp" sorts first
+  }
+  EXPECT_EQ(std::set<std::string>{"raport.txt"}, names);
+}
+
+INSTANTIATE_TEST_SUITE_P(Posix, ReportFaultTest,
+                         ::testing::ValuesIn(kReportFaults),
+                         [](const ::testing::TestParamInfo<ReportFault>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace ilo

@@ -1,8 +1,8 @@
 // The platform in a web page (WebAssembly). The page hands every run a host
-// object (Module.iloHost) that owns the page's view and input, the clock and the browser's
-// storage; this file turns the Platform calls into calls of that host. Reads
-// and pauses wait for the host's promises through Asyncify, so the drill's
-// code stays as it is and the page stays responsive while it waits.
+// object (Module.iloHost) that owns the page's view and input, the clock and
+// the browser's storage; this file turns the Platform calls into calls of that
+// host. Reads and pauses wait for the host's promises through Asyncify, so the
+// drill's code stays as it is and the page stays responsive while it waits.
 //
 // The host, in JavaScript terms:
 //   write(bytes)            standard output, shown at once

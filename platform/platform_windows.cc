@@ -354,8 +354,7 @@ class HandleSource : public ByteSource {
     if (error != ERROR_BROKEN_PIPE && error != ERROR_HANDLE_EOF) {
       if (standard_input_ && !failed_) {
         (void)WriteAll(::GetStdHandle(STD_ERROR_HANDLE),
-                       "nie mozna odczytac standardowego wejscia: " +
-                           ErrorText(error) + "\r\n");
+                       std::string(kInputFailure) + ErrorText(error) + "\r\n");
       }
       failed_ = true;
     }

@@ -11,14 +11,18 @@
 #include <thread>
 
 #include "gtest/gtest.h"
-#include "platform/fake_platform.h"
 #include "platform/platform.h"
-#include "platform/platform_test_fixture.h"
-#include "platform/scratch_dir.h"
-#include "platform/test_console_windows.h"
+#include "testkit/fake_platform.h"
+#include "testkit/platform_contract.h"
+#include "testkit/platform_test_fixture.h"
+#include "testkit/scratch_dir.h"
+#include "testkit/system_platform_under_test.h"
+#include "testkit/test_console_windows.h"
 
 namespace ilo {
 namespace {
+
+using testing::PlatformFileContract;
 
 // Creates a file holding exactly `bytes`, through the Win32 API alone.
 bool Put(const std::string& name, const std::string& bytes) {
@@ -47,70 +51,14 @@ std::set<std::string> Names() {
   return names;
 }
 
+INSTANTIATE_TEST_SUITE_P(Windows, PlatformFileContract,
+                         ::testing::Values(testing::PlatformKind{
+                             "Windows", testing::InScratchDirectory}),
+                         testing::KindName);
+
 using testing::HasConsoleOrRunsInOne;
 using testing::ReadFileBytes;
 using testing::ScratchDirTest;
-
-TEST_F(ScratchDirTest, PresenceIgnoresDirectories) {
-  ASSERT_TRUE(Put("file.txt", "x"));
-  ASSERT_TRUE(Put("empty.txt", ""));
-  ASSERT_TRUE(::CreateDirectoryA("dir.txt", nullptr));
-  EXPECT_TRUE(platform_->IsPresentFile("file.txt"));
-  EXPECT_TRUE(platform_->IsPresentFile("empty.txt"));
-  EXPECT_FALSE(platform_->IsPresentFile("dir.txt"));
-  EXPECT_FALSE(platform_->IsPresentFile("missing.txt"));
-}
-
-TEST_F(ScratchDirTest, ReadsFilesByteForByte) {
-  // Line ends of every kind and Ctrl-Z bytes must come through unchanged,
-  // across many buffer fills.
-  std::string bytes =
-      "a\r\nb\nc\rd\x1a"
-      "e\r\n\x1a\r\n";
-  for (int i = 0; i < 300000; ++i) bytes += static_cast<char>(i * 31 % 256);
-  ASSERT_TRUE(Put("kpoz.txt", bytes));
-  std::string error;
-  auto source = platform_->OpenForReading("kpoz.txt", &error);
-  ASSERT_NE(nullptr, source) << error;
-  EXPECT_EQ(bytes, ReadAll(*source));
-  EXPECT_FALSE(source->Failed());
-}
-
-// A file can go back to where a long line started, so that the line can be
-// measured first and then read into storage of its own size; standard input
-// cannot.
-TEST_F(ScratchDirTest, FilesGoBackToAnOffsetStandardInputDoesNot) {
-  std::string bytes;
-  for (int i = 0; i < 300000; ++i) bytes += static_cast<char>(i * 7 % 256);
-  ASSERT_TRUE(Put("kpoz.txt", bytes));
-  std::string error;
-  auto source = platform_->OpenForReading("kpoz.txt", &error);
-  ASSERT_NE(nullptr, source) << error;
-  EXPECT_EQ(0u, source->Offset().value_or(1));
-  ASSERT_GE(source->Peek().size(), 1000u);
-  source->Consume(1000);
-  EXPECT_EQ(1000u, source->Offset().value_or(0));
-  EXPECT_EQ(bytes.substr(1000), ReadAll(*source));
-  EXPECT_EQ(bytes.size(), source->Offset().value_or(0));
-  ASSERT_TRUE(source->SeekTo(1000));
-  EXPECT_EQ(1000u, source->Offset().value_or(0));
-  EXPECT_EQ(bytes.substr(1000), ReadAll(*source));
-  ASSERT_TRUE(source->SeekTo(bytes.size() - 3));
-  EXPECT_EQ(bytes.substr(bytes.size() - 3), ReadAll(*source));
-  EXPECT_FALSE(source->Failed());
-
-  EXPECT_FALSE(platform_->Input().Offset().has_value());
-  EXPECT_FALSE(platform_->Input().SeekTo(0));
-}
-
-TEST_F(ScratchDirTest, OpeningFailsWithAReason) {
-  ASSERT_TRUE(::CreateDirectoryA("dir.txt", nullptr));
-  for (const char* name : {"missing.txt", "dir.txt"}) {
-    std::string error;
-    EXPECT_EQ(nullptr, platform_->OpenForReading(name, &error)) << name;
-    EXPECT_FALSE(error.empty()) << name;
-  }
-}
 
 TEST_F(ScratchDirTest, ResetAttributesLeavesTheArchiveAttributeAlone) {
   ASSERT_TRUE(Put("raport.txt", "old"));
@@ -127,11 +75,9 @@ TEST_F(ScratchDirTest, ResetAttributesLeavesTheArchiveAttributeAlone) {
   EXPECT_EQ(std::set<std::string>{"raport.txt"}, Names());
 }
 
-TEST_F(ScratchDirTest, ReplaceCreatesAnOrdinaryFileByteForByte) {
-  const std::string report = "line\r\n\r\nlast\r\n\x1a\n";
+TEST_F(ScratchDirTest, ReplaceCreatesAFileWithoutSpecialAttributes) {
   std::string error;
-  EXPECT_TRUE(platform_->ReplaceFile("raport.txt", report, &error)) << error;
-  EXPECT_EQ(report, ReadFileBytes("raport.txt"));
+  EXPECT_TRUE(platform_->ReplaceFile("raport.txt", "new\r\n", &error)) << error;
   const DWORD attributes = ::GetFileAttributesA("raport.txt");
   EXPECT_EQ(0u,
             attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
@@ -155,18 +101,6 @@ TEST_F(ScratchDirTest, ResetThenReplaceTakesTheNameOfAReadOnlyHiddenFile) {
   EXPECT_EQ(0u, attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
                               FILE_ATTRIBUTE_SYSTEM));
   EXPECT_EQ(std::set<std::string>{"raport.txt"}, Names());
-}
-
-TEST_F(ScratchDirTest, ReplaceFailureLeavesNothingBehind) {
-  ASSERT_TRUE(::CreateDirectoryA("raport.txt", nullptr));
-  ASSERT_TRUE(Put("raport.txt\\inside.txt", "kept"));
-  std::string error;
-  EXPECT_FALSE(platform_->ReplaceFile("raport.txt", "new", &error));
-  EXPECT_FALSE(error.empty());
-  EXPECT_EQ(std::set<std::string>{"raport.txt"}, Names());
-  EXPECT_EQ(static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY),
-            ::GetFileAttributesA("raport.txt") & FILE_ATTRIBUTE_DIRECTORY);
-  EXPECT_EQ("kept", ReadFileBytes("raport.txt\\inside.txt"));
 }
 
 // Standard input and output are taken from the process's standard handles
@@ -248,16 +182,6 @@ TEST_F(StdHandleTest, FailingWriteEndsTheProcessWithStatusOne) {
         MakeSystemPlatform()->Write("x");
       },
       ::testing::ExitedWithCode(1), "nie mozna pisac na standardowe wyjscie");
-}
-
-TEST(SystemPlatformTest, ClockMoves) {
-  auto platform = MakeSystemPlatform();
-  const std::uint32_t first = platform->ClockCounter();
-  std::uint32_t later = first;
-  for (int i = 0; i < 1000000 && later == first; ++i) {
-    later = platform->ClockCounter();
-  }
-  EXPECT_NE(first, later);
 }
 
 // The characters of the console's current line up to the cursor.

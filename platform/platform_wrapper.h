@@ -1,6 +1,7 @@
-// A Platform that passes every call on to another one, for a test or a
-// benchmark that changes one or two calls (a fixed clock, a failing file)
-// and keeps the rest: derive from it and override only those.
+// A Platform that passes every call on to another one, for code that
+// changes or watches one or two calls (the web page's tally of a run, a
+// test's fixed clock or failing file) and keeps the rest: derive from it
+// and override only those.
 
 #ifndef ILOCZYNEK_PLATFORM_PLATFORM_WRAPPER_H_
 #define ILOCZYNEK_PLATFORM_PLATFORM_WRAPPER_H_

@@ -1,10 +1,10 @@
 #include <string>
 #include <vector>
 
-#include "editions/edition_test_util.h"
 #include "editions/editions.h"
 #include "gtest/gtest.h"
-#include "platform/fake_platform.h"
+#include "testkit/edition_test_util.h"
+#include "testkit/fake_platform.h"
 
 namespace ilo::testing {
 namespace {
@@ -84,21 +84,32 @@ INSTANTIATE_TEST_SUITE_P(Builds, Ilo06Test,
                                1, "abcd"[static_cast<int>(info.param)]);
                          });
 
-TEST(Ilo06Test, BuildAPlainCorrectionComesFirstWithoutPeriod) {
-  // Clock 1000 gives the pair 4 x 7.
-  FakePlatform platform("5\n-1\n");
-  platform.SetClock(1000);
-  Ilo06Main(platform, Build6::kA);
-  const std::string out = platform.Output();
-  const std::string after_prompt = out.substr(out.find("1) 4 x 7 = ") + 11);
-  EXPECT_EQ(0u, after_prompt.find("Prawidlowy wynik to 28\r\n     "));
-}
-
-TEST(Ilo06Test, BuildBRightAnswerLeavesALineOfFiveBlanks) {
-  FakePlatform platform("28\n-1\n");
-  platform.SetClock(1000);
-  Ilo06Main(platform, Build6::kB);
-  EXPECT_NE(std::string::npos, platform.Output().find("\r\n     \r\n\r\n2) "));
+// The literal bytes after the first prompt, independent of the builders
+// above: build A's plain correction comes first, without a period; build
+// B's right answer leaves a line of five blanks.
+TEST(Ilo06Test, WhatFollowsTheFirstPrompt) {
+  struct Case {
+    Build6 build;
+    const char* input;
+    const char* starts;    // right after the prompt
+    const char* contains;  // somewhere after it
+  };
+  const Case cases[] = {
+      {Build6::kA, "5\n-1\n", "Prawidlowy wynik to 28\r\n     ", "\r\n2) "},
+      {Build6::kB, "28\n-1\n", "     ", "\r\n     \r\n\r\n2) "},
+  };
+  for (const Case& c : cases) {
+    FakePlatform platform(c.input);
+    platform.SetClock(1000);  // the pair 4 x 7
+    EXPECT_EQ(0, Ilo06Main(platform, c.build));
+    const std::string out = platform.Output();
+    const std::string prompt = "1) 4 x 7 = ";
+    const std::size_t at = out.find(prompt);
+    ASSERT_NE(std::string::npos, at) << c.input;
+    const std::string after = out.substr(at + prompt.size());
+    EXPECT_EQ(0u, after.find(c.starts)) << c.input;
+    EXPECT_NE(std::string::npos, after.find(c.contains)) << c.input;
+  }
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include <string>
 
-#include "editions/edition_test_util.h"
 #include "editions/editions.h"
 #include "gtest/gtest.h"
-#include "platform/fake_platform.h"
+#include "testkit/edition_test_util.h"
+#include "testkit/fake_platform.h"
 
 namespace ilo::testing {
 namespace {

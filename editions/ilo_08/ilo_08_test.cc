@@ -1,9 +1,9 @@
 #include <string>
 
-#include "editions/edition_test_util.h"
 #include "editions/editions.h"
 #include "gtest/gtest.h"
-#include "platform/fake_platform.h"
+#include "testkit/edition_test_util.h"
+#include "testkit/fake_platform.h"
 
 namespace ilo::testing {
 namespace {
@@ -81,6 +81,27 @@ TEST(Ilo08Test, EndOfInputAfterAnswersEndsWithSummary) {
             out.find("\r\n3) 4 x 7 = \r\n\r\n\r\nIlosc zadanych pytan: 2\r\n"));
   EXPECT_EQ(kClosingPause,
             out.substr(out.size() - std::string(kClosingPause).size()));
+}
+
+// The question number wraps as a 32-bit signed number; the tallies and
+// the total do not.
+TEST(Ilo08Test, CountersGoOnPastTwoToTheThirtyOne) {
+  RunStart start;
+  start.question = 2147483646;  // prompts 2147483647 and -2147483648 follow
+  start.right = 2147483647;
+  start.wrong = 2147483646;
+  FakePlatform platform("28\n5\nkoniec\n\n");
+  platform.SetClock(1000);  // every draw gives 4 x 7
+  EXPECT_EQ(0, Ilo08MainFrom(platform, start));
+  const std::string out = platform.Output();
+  EXPECT_NE(std::string::npos, out.find("\r\n2147483647) 4 x 7 = "));
+  EXPECT_NE(std::string::npos, out.find("\r\n-2147483648) 4 x 7 = "));
+  EXPECT_NE(std::string::npos, out.find("\r\n-2147483647) 4 x 7 = "));
+  EXPECT_NE(std::string::npos,
+            out.find("Ilosc zadanych pytan: 4294967295\r\n"
+                     "  Odpowiedzi poprawnych : 2147483648 (50%)\r\n"
+                     "  Odpowiedzi negatywnych: 2147483647 (49%)\r\n"))
+      << out;
 }
 
 }  // namespace

@@ -89,39 +89,22 @@ int Ilo10MainFrom(Platform& platform, const RunStart& start) {
     return RunStatus(platform);
   }
 
-  std::int32_t question = start.question;
-  Count right_count = start.right;
-  Count wrong_count = start.wrong;
-  bool new_pair = true;
-  Pair pair;
-  for (;;) {
-    question = NextQuestion(question);
-    if (new_pair) pair = DrawPair(platform, range);
-    const std::optional<std::string> entry = AskLine(platform, question, pair);
-    if (!entry || IsQuitWord(*entry)) break;
-    const bool right = JudgeLine(platform, *entry, pair, range);
-    new_pair = right;
-    std::string verdict;
-    std::string correction;
-    if (right) {
-      verdict = PickMessage(platform, kPraiseFile, "Bardzo dobrze",
-                            shared_lines, log);
-      ++right_count;
-    } else {
-      verdict =
-          PickMessage(platform, kScoldFile, "Bardzo zle", shared_lines, log);
-      ++wrong_count;
-      correction = MakeCorrection(pair.Product());
-    }
-    SlowType(platform, verdict);
-    SlowType(platform, correction);
-  }
+  Tally tally{start.question, start.right, start.wrong};
+  RunLineDrill(
+      platform, range,
+      [&](bool right) {
+        return right ? PickMessage(platform, kPraiseFile, "Bardzo dobrze",
+                                   shared_lines, log)
+                     : PickMessage(platform, kScoldFile, "Bardzo zle",
+                                   shared_lines, log);
+      },
+      &tally);
   // Every prompt but the last was judged.
-  const Count asked = right_count + wrong_count;
+  const Count asked = tally.right + tally.wrong;
   if (asked <= 0) return RunStatus(platform);
-  WriteSummary(platform, asked, right_count, wrong_count,
+  WriteSummary(platform, asked, tally.right, tally.wrong,
                SummaryForm::kEdition10);
-  const bool reported = WriteReport(platform, asked, right_count, wrong_count);
+  const bool reported = WriteReport(platform, asked, tally.right, tally.wrong);
   WaitForEnter(platform);
   return reported ? RunStatus(platform) : 1;
 }

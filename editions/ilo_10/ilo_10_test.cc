@@ -1,12 +1,13 @@
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "editions/edition_test_util.h"
 #include "editions/editions.h"
 #include "gtest/gtest.h"
 #include "kernel/iloczynek.h"
-#include "platform/fake_platform.h"
+#include "testkit/edition_test_util.h"
+#include "testkit/fake_platform.h"
 
 namespace ilo::testing {
 namespace {
@@ -174,6 +175,67 @@ TEST(Ilo10Test, EndOfInputAfterAnswersWritesSummaryAndReport) {
             out.find("\r\n3) 4 x 7 = \r\n\r\n\r\nIlosc zadanych pytan: 2\r\n"));
   EXPECT_EQ(kClosingPause,
             out.substr(out.size() - std::string(kClosingPause).size()));
+}
+
+TEST(Ilo10Test, CountersGoOnPastTwoToTheThirtyTwo) {
+  RunStart start;
+  start.question = 2147483646;
+  start.right = 0;
+  start.wrong = 4294967295;
+  FakePlatform platform("1\n5\nkoniec\n\n");
+  platform.SetClock(1000);
+  EXPECT_EQ(0, Ilo10MainFrom(platform, start));
+  EXPECT_EQ(
+      "Ilosc zadanych pytan: 4294967296\r\n"
+      "  Odpowiedzi poprawnych : 0 (0%)\r\n"
+      "  Odpowiedzi negatywnych: 4294967296 (100%)\r\n"
+      "\r\n"
+      "Otrzymana ocena to: Jedynka (1.0)\r\n",
+      platform.files["raport.txt"]);
+}
+
+// Standard input that fails, or a line too long to hold, ends the run as
+// the end of input does (summary, report, a pause that returns at once),
+// with the reason on standard error and status 1.
+TEST(Ilo10Test, FailingOrTooLongInputEndsTheRunWithStatusOne) {
+  struct Case {
+    const char* name;
+    std::function<void(FakePlatform&)> arrange;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"read error",
+       [](FakePlatform& p) { p.SetInput("1\n5\n", 1, /*fail_at_end=*/true); },
+       "nie mozna odczytac standardowego wejscia: Input/output error"},
+      {"line too long to hold",
+       [](FakePlatform& p) {
+         p.SetInput("1\n5\n" + std::string(100, '0') + "\n\n", 1);
+         p.RunOutOfMemoryAtInput(10);
+       },
+       "nie mozna odczytac standardowego wejscia: Cannot allocate memory"},
+  };
+  const Pair pair{4, 7};
+  const std::string report =
+      "Ilosc zadanych pytan: 1\r\n"
+      "  Odpowiedzi poprawnych : 0 (0%)\r\n"
+      "  Odpowiedzi negatywnych: 1 (100%)\r\n"
+      "\r\n"
+      "Otrzymana ocena to: Jedynka (1.0)\r\n";
+  for (const Case& c : cases) {
+    FakePlatform platform;
+    platform.SetClock(1000);
+    c.arrange(platform);
+    EXPECT_EQ(1, Ilo10Main(platform)) << c.name;
+    EXPECT_EQ(std::vector<std::string>{c.error}, platform.error_lines())
+        << c.name;
+    EXPECT_EQ(Banner("10.0") + kLevelQuestion + Prompt(1, pair) +
+                  Typed("Bardzo zle") + Typed(Correction(pair)) +
+                  Prompt(2, pair) + "\r\n\r\n\r\n" + report + kClosingPause,
+              platform.Transcript())
+        << c.name;
+    EXPECT_EQ(report, platform.files["raport.txt"]) << c.name;
+    EXPECT_TRUE(platform.Input().Failed()) << c.name;
+  }
 }
 
 }  // namespace

@@ -10,12 +10,13 @@
 
 #include <emscripten.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
-#include "editions/editions.h"
+#include "editions/program_routines.h"
 #include "kernel/iloczynek.h"
 #include "platform/platform.h"
 #include "platform/platform_wrapper.h"
@@ -52,30 +53,14 @@ class TallyingPlatform : public ilo::PlatformWrapper {
   ilo::Count wrong_ = 0;
 };
 
-// The programs in the order of their numbers in the page (web/src/page.js).
+// The programs by their numbers: their places in the program table
+// (editions/programs.tsv), which the page reads too.
 int RunProgram(ilo::Platform& platform, int program) {
-  switch (program) {
-    case 0:
-      return ilo::Ilo04Main(platform);
-    case 1:
-      return ilo::Ilo05bMain(platform);
-    case 2:
-      return ilo::Ilo06Main(platform, ilo::Build6::kA);
-    case 3:
-      return ilo::Ilo06Main(platform, ilo::Build6::kB);
-    case 4:
-      return ilo::Ilo06Main(platform, ilo::Build6::kC);
-    case 5:
-      return ilo::Ilo06Main(platform, ilo::Build6::kD);
-    case 6:
-      return ilo::Ilo07Main(platform);
-    case 7:
-      return ilo::Ilo08Main(platform);
-    case 8:
-      return ilo::Ilo10Main(platform);
-    default:
-      return -1;
+  if (program < 0 ||
+      static_cast<std::size_t>(program) >= ilo::kRoutines.size()) {
+    return -1;
   }
+  return ilo::kRoutines[static_cast<std::size_t>(program)](platform);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 //   X <status>       the exit status
 //   F <name> <bytes> each file at the end, by name
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -23,8 +24,8 @@
 #include <string>
 #include <string_view>
 
-#include "editions/editions.h"
-#include "platform/fake_platform.h"
+#include "editions/program_routines.h"
+#include "testkit/fake_platform.h"
 
 namespace {
 
@@ -55,21 +56,10 @@ int main(int argc, char** argv) {
                  "[KATALOG]\n";
     return 2;
   }
-  const std::map<std::string, std::function<int(ilo::Platform&)>> programs = {
-      {"ilo_04", ilo::Ilo04Main},
-      {"ilo_05b", ilo::Ilo05bMain},
-      {"ilo_06a",
-       [](ilo::Platform& p) { return ilo::Ilo06Main(p, ilo::Build6::kA); }},
-      {"ilo_06b",
-       [](ilo::Platform& p) { return ilo::Ilo06Main(p, ilo::Build6::kB); }},
-      {"ilo_06c",
-       [](ilo::Platform& p) { return ilo::Ilo06Main(p, ilo::Build6::kC); }},
-      {"ilo_06d",
-       [](ilo::Platform& p) { return ilo::Ilo06Main(p, ilo::Build6::kD); }},
-      {"ilo_07", ilo::Ilo07Main},
-      {"ilo_08", ilo::Ilo08Main},
-      {"ilo_10", ilo::Ilo10Main},
-  };
+  std::map<std::string, ilo::Routine> programs;
+  for (std::size_t i = 0; i < ilo::kPrograms.size(); ++i) {
+    programs.emplace(ilo::kPrograms[i].name, ilo::kRoutines[i]);
+  }
   const auto program = programs.find(argv[1]);
   if (program == programs.end()) {
     std::cerr << "nieznany program: " << argv[1] << "\n";

@@ -2,8 +2,8 @@
 // written and slept in the order it happened, a clock the test sets, and
 // files held in memory with switches that make their operations fail.
 
-#ifndef ILOCZYNEK_PLATFORM_FAKE_PLATFORM_H_
-#define ILOCZYNEK_PLATFORM_FAKE_PLATFORM_H_
+#ifndef ILOCZYNEK_TESTKIT_FAKE_PLATFORM_H_
+#define ILOCZYNEK_TESTKIT_FAKE_PLATFORM_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -40,6 +40,9 @@ class StringSource : public ByteSource {
 
   // How many bytes have been consumed so far.
   std::size_t consumed() const { return position_; }
+
+  // More bytes after the last, as if they had just arrived.
+  void Append(std::string_view bytes) { bytes_.append(bytes); }
 
   // Called, with the number of bytes consumed, whenever a reader wants more
   // bytes than the last chunk held: where a real read would wait. If it
@@ -97,6 +100,10 @@ class FakePlatform : public Platform {
   // offset arrive at successive waits there.
   void InterruptAtInput(std::size_t offset,
                         Interruption kind = Interruption::kInterrupt);
+  // The interruption arrives now.
+  void InterruptNow(Interruption kind) { Arrive(kind); }
+  // More bytes arrive on standard input, after those given so far.
+  void AppendInput(std::string_view bytes) { input_->Append(bytes); }
   // Holding the line that standard input is at when `offset` bytes have
   // been consumed runs out of memory (std::bad_alloc).
   void RunOutOfMemoryAtInput(std::size_t offset);
@@ -202,4 +209,4 @@ class FakePlatform : public Platform {
 
 }  // namespace ilo
 
-#endif  // ILOCZYNEK_PLATFORM_FAKE_PLATFORM_H_
+#endif  // ILOCZYNEK_TESTKIT_FAKE_PLATFORM_H_

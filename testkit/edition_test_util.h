@@ -1,10 +1,10 @@
 // Helpers for the tests of the main routines: builders of the expected
 // transcript in the form FakePlatform::Transcript() gives it (pauses as
 // "{99}"); the generator's model that predicts pairs and picks is in
-// kernel/generator_model.h.
+// testkit/generator_model.h.
 
-#ifndef ILOCZYNEK_EDITIONS_EDITION_TEST_UTIL_H_
-#define ILOCZYNEK_EDITIONS_EDITION_TEST_UTIL_H_
+#ifndef ILOCZYNEK_TESTKIT_EDITION_TEST_UTIL_H_
+#define ILOCZYNEK_TESTKIT_EDITION_TEST_UTIL_H_
 
 #include <cstdint>
 #include <functional>
@@ -13,15 +13,16 @@
 #include <string_view>
 #include <vector>
 
-#include "kernel/generator_model.h"
 #include "kernel/iloczynek.h"
 #include "platform/platform.h"
+#include "testkit/generator_model.h"
 
 namespace ilo::testing {
 
 // --- The nine programs -----------------------------------------------------
-// What the tests need to know of each program's dialogue. The names are
-// those of the build's program list, which a test checks.
+// What the tests need to know of each program's dialogue. The name, the
+// edition, the entry and the routine come from the program table
+// (editions/programs.tsv); the rest is what the tests expect of each.
 
 enum class Entry { kNumber, kLine };
 enum class Verdicts { kFixed, kTables, kFiles };
@@ -39,7 +40,7 @@ struct Edition {
   bool level;    // 10.0's level question
 };
 
-// Every program, in the order of the build's list.
+// Every program, in the order of the program table.
 const std::vector<Edition>& Editions();
 
 // The input that quits at the first prompt: the quit number or word, after
@@ -69,4 +70,4 @@ std::string RightAnswer(Pair pair);
 
 }  // namespace ilo::testing
 
-#endif  // ILOCZYNEK_EDITIONS_EDITION_TEST_UTIL_H_
+#endif  // ILOCZYNEK_TESTKIT_EDITION_TEST_UTIL_H_

@@ -1,4 +1,4 @@
-#include "editions/program_run.h"
+#include "testkit/program_run.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -29,7 +29,7 @@ bool NobodyIds(uid_t* uid, gid_t* gid) {
   return true;
 }
 
-Result RunProgram(const std::string& binary, const Session& run) {
+Result RunBuiltProgram(const std::string& binary, const Session& run) {
   std::array<int, 2> in{};
   std::array<int, 2> out{};
   std::array<int, 2> err{};
@@ -193,7 +193,7 @@ std::string CopiedProgramTest::Binary(const std::string& program) {
 
 Result CopiedProgramTest::Go(Session run) {
   if (run.cwd.empty()) run.cwd = work_;
-  Result result = RunProgram(Binary(run.program), run);
+  Result result = RunBuiltProgram(Binary(run.program), run);
   EXPECT_FALSE(result.hung) << run.program << " did not end";
   EXPECT_NE(124, result.status) << "could not set the limits";
   EXPECT_NE(125, result.status) << "could not become nobody";

@@ -1,4 +1,4 @@
-#include "platform/scratch_dir.h"
+#include "testkit/scratch_dir.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -3,8 +3,8 @@
 // standard output and error collected, a watchdog, and optionally the
 // unprivileged user "nobody".
 
-#ifndef ILOCZYNEK_EDITIONS_PROGRAM_RUN_H_
-#define ILOCZYNEK_EDITIONS_PROGRAM_RUN_H_
+#ifndef ILOCZYNEK_TESTKIT_PROGRAM_RUN_H_
+#define ILOCZYNEK_TESTKIT_PROGRAM_RUN_H_
 
 #include <sys/resource.h>
 #include <sys/types.h>
@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "platform/scratch_dir.h"
+#include "testkit/scratch_dir.h"
 
 namespace ilo::testing {
 
@@ -77,7 +77,7 @@ bool NobodyIds(uid_t* uid, gid_t* gid);
 // Starts the program at `binary` (run.program names it in messages), talks
 // to it as the script says, and waits at most 60 seconds for it to end;
 // then kills it and sets Result::hung.
-Result RunProgram(const std::string& binary, const Session& run);
+Result RunBuiltProgram(const std::string& binary, const Session& run);
 
 // A scratch directory with a copy of the programs beside the directory
 // "work" the program runs in, so that both can be handed to "nobody".
@@ -107,4 +107,4 @@ class CopiedProgramTest : public ::testing::Test {
 
 }  // namespace ilo::testing
 
-#endif  // ILOCZYNEK_EDITIONS_PROGRAM_RUN_H_
+#endif  // ILOCZYNEK_TESTKIT_PROGRAM_RUN_H_

@@ -3,8 +3,8 @@
 // draws what a test wants (ClockForDraws). The kernel's generator is pinned
 // by exact vectors in question_test.cc; this model is checked against it.
 
-#ifndef ILOCZYNEK_KERNEL_GENERATOR_MODEL_H_
-#define ILOCZYNEK_KERNEL_GENERATOR_MODEL_H_
+#ifndef ILOCZYNEK_TESTKIT_GENERATOR_MODEL_H_
+#define ILOCZYNEK_TESTKIT_GENERATOR_MODEL_H_
 
 #include <cstdint>
 #include <cstdio>
@@ -102,4 +102,4 @@ inline std::uint32_t ClockForDraws(const std::vector<WantedDraw>& draws) {
 
 }  // namespace ilo::testing
 
-#endif  // ILOCZYNEK_KERNEL_GENERATOR_MODEL_H_
+#endif  // ILOCZYNEK_TESTKIT_GENERATOR_MODEL_H_

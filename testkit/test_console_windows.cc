@@ -1,7 +1,7 @@
 // <windows.h> first: the C++ headers of mingw-w64 define NOMINMAX too.
 #define NOMINMAX
 #define WIN32_LEAN_AND_MEAN
-#include "platform/test_console_windows.h"
+#include "testkit/test_console_windows.h"
 
 #include <windows.h>
 

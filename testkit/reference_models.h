@@ -3,8 +3,8 @@
 // conversion and the line rules. The fuzz targets and the soak test compare
 // the kernel with them.
 
-#ifndef ILOCZYNEK_KERNEL_REFERENCE_MODELS_H_
-#define ILOCZYNEK_KERNEL_REFERENCE_MODELS_H_
+#ifndef ILOCZYNEK_TESTKIT_REFERENCE_MODELS_H_
+#define ILOCZYNEK_TESTKIT_REFERENCE_MODELS_H_
 
 #include <algorithm>
 #include <cstdint>
@@ -102,4 +102,4 @@ inline std::vector<std::string> ModelLines(std::string_view bytes,
 
 }  // namespace ilo::testing
 
-#endif  // ILOCZYNEK_KERNEL_REFERENCE_MODELS_H_
+#endif  // ILOCZYNEK_TESTKIT_REFERENCE_MODELS_H_

@@ -3,8 +3,8 @@
 // with everything in it when the object goes, whatever permissions or
 // attributes the test left on what it holds.
 
-#ifndef ILOCZYNEK_PLATFORM_SCRATCH_DIR_H_
-#define ILOCZYNEK_PLATFORM_SCRATCH_DIR_H_
+#ifndef ILOCZYNEK_TESTKIT_SCRATCH_DIR_H_
+#define ILOCZYNEK_TESTKIT_SCRATCH_DIR_H_
 
 #include <filesystem>
 #include <set>
@@ -42,4 +42,4 @@ std::set<std::string> Names(const std::filesystem::path& dir);
 
 }  // namespace ilo::testing
 
-#endif  // ILOCZYNEK_PLATFORM_SCRATCH_DIR_H_
+#endif  // ILOCZYNEK_TESTKIT_SCRATCH_DIR_H_

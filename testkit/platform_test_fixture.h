@@ -1,14 +1,14 @@
 // The fixture of the tests of each platform implementation: the system
 // platform, made in a fresh scratch directory that is the current one.
 
-#ifndef ILOCZYNEK_PLATFORM_PLATFORM_TEST_FIXTURE_H_
-#define ILOCZYNEK_PLATFORM_PLATFORM_TEST_FIXTURE_H_
+#ifndef ILOCZYNEK_TESTKIT_PLATFORM_TEST_FIXTURE_H_
+#define ILOCZYNEK_TESTKIT_PLATFORM_TEST_FIXTURE_H_
 
 #include <memory>
 
 #include "gtest/gtest.h"
 #include "platform/platform.h"
-#include "platform/scratch_dir.h"
+#include "testkit/scratch_dir.h"
 
 namespace ilo::testing {
 
@@ -22,4 +22,4 @@ class ScratchDirTest : public ::testing::Test {
 
 }  // namespace ilo::testing
 
-#endif  // ILOCZYNEK_PLATFORM_PLATFORM_TEST_FIXTURE_H_
+#endif  // ILOCZYNEK_TESTKIT_PLATFORM_TEST_FIXTURE_H_

@@ -2,8 +2,8 @@
 // ctest the output is a pipe and the process has no console: such a test
 // runs itself again in a child process that has one.
 
-#ifndef ILOCZYNEK_PLATFORM_TEST_CONSOLE_WINDOWS_H_
-#define ILOCZYNEK_PLATFORM_TEST_CONSOLE_WINDOWS_H_
+#ifndef ILOCZYNEK_TESTKIT_TEST_CONSOLE_WINDOWS_H_
+#define ILOCZYNEK_TESTKIT_TEST_CONSOLE_WINDOWS_H_
 
 #include <string>
 
@@ -24,4 +24,4 @@ bool HasConsoleOrRunsInOne();
 
 }  // namespace ilo::testing
 
-#endif  // ILOCZYNEK_PLATFORM_TEST_CONSOLE_WINDOWS_H_
+#endif  // ILOCZYNEK_TESTKIT_TEST_CONSOLE_WINDOWS_H_

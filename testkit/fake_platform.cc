@@ -1,4 +1,4 @@
-#include "platform/fake_platform.h"
+#include "testkit/fake_platform.h"
 
 #include <algorithm>
 #include <new>
@@ -79,8 +79,7 @@ void FakePlatform::WireInput() {
     return InputWait(position);
   };
   input_->on_failure = [this] {
-    error_lines_.emplace_back(
-        "nie mozna odczytac standardowego wejscia: Input/output error");
+    error_lines_.push_back(std::string(kInputFailure) + "Input/output error");
   };
   input_->stops.clear();
   for (const auto& entry : input_interruptions_) {

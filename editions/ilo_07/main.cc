@@ -1,6 +1,0 @@
-#include "editions/command_line.h"
-#include "editions/editions.h"
-
-int main(int argc, char** argv) {
-  return ilo::RunProgram(argc, argv, ilo::Program::kIlo07, ilo::Ilo07Main);
-}

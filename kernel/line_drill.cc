@@ -1,0 +1,38 @@
+// The drill of the line-entry editions: ask, judge, type the verdict and
+// the correction, until the quit word.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "kernel/iloczynek.h"
+
+namespace ilo {
+
+void RunLineDrill(Platform& platform, std::uint32_t range,
+                  const std::function<std::string(bool right)>& verdict,
+                  Tally* tally) {
+  bool new_pair = true;
+  Pair pair;
+  for (;;) {
+    tally->question = NextQuestion(tally->question);
+    if (new_pair) pair = DrawPair(platform, range);
+    const std::optional<std::string> entry =
+        AskLine(platform, tally->question, pair);
+    if (!entry || IsQuitWord(*entry)) return;
+    const bool right = JudgeLine(platform, *entry, pair, range);
+    new_pair = right;
+    const std::string text = verdict(right);
+    std::string correction;
+    if (right) {
+      ++tally->right;
+    } else {
+      ++tally->wrong;
+      correction = MakeCorrection(pair.Product());
+    }
+    SlowType(platform, text);
+    SlowType(platform, correction);
+  }
+}
+
+}  // namespace ilo
