@@ -18,8 +18,8 @@
 #include "bench/bench_util.h"
 #include "kernel/iloczynek.h"
 #include "platform/platform.h"
+#include "platform/platform_wrapper.h"
 #include "testkit/generator_model.h"
-#include "testkit/platform_wrapper.h"
 
 namespace {
 

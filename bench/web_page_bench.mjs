@@ -11,6 +11,8 @@
 //     of 99 ms);
 //   - the page idle at a prompt: the CPU time of all Chromium's processes
 //     over 30 s (under 1 % of a core);
+//   - the results view (web_results_bench.mjs): opening it with 1,000 runs
+//     kept (under 100 ms) and recording a run (under 5 ms);
 //   - memory over a 1,000-question run of 10.0 (flat): the JavaScript heap
 //     after a garbage collection, the module's memory and the DOM's nodes
 //     (bounded by the log's scrollback), every 100 questions. This run uses
@@ -38,6 +40,8 @@ import { tmpdir } from "node:os";
 import { basename, dirname, join, resolve } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { parseArgs } from "node:util";
+
+import { measureResults } from "./web_results_bench.mjs";
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 const require = createRequire(join(root, "web", "package.json"));
@@ -363,6 +367,8 @@ async function main() {
           `largest <= start + ${SCROLLBACK + LIVE_NODES}`,
         largest(samples, "nodes") <= samples[0].nodes + SCROLLBACK + LIVE_NODES);
     }
+
+    await measureResults(context, url, row);
   } finally {
     await context.close();
     rmSync(profile, { recursive: true, force: true });

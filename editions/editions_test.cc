@@ -55,6 +55,33 @@ TEST_P(EditionTest, EndOfInputAtTheFirstPromptEndsTheRun) {
   }
 }
 
+// Every judged entry is announced to the platform with its pair and the
+// range it was drawn from; the quit signal is not. With the clock fixed
+// every draw gives 4 x 7 (11 x 21 at 10.0's extended level).
+TEST_P(EditionTest, EachJudgedEntryIsAnnounced) {
+  const Edition& edition = GetParam();
+  const std::string quit = edition.entry == Entry::kLine ? "koniec\n" : "-1\n";
+  for (const char* level : {"1\n", "2\n"}) {
+    if (!edition.level && std::string(level) == "2\n") continue;
+    const bool extended = std::string(level) == "2\n";
+    const Pair pair = extended ? Pair{11, 21} : Pair{4, 7};
+    const std::string product = std::to_string(pair.Product());
+    FakePlatform platform((edition.level ? level : "") + std::string("5\n") +
+                          product + "\nx\n" + quit + "\n");
+    platform.SetClock(1000);
+    EXPECT_EQ(0, edition.main(platform));
+    const std::vector<bool> results = {false, true, false};
+    ASSERT_EQ(results.size(), platform.judgements.size()) << level;
+    for (std::size_t i = 0; i < results.size(); ++i) {
+      const Platform::Judgement& judged = platform.judgements[i];
+      EXPECT_EQ(pair.left, judged.left) << i;
+      EXPECT_EQ(pair.right, judged.right) << i;
+      EXPECT_EQ(extended ? kExtendedRange : kBasicRange, judged.range) << i;
+      EXPECT_EQ(results[i], judged.correct) << i;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(AllPrograms, EditionTest,
                          ::testing::ValuesIn(Editions()),
                          [](const ::testing::TestParamInfo<Edition>& info) {

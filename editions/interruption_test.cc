@@ -129,6 +129,17 @@ const ClosingCase kClosingCases[] = {
      1},
 };
 
+// Only the first answer was judged: an entry that the interruption cut
+// short is not announced either.
+void ExpectOneWrongJudged(const FakePlatform& platform) {
+  ASSERT_EQ(1u, platform.judgements.size());
+  const Platform::Judgement& judged = platform.judgements[0];
+  EXPECT_EQ(kPair.left, judged.left);
+  EXPECT_EQ(kPair.right, judged.right);
+  EXPECT_EQ(kBasicRange, judged.range);
+  EXPECT_FALSE(judged.correct);
+}
+
 void PrintTo(const ClosingCase& c, std::ostream* out) { *out << c.name; }
 
 class ClosingTest : public ::testing::TestWithParam<ClosingCase> {};
@@ -145,6 +156,7 @@ TEST_P(ClosingTest, Edition8) {
                 c.pause_end,
             platform.Transcript());
   EXPECT_EQ(c.answers.size() - c.unread, platform.input_consumed());
+  ExpectOneWrongJudged(platform);
 }
 
 TEST_P(ClosingTest, Edition10) {
@@ -161,6 +173,7 @@ TEST_P(ClosingTest, Edition10) {
             platform.Transcript());
   EXPECT_EQ(kReportOneWrong, platform.files["raport.txt"]);
   EXPECT_EQ(2 + c.answers.size() - c.unread, platform.input_consumed());
+  ExpectOneWrongJudged(platform);
 }
 
 INSTANTIATE_TEST_SUITE_P(Interruptions, ClosingTest,

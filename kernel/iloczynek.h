@@ -105,6 +105,14 @@ bool IsQuitWord(std::string_view line);
 bool JudgeNumber(const NumberEntry& entry, Pair pair);
 bool JudgeLine(std::string_view line, Pair pair);
 
+// The judging step of a run: JudgeNumber or JudgeLine, then
+// Platform::Judged with the pair, the factor range it was drawn from and
+// the result, which is returned.
+bool JudgeNumber(Platform& platform, const NumberEntry& entry, Pair pair,
+                 std::uint32_t range);
+bool JudgeLine(Platform& platform, std::string_view line, Pair pair,
+               std::uint32_t range);
+
 // The question number after `question`: one more, as a signed 32-bit
 // counter that goes on from 2147483647 to -2147483648.
 std::int32_t NextQuestion(std::int32_t question);

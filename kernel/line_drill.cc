@@ -20,7 +20,7 @@ void RunLineDrill(Platform& platform, std::uint32_t range,
     const std::optional<std::string> entry =
         AskLine(platform, tally->question, pair);
     if (!entry || IsQuitWord(*entry)) return;
-    const bool right = JudgeLine(*entry, pair);
+    const bool right = JudgeLine(platform, *entry, pair, range);
     new_pair = right;
     const std::string text = verdict(right);
     std::string correction;

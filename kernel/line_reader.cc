@@ -135,8 +135,9 @@ LineStatus ReadLine(ByteSource& in, std::string* text, CtrlZ ctrl_z) {
   bool started = false;
   for (;;) {
     std::string_view buffer = in.Peek();
-    if (buffer.empty())
+    if (buffer.empty()) {
       return started ? LineStatus::kUnended : LineStatus::kEnd;
+    }
     const std::size_t stop = Find(buffer, '\n');
     if (ctrl_z == CtrlZ::kEndsFile) {
       const std::size_t at = Find(buffer.substr(0, stop), kCtrlZ);

@@ -206,6 +206,18 @@ bool JudgeLine(std::string_view line, Pair pair) {
   return JudgeNumber(ParseInteger(line), pair);
 }
 
+bool JudgeNumber(Platform& platform, const NumberEntry& entry, Pair pair,
+                 std::uint32_t range) {
+  const bool right = JudgeNumber(entry, pair);
+  platform.Judged({pair.left, pair.right, range, right});
+  return right;
+}
+
+bool JudgeLine(Platform& platform, std::string_view line, Pair pair,
+               std::uint32_t range) {
+  return JudgeNumber(platform, ParseInteger(line), pair, range);
+}
+
 std::int32_t NextQuestion(std::int32_t question) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(question) + 1u);
 }

@@ -318,5 +318,34 @@ TEST(JudgeTest, NumberEntryThatDidNotConvertIsWrong) {
   EXPECT_TRUE(JudgeNumber(ParseInteger("0"), {0, 0}));
 }
 
+// The judging step with a platform announces each judgement, after the
+// same test as without one, and writes nothing.
+TEST(JudgeTest, JudgingStepAnnouncesPairRangeAndResult) {
+  FakePlatform platform;
+  EXPECT_TRUE(JudgeLine(platform, "42", {6, 7}, kBasicRange));
+  EXPECT_FALSE(JudgeLine(platform, "koniec", {6, 7}, kBasicRange));
+  EXPECT_TRUE(
+      JudgeNumber(platform, ParseInteger("$2A"), {21, 2}, kExtendedRange));
+  EXPECT_FALSE(JudgeNumber(platform, ParseInteger("abc"), {0, 0}, kBasicRange));
+  struct Seen {
+    std::int32_t left, right;
+    std::uint32_t range;
+    bool correct;
+  };
+  const std::vector<Seen> expected = {{6, 7, kBasicRange, true},
+                                      {6, 7, kBasicRange, false},
+                                      {21, 2, kExtendedRange, true},
+                                      {0, 0, kBasicRange, false}};
+  ASSERT_EQ(expected.size(), platform.judgements.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const Platform::Judgement& judged = platform.judgements[i];
+    EXPECT_EQ(expected[i].left, judged.left) << i;
+    EXPECT_EQ(expected[i].right, judged.right) << i;
+    EXPECT_EQ(expected[i].range, judged.range) << i;
+    EXPECT_EQ(expected[i].correct, judged.correct) << i;
+  }
+  EXPECT_EQ("", platform.Output());
+}
+
 }  // namespace
 }  // namespace ilo

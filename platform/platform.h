@@ -117,6 +117,19 @@ class Platform {
   // stand.
   virtual void WillType(std::string_view /*text*/) {}
 
+  // Called by the judging of each entry with what it found: the pair, the
+  // factor range it was drawn from (factors 0..range-1) and whether the
+  // entry was right. Writes nothing and changes nothing in the run; lets a
+  // platform keep a record of the run (the web page's results). Nothing to
+  // do on a console.
+  struct Judgement {
+    std::int32_t left = 0;
+    std::int32_t right = 0;
+    std::uint32_t range = 0;
+    bool correct = false;
+  };
+  virtual void Judged(const Judgement& /*judgement*/) {}
+
   // True iff standard input is a terminal on which the end of input is
   // typed without a line end (Ctrl-D on POSIX), so that the cursor stays
   // on the prompt's line. False for pipes and files, and for a Windows

@@ -772,7 +772,7 @@ class PosixPlatform : public Platform {
   // Takes over the terminal on standard input: the echo goes off while the
   // program types, and every way out puts the settings back (the handlers
   // of HandleTerminalSignals).
-  void SetUpTerminal() {
+  static void SetUpTerminal() {
     if (::tcgetattr(STDIN_FILENO, &g_original) != 0) return;
     g_quiet_mode = g_original;
     g_quiet_mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);

@@ -24,6 +24,8 @@
 //   beginEntry()            a prompt (or the closing pause) is about to be
 //                           written
 //   exitForInterruption()   the run ends because of the interruption
+//   judged(left, right, range, correct)   optional: an entry was judged
+//                           (the pair, factors drawn from 0..range-1)
 //   fileExists(name) -> bool
 //   readFile(name) -> Uint8Array, or a string: the reason it cannot be read
 //   writeFile(name, bytes) -> "" on success, or the reason it failed
@@ -89,6 +91,12 @@ EM_JS(void, ilo_host_begin_entry, (), {
 
 EM_JS(void, ilo_host_exit_for_interruption, (), {
   Module.iloHost.exitForInterruption();
+});
+
+EM_JS(void, ilo_host_judged, (int left, int right, unsigned range,
+                              int correct), {
+  const host = Module.iloHost;
+  if (host.judged) host.judged(left, right, range >>> 0, correct !== 0);
 });
 
 EM_JS(int, ilo_host_file_exists, (const char* name), {
@@ -235,6 +243,11 @@ class WebPlatform : public Platform {
     last_deadline_ns_ = deadline;
     ilo_host_sleep_until(static_cast<double>(deadline) / 1e6,
                          static_cast<int>(ms));
+  }
+
+  void Judged(const Judgement& judgement) override {
+    ilo_host_judged(judgement.left, judgement.right, judgement.range,
+                    judgement.correct ? 1 : 0);
   }
 
   std::uint32_t ClockCounter() override {

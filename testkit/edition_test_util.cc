@@ -1,6 +1,7 @@
 #include "testkit/edition_test_util.h"
 
-#include <iterator>
+#include <array>
+#include <cstddef>
 
 #include "editions/editions.h"
 #include "editions/program_routines.h"
@@ -13,28 +14,34 @@ namespace {
 // program table, in the order of the Program enum.
 struct Dialogue {
   Program program;
-  bool repeat_on_wrong;
   Verdicts verdicts;
   CorrectionStyle correction;
+  bool repeat_on_wrong;
   bool summary;
   bool level;
 };
 
 using C = CorrectionStyle;
-constexpr Dialogue kDialogues[] = {
-    {Program::kIlo04, false, Verdicts::kFixed, C::kNone, false, false},
-    {Program::kIlo05b, false, Verdicts::kTables, C::kNone, false, false},
-    {Program::kIlo06a, false, Verdicts::kTables, C::kPlainBefore, false, false},
-    {Program::kIlo06b, false, Verdicts::kTables, C::kTypedUnguarded, false,
+constexpr std::array<Dialogue, kPrograms.size()> kDialogues = {{
+    {Program::kIlo04, Verdicts::kFixed, C::kNone, false, false, false},
+    {Program::kIlo05b, Verdicts::kTables, C::kNone, false, false, false},
+    {Program::kIlo06a, Verdicts::kTables, C::kPlainBefore, false, false, false},
+    {Program::kIlo06b, Verdicts::kTables, C::kTypedUnguarded, false, false,
      false},
-    {Program::kIlo06c, false, Verdicts::kTables, C::kTyped, false, false},
-    {Program::kIlo06d, true, Verdicts::kTables, C::kTyped, false, false},
-    {Program::kIlo07, true, Verdicts::kTables, C::kTyped, false, false},
-    {Program::kIlo08, true, Verdicts::kTables, C::kTyped, true, false},
-    {Program::kIlo10, true, Verdicts::kFiles, C::kTyped, true, true},
-};
-static_assert(std::size(kDialogues) == kPrograms.size(),
-              "every program of the table has its dialogue here");
+    {Program::kIlo06c, Verdicts::kTables, C::kTyped, false, false, false},
+    {Program::kIlo06d, Verdicts::kTables, C::kTyped, true, false, false},
+    {Program::kIlo07, Verdicts::kTables, C::kTyped, true, false, false},
+    {Program::kIlo08, Verdicts::kTables, C::kTyped, true, true, false},
+    {Program::kIlo10, Verdicts::kFiles, C::kTyped, true, true, true},
+}};
+constexpr bool EveryProgramInItsPlace() {
+  for (std::size_t i = 0; i < kDialogues.size(); ++i) {
+    if (kDialogues[i].program != static_cast<Program>(i)) return false;
+  }
+  return true;
+}
+static_assert(EveryProgramInItsPlace(),
+              "every program of the table has its dialogue here, in order");
 
 }  // namespace
 

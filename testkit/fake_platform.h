@@ -146,6 +146,8 @@ class FakePlatform : public Platform {
     std::size_t writes_before = 0;
   };
   std::vector<Announcement> announced;
+  // Each judgement announced through Judged, in order.
+  std::vector<Judgement> judgements;
   // Bytes of input consumed so far.
   std::size_t input_consumed() const { return input_->consumed(); }
   // The transcript with "{entry}" where BeginEntry() was called and "{^C}"
@@ -159,6 +161,9 @@ class FakePlatform : public Platform {
   ByteSource& Input() override { return *input_; }
   void SleepMs(std::uint32_t ms) override;
   void WillType(std::string_view text) override;
+  void Judged(const Judgement& judgement) override {
+    judgements.push_back(judgement);
+  }
   std::uint32_t ClockCounter() override;
   bool IsPresentFile(const std::string& name) override;
   std::unique_ptr<ByteSource> OpenForReading(const std::string& name,

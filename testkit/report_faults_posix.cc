@@ -67,6 +67,6 @@ void ReportFaults::Fail(Call call, int nth, int err) {
   g_faults->err[call] = err;
 }
 
-std::vector<std::string> ReportFaults::Log() const { return g_faults->log; }
+std::vector<std::string> ReportFaults::Log() { return g_faults->log; }
 
 }  // namespace ilo::testing

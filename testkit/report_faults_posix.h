@@ -22,11 +22,11 @@ class ReportFaults {
 
   // The `nth` call of that kind (1 for the first) fails with `err`,
   // doing nothing.
-  void Fail(Call call, int nth, int err);
+  static void Fail(Call call, int nth, int err);
 
   // The calls made so far, in order: "write", "fsync", "rename",
   // "unlink", with "!" after one that was made to fail.
-  std::vector<std::string> Log() const;
+  static std::vector<std::string> Log();
 };
 
 }  // namespace ilo::testing

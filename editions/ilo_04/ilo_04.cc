@@ -18,9 +18,9 @@ int Ilo04Main(Platform& platform) {
     const std::optional<NumberEntry> entry =
         AskNumber(platform, question, pair);
     if (!entry || IsQuitNumber(*entry)) return RunStatus(platform);
-    SlowTypeUnguarded(platform, JudgeNumber(*entry, pair)
-                                    ? "Odpowiedz jest prawidlowa!"
-                                    : "Niestety odpowiedz jest zla!!!");
+    const bool right = JudgeNumber(platform, *entry, pair, kBasicRange);
+    SlowTypeUnguarded(platform, right ? "Odpowiedz jest prawidlowa!"
+                                      : "Niestety odpowiedz jest zla!!!");
   }
 }
 

@@ -19,7 +19,8 @@ int Ilo05bMain(Platform& platform) {
     const std::optional<NumberEntry> entry =
         AskNumber(platform, question, pair);
     if (!entry || IsQuitNumber(*entry)) return RunStatus(platform);
-    const std::string_view verdict = PickVerdict(JudgeNumber(*entry, pair));
+    const bool right = JudgeNumber(platform, *entry, pair, kBasicRange);
+    const std::string_view verdict = PickVerdict(right);
     SlowTypeUnguarded(platform, verdict);
   }
 }

@@ -32,7 +32,7 @@ int Ilo06Main(Platform& platform, Build6 build) {
     const std::optional<NumberEntry> entry =
         AskNumber(platform, question, pair);
     if (!entry || IsQuitNumber(*entry)) return RunStatus(platform);
-    const bool right = JudgeNumber(*entry, pair);
+    const bool right = JudgeNumber(platform, *entry, pair, kBasicRange);
     const std::string_view verdict = PickVerdict(right);
     new_pair = right;
     if (build == Build6::kA) {

@@ -52,6 +52,11 @@
       // From an announced entry to the next pause: a blank line at a number
       // prompt is read on while the prompt stays, as on a console.
       this.entryOpen = false;
+      // What the program announced of its judging, for the run's record:
+      // each judgement with the time the answer took, and the last tally.
+      this.judgements = [];
+      this.lastTally = null;
+      this.entryStarted = this.now();
     }
 
     // --- The page's side ---------------------------------------------
@@ -193,9 +198,19 @@
     // A prompt (or the closing pause) is about to be written: its read is
     // the pupil's to answer. Nothing sent before it counts.
     beginEntry() {
+      this.entryStarted = this.now();
       this.entryOpen = true;
       this.lines = [];
       this.pending = EMPTY;
+    }
+
+    judged(left, right, range, correct) {
+      this.judgements.push({ left, right, range, correct,
+                             ms: Math.max(0, this.now() - this.entryStarted) });
+    }
+
+    tally(counts) {
+      this.lastTally = counts;
     }
 
     exitForInterruption() {

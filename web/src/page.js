@@ -1,24 +1,28 @@
 // The page: the program menu, the run's view with its input, the Stop
-// control and the files. Runs inside the page's one module script, after the
-// drills' module factory (createIloczynek), host.js (IloczynekHost) and
-// view.js (IloczynekView).
+// control, the files and the results. Runs inside the page's one module
+// script, after the drills' module factory (createIloczynek), host.js
+// (IloczynekHost), view.js (IloczynekView), results.js (IloczynekResults)
+// and results_view.js (IloczynekResultsView).
 
 /* global createIloczynek */
 
 const { RunHost, FileStore, RunInterrupted } = globalThis.IloczynekHost;
 const { ConsoleView, fileEncoding, countLines } = globalThis.IloczynekView;
+const Results = globalThis.IloczynekResults;
+const { ResultsView } = globalThis.IloczynekResultsView;
 
 // The nine programs, in the menu's order: the module's number for ilo_run
 // (web/src/web_main.cc), the program's name, its edition, the entry that
-// ends it, and its title for the pupil.
+// ends it, its title for the pupil, and whether it asks a missed pair again
+// (its results count the repeats as tries of one question).
 const PROGRAMS = [
-  { number: 8, name: "ilo_10", edition: "10.0", quits: "koniec",
+  { number: 8, name: "ilo_10", edition: "10.0", quits: "koniec", repeats: true,
     title: "Tabliczka do 10 i do 30 — z oceną i raportem (10.0)" },
-  { number: 7, name: "ilo_08", edition: "8.0", quits: "koniec",
+  { number: 7, name: "ilo_08", edition: "8.0", quits: "koniec", repeats: true,
     title: "Tabliczka do 10 — z oceną na końcu (8.0)" },
-  { number: 6, name: "ilo_07", edition: "7.0", quits: "koniec",
+  { number: 6, name: "ilo_07", edition: "7.0", quits: "koniec", repeats: true,
     title: "Tabliczka do 10 — błędne pytanie wraca, kończy słowo koniec (7.0)" },
-  { number: 5, name: "ilo_06d", edition: "6.0 d", quits: "-1",
+  { number: 5, name: "ilo_06d", edition: "6.0 d", quits: "-1", repeats: true,
     title: "Tabliczka do 10 — błędne pytanie wraca (6.0 d)" },
   { number: 4, name: "ilo_06c", edition: "6.0 c", quits: "-1",
     title: "Tabliczka do 10 — dobry wynik po błędzie, przerwij w każdej chwili (6.0 c)" },
@@ -83,8 +87,20 @@ function prepareDrill() {
 }
 let nextDrill = prepareDrill();
 
+// The grade bands of the results' chart, from the program's own scale: read
+// from the first instance before any run uses it.
+let gradeBands = null;
+function readGradeBands(drill) {
+  if (!gradeBands) {
+    gradeBands = Results.gradeBands(
+      (percent) => drill.ccall("ilo_grade", "string", ["number"], [percent]));
+  }
+}
+nextDrill.then(readGradeBands, () => {});
+
 const opened = openStorage();
 const files = new FileStore(opened.storage);
+const results = new Results.ResultStore(opened.storage);
 const view = new ConsoleView({ log: $("log"), live: $("live") });
 const statusLine = $("status");
 const filesNote = $("files-note");
@@ -172,6 +188,10 @@ function showEntry() {
   view.log.append(entry);
   focus.focus({ preventScroll: true });
   entry.scrollIntoView({ block: "nearest" });
+  // Scrolling stops at whole pixels; the input may still stand a fraction
+  // of one below the window's edge.
+  const below = focus.getBoundingClientRect().bottom - globalThis.innerHeight;
+  if (below > 0) globalThis.scrollBy(0, Math.ceil(below));
 }
 
 // --- A run -------------------------------------------------------------
@@ -191,8 +211,45 @@ function makeHost() {
   });
 }
 
+// Keeps the record of a run that judged at least one answer, once; gives
+// what the end message says of it ("" when all went well).
+function record(host, program, interrupted = host && host.interrupted() !== 0) {
+  if (!host || host.recorded) return "";
+  host.recorded = true;
+  const started = performance.now();
+  const run = Results.recordRun({
+    id: Results.newRunId(host.startedAt),
+    pupil: host.pupil,
+    time: host.startedAt,
+    program,
+    judgements: host.judgements,
+    tally: host.lastTally,
+    interrupted,
+  });
+  if (!run) return "";
+  const saved = results.add(run);
+  let said = "";
+  if (!saved.saved) {
+    said = " Wyniku nie zapisano w przeglądarce (" + saved.failure +
+      "): jest w Wynikach do zamknięcia strony; pobierz plik CSV, " +
+      "aby go zachować, i wyczyść starsze wyniki.";
+  } else if (saved.dropped > 0) {
+    said = " Usunięto najstarszy wynik: urządzenie przechowuje najwyżej " +
+      Results.RUN_LIMIT + " ćwiczeń.";
+  }
+  resultsNote = said.trim();
+  if (resultsView) {
+    resultsView.note(resultsNote);
+    if (!resultsSection.hidden) resultsView.render();
+  }
+  globalThis.iloczynek.recordMs = performance.now() - started;
+  return said;
+}
+
 // The page as a run starts: the menu off, the log cleared, Stop on.
 function beginRun(program, host) {
+  host.startedAt = Date.now();
+  host.pupil = pupilInput.value.trim();
   run = host;
   runProgram = program;
   reportWritten = false;
@@ -210,6 +267,7 @@ function beginRun(program, host) {
 // button that a second Enter would press.
 function endRun(program, outcome) {
   removeEntry();
+  const saved = record(run, program);
   run = null;
   runProgram = null;
   nextDrill = prepareDrill();
@@ -217,7 +275,7 @@ function endRun(program, outcome) {
   const newReport = reportWritten;
   showFiles(newReport);
   statusLine.textContent = outcome +
-    (newReport ? " Raport jest gotowy do pobrania." : "") +
+    (newReport ? " Raport jest gotowy do pobrania." : "") + saved +
     " Wybierz ćwiczenie z listy.";
   const endReport = $("end-report");
   endReport.hidden = !newReport;
@@ -235,6 +293,7 @@ async function start(program) {
   let outcome;
   try {
     const drill = await nextDrill;
+    readGradeBands(drill);
     drill.iloHost = host;
     const status = await drill.ccall("ilo_run", "number", ["number"],
                                      [program.number], { async: true });
@@ -265,7 +324,10 @@ document.addEventListener("keydown", (event) => {
 // Closing the tab (or leaving the page) is the hang-up of a console
 // window: 10.0 still saves its report.
 globalThis.addEventListener("pagehide", () => {
-  if (run) run.hangUp();
+  if (!run) return;
+  // The run is recorded now, while the page can still write.
+  record(run, runProgram, true);
+  run.hangUp();
 });
 
 // --- Files -------------------------------------------------------------
@@ -361,11 +423,64 @@ for (const program of PROGRAMS) {
   menuButtons.push(button);
 }
 
+// --- The pupil's name and the results -----------------------------------
+
+const pupilInput = $("pupil");
+pupilInput.value = results.pupil();
+pupilInput.addEventListener("change", () => {
+  pupilInput.value = pupilInput.value.trim();
+  results.setPupil(pupilInput.value);
+});
+
+const resultsSection = $("results");
+const resultsButton = $("show-results");
+// Made when first shown, so that a pupil's page does not build it; it
+// then shows what the last recording had to say.
+let resultsView = null;
+let resultsNote = "";
+// Shows the view at once; a chart drawn before the program has given the
+// grade bands gets them as soon as it has.
+function showResults(show) {
+  resultsSection.hidden = !show;
+  resultsButton.setAttribute("aria-expanded", String(show));
+  if (!show) return;
+  if (!resultsView) {
+    resultsView = new ResultsView({
+      section: resultsSection,
+      store: results,
+      programs: PROGRAMS,
+      bands: () => gradeBands,
+    });
+    resultsView.note(resultsNote);
+  }
+  resultsView.render();
+  if (!gradeBands) {
+    nextDrill.then((drill) => {
+      readGradeBands(drill);
+      if (!resultsSection.hidden) resultsView.renderChart();
+    }, () => {});
+  }
+}
+resultsButton.addEventListener("click", () => showResults(resultsSection.hidden));
+// Another tab of the page changed the runs: read them again.
+globalThis.addEventListener("storage", (event) => {
+  if (event.key === null || event.key.startsWith("iloczynek-wyniki")) {
+    results.invalidate();
+    if (resultsView && !resultsSection.hidden) resultsView.render();
+  }
+});
+// The runs are read while the page is idle, so that the view opens at once.
+if (globalThis.requestIdleCallback) {
+  globalThis.requestIdleCallback(() => results.runs(), { timeout: 5000 });
+}
+
 filesNote.textContent = opened.note;
 showFiles(false);
 // For automation and for people who want to look inside.
 globalThis.iloczynek = {
   view, files, PROGRAMS, start, beginRun, endRun, makeHost,
+  results, showResults, recordMs: null,
+  get resultsView() { return resultsView; },
   get run() { return run; },
 };
 

@@ -76,6 +76,8 @@ const scripts = [
   ["host.js", read(join(source, "host.js"))],
   ["view.js", read(join(source, "view.js"))],
   ["offline.js", read(join(source, "offline.js"))],
+  ["results.js", read(join(source, "results.js"))],
+  ["results_view.js", read(join(source, "results_view.js"))],
   // The page's own names in a block of their own.
   ["page.js", `{\n${pageScript}\n}`],
 ].map(([name, text]) => inlineScript(name, text)).join("\n;\n");

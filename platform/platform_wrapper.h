@@ -1,9 +1,10 @@
-// A Platform that passes every call on to another one, for a test or a
-// benchmark that changes one or two calls (a fixed clock, a failing file)
-// and keeps the rest: derive from it and override only those.
+// A Platform that passes every call on to another one, for code that
+// changes or watches one or two calls (the web page's tally of a run, a
+// test's fixed clock or failing file) and keeps the rest: derive from it
+// and override only those.
 
-#ifndef ILOCZYNEK_TESTKIT_PLATFORM_WRAPPER_H_
-#define ILOCZYNEK_TESTKIT_PLATFORM_WRAPPER_H_
+#ifndef ILOCZYNEK_PLATFORM_PLATFORM_WRAPPER_H_
+#define ILOCZYNEK_PLATFORM_PLATFORM_WRAPPER_H_
 
 #include <cstdint>
 #include <memory>
@@ -29,6 +30,9 @@ class PlatformWrapper : public Platform {
   void WillType(std::string_view text) override { target_.WillType(text); }
   bool TypedEndLeavesLineOpen() override {
     return target_.TypedEndLeavesLineOpen();
+  }
+  void Judged(const Judgement& judgement) override {
+    target_.Judged(judgement);
   }
   std::uint32_t ClockCounter() override { return target_.ClockCounter(); }
   bool IsPresentFile(const std::string& name) override {
@@ -59,4 +63,4 @@ class PlatformWrapper : public Platform {
 
 }  // namespace ilo
 
-#endif  // ILOCZYNEK_TESTKIT_PLATFORM_WRAPPER_H_
+#endif  // ILOCZYNEK_PLATFORM_PLATFORM_WRAPPER_H_

@@ -1,0 +1,393 @@
+// The results view ("Wyniki"): the runs kept on this device or imported
+// from the class's files, as a table (newest first), a chart of the right
+// percentage with the grade bands behind it, and the table's grid coloured
+// by how often each pair was missed, with the hardest pairs listed in
+// words. Filters by pupil and program; CSV export and import; clearing
+// after a confirmation. Runs in the page's module script after results.js.
+
+(function (root) {
+  "use strict";
+
+  const R = root.IloczynekResults;
+
+  const escapeHtml = (text) => String(text).replace(/[&<>"']/g, (c) => ({
+    "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;", "'": "&#39;",
+  })[c]);
+
+  const RUNS = ["ćwiczenie", "ćwiczenia", "ćwiczeń"];
+  const FILES = ["plik", "pliki", "plików"];
+  const PAGE_ROWS = 50;
+  const POLISH = new Intl.Collator("pl");
+  // Above this many runs the chart draws the line alone, without a point
+  // (and its tooltip) per run.
+  const CHART_POINTS = 200;
+  const ANSWERS = ["odpowiedź", "odpowiedzi", "odpowiedzi"];
+
+  // The colour of a grid cell by the share of first answers that missed.
+  function cellClass(missed, asked) {
+    if (asked === 0) return "none";
+    const share = missed / asked;
+    if (share === 0) return "m0";
+    if (share <= 0.25) return "m1";
+    if (share <= 0.5) return "m2";
+    if (share <= 0.75) return "m3";
+    return "m4";
+  }
+
+  const TEMPLATE = `
+<h2 id="results-title">Wyniki</h2>
+<p id="results-note" role="status" aria-live="polite"></p>
+<div class="results-source" role="group" aria-label="Czyje wyniki">
+  <button type="button" id="source-device" aria-pressed="true">Na tym urządzeniu</button>
+  <button type="button" id="source-class" aria-pressed="false">Klasa (z plików)</button>
+</div>
+<div class="results-filters">
+  <label>Uczeń <select id="filter-pupil"></select></label>
+  <label>Program <select id="filter-program"></select></label>
+</div>
+<div class="results-actions">
+  <button type="button" id="results-export">Pobierz CSV</button>
+  <button type="button" id="results-choose">Wczytaj pliki CSV klasy</button><input type="file" id="results-import" accept=".csv,text/csv" multiple hidden>
+  <button type="button" id="results-clear">Wyczyść wyniki…</button>
+  <a id="results-download" hidden></a>
+</div>
+<p id="results-summary"></p>
+<h3 id="chart-title">Procent dobrych odpowiedzi</h3>
+<div id="results-chart"></div>
+<h3 id="grid-title">Tabliczka: które działania sprawiają kłopot</h3>
+<div class="results-grid-range" role="group" aria-label="Zakres tabliczki">
+  <button type="button" id="grid-11" aria-pressed="true">0–10</button>
+  <button type="button" id="grid-31" aria-pressed="false">0–30</button>
+</div>
+<p id="grid-detail" aria-live="polite">Najedź na pole albo przejdź do niego klawiszem Tab i strzałkami, aby zobaczyć liczby.</p>
+<div id="results-grid"></div>
+<p class="legend" aria-hidden="true">
+  <span class="swatch m0"></span> bez błędów
+  <span class="swatch m1"></span> do 25% błędnie
+  <span class="swatch m2"></span> do 50%
+  <span class="swatch m3"></span> do 75%
+  <span class="swatch m4"></span> ponad 75%
+  <span class="swatch none"></span> nie było pytania
+</p>
+<h3 id="hardest-title">Najtrudniejsze działania</h3>
+<ol id="results-hardest"></ol>
+<h3 id="runs-title">Ćwiczenia (najnowsze na górze)</h3>
+<div class="results-table-wrap">
+<table id="results-runs" aria-labelledby="runs-title">
+  <thead><tr><th scope="col">Data</th><th scope="col">Uczeń</th><th scope="col">Program</th><th scope="col">Zakres</th><th scope="col">Pytania</th><th scope="col">Dobrze</th><th scope="col">Ocena</th></tr></thead>
+  <tbody></tbody>
+</table>
+</div>
+<p><button type="button" id="results-more" hidden></button></p>
+<dialog id="results-confirm" aria-labelledby="confirm-title">
+  <h3 id="confirm-title">Wyczyścić wyniki?</h3>
+  <p id="confirm-text"></p>
+  <form method="dialog">
+    <button value="cancel" autofocus>Anuluj</button>
+    <button value="clear" id="confirm-clear">Usuń wyniki</button>
+  </form>
+</dialog>`;
+
+  class ResultsView {
+    // section: the element the view fills; store: a ResultStore;
+    // programs: [{ name, edition, title }]; bands(): the grade bands, or
+    // null while they are not known.
+    constructor({ section, store, programs, bands }) {
+      this.section = section;
+      this.store = store;
+      this.programs = programs;
+      this.bands = bands;
+      this.source = "device";
+      this.classRuns = [];
+      this.gridRange = 11;
+      this.shown = PAGE_ROWS; // rows of the runs' table shown
+      this.downloadUrl = null;
+      section.innerHTML = TEMPLATE;
+      const $ = (id) => section.querySelector("#" + id);
+      this.$ = $;
+      $("filter-pupil").addEventListener("change", () => this.render());
+      $("filter-program").addEventListener("change", () => this.render());
+      $("source-device").addEventListener("click", () => this.setSource("device"));
+      $("source-class").addEventListener("click", () => this.setSource("class"));
+      $("grid-11").addEventListener("click", () => this.setGrid(11));
+      $("grid-31").addEventListener("click", () => this.setGrid(31));
+      $("results-export").addEventListener("click", () => this.exportCsv());
+      $("results-more").addEventListener("click", () => this.showMore());
+      $("results-choose").addEventListener("click", () => $("results-import").click());
+      $("results-import").addEventListener("change", () => this.importCsv());
+      $("results-clear").addEventListener("click", () => this.askClear());
+      $("results-confirm").addEventListener("close", () => {
+        if ($("results-confirm").returnValue === "clear") this.clear();
+      });
+      this.wireGrid();
+    }
+
+    note(text) {
+      this.$("results-note").textContent = text;
+    }
+
+    allRuns() {
+      return this.source === "class" ? this.classRuns : this.store.runs();
+    }
+
+    setSource(source) {
+      this.source = source;
+      this.$("source-device").setAttribute("aria-pressed", String(source === "device"));
+      this.$("source-class").setAttribute("aria-pressed", String(source === "class"));
+      this.render();
+    }
+
+    setGrid(range) {
+      this.gridRange = range;
+      this.$("grid-11").setAttribute("aria-pressed", String(range === 11));
+      this.$("grid-31").setAttribute("aria-pressed", String(range === 31));
+      this.render();
+    }
+
+    // Fills a filter's choices, keeping the one made if it is still there.
+    fillSelect(select, choices) {
+      const chosen = select.value;
+      select.innerHTML = choices.map(([value, text]) =>
+        `<option value="${escapeHtml(value)}">${escapeHtml(text)}</option>`).join("");
+      select.value = choices.some(([value]) => value === chosen) ? chosen : "*";
+    }
+
+    filtered(runs) {
+      const pupil = this.$("filter-pupil").value;
+      const program = this.$("filter-program").value;
+      return runs.filter((run) => (pupil === "*" || run.pupil === pupil) &&
+                                  (program === "*" || run.program === program));
+    }
+
+    programLabel(name) {
+      const program = this.programs.find((p) => p.name === name);
+      return program ? program.edition : name;
+    }
+
+    render() {
+      this.shown = PAGE_ROWS;
+      const all = this.allRuns();
+      const pupils = [...new Set(all.map((run) => run.pupil))].sort(POLISH.compare);
+      this.fillSelect(this.$("filter-pupil"), [["*", "wszyscy"]].concat(
+        pupils.map((p) => [p, p || "(bez imienia)"])));
+      const names = new Set(all.map((run) => run.program));
+      this.fillSelect(this.$("filter-program"), [["*", "wszystkie"]].concat(
+        this.programs.filter((p) => names.has(p.name)).map((p) => [p.name, p.title])));
+      const runs = this.filtered(all);
+      this.$("results-choose").hidden = this.source !== "class";
+      this.$("results-clear").textContent =
+        this.source === "class" ? "Zamknij pliki klasy…" : "Wyczyść wyniki…";
+      this.$("results-export").disabled = runs.length === 0;
+      this.$("results-clear").disabled = all.length === 0;
+      const answers = runs.reduce((n, run) => n + run.asked, 0);
+      this.$("results-summary").textContent = runs.length === 0
+        ? (this.source === "class"
+          ? "Wczytaj pliki CSV wyeksportowane na urządzeniach uczniów."
+          : "Nie ma jeszcze wyników. Każde ćwiczenie z co najmniej jedną odpowiedzią zapisuje się tutaj.")
+        : R.count(runs.length, RUNS) + ", " + R.count(answers, ANSWERS) + ". Urządzenie przechowuje najwyżej " +
+          R.RUN_LIMIT + " ćwiczeń; najstarsze usuwa jako pierwsze.";
+      this.renderTable(runs);
+      this.renderChart(runs);
+      const extended = runs.some((run) => run.range === 31);
+      this.$("grid-31").disabled = !extended && this.gridRange !== 31;
+      this.renderGrid(runs);
+    }
+
+    showMore() {
+      this.shown += PAGE_ROWS;
+      const first = this.$("results-runs").tBodies[0].rows.length;
+      this.renderTable(this.filtered(this.allRuns()));
+      // The keyboard goes on at the first row that came in.
+      const row = this.$("results-runs").tBodies[0].rows[first];
+      if (row) {
+        row.tabIndex = -1;
+        row.focus();
+      }
+    }
+
+    // The newest runs first, a page at a time: a table of a thousand rows
+    // takes the browser a quarter of a second to lay out.
+    renderTable(runs) {
+      const rows = [];
+      const end = Math.max(0, runs.length - this.shown);
+      for (let i = runs.length - 1; i >= end; --i) {
+        const run = runs[i];
+        rows.push("<tr><td>" + R.dateText(run.time) + " " + R.clockText(run.time).slice(0, 5) +
+          "</td><td>" + escapeHtml(run.pupil || "—") +
+          "</td><td>" + escapeHtml(this.programLabel(run.program)) +
+          (run.interrupted ? " (przerwane)" : "") +
+          "</td><td>" + R.rangeText(run.range) +
+          "</td><td>" + run.asked +
+          "</td><td>" + run.percent + "%" +
+          "</td><td>" + escapeHtml(run.grade) + "</td></tr>");
+      }
+      this.$("results-runs").tBodies[0].innerHTML = rows.join("");
+      const more = this.$("results-more");
+      more.hidden = end === 0;
+      more.textContent = "Pokaż starsze (" + Math.min(PAGE_ROWS, end) + " z " + end + ")";
+    }
+
+    renderChart(runs = this.filtered(this.allRuns())) {
+      const width = 640;
+      const height = 220;
+      const left = 36;
+      const right = 130;
+      const top = 10;
+      const bottom = 24;
+      const plotW = width - left - right;
+      const plotH = height - top - bottom;
+      const y = (percent) => top + plotH * (1 - percent / 100);
+      const parts = [];
+      const bands = this.bands() || [];
+      bands.forEach((band, i) => {
+        const y0 = y(band.to + (band.to === 100 ? 0 : 1));
+        const y1 = y(band.from);
+        parts.push(`<rect class="band b${i % 5}" x="${left}" y="${y0.toFixed(1)}" width="${plotW}" height="${(y1 - y0).toFixed(1)}"/>`);
+        parts.push(`<text class="band-label" x="${left + plotW + 6}" y="${((y0 + y1) / 2 + 4).toFixed(1)}">${escapeHtml(band.grade)}</text>`);
+      });
+      for (const percent of [0, 50, 100]) {
+        parts.push(`<text class="axis" x="${left - 6}" y="${(y(percent) + 4).toFixed(1)}" text-anchor="end">${percent}%</text>`);
+      }
+      const n = runs.length;
+      const x = (i) => left + (n === 1 ? plotW / 2 : (plotW * i) / (n - 1));
+      if (n > 0) {
+        const points = runs.map((run, i) => x(i).toFixed(1) + "," + y(run.percent).toFixed(1));
+        parts.push(`<polyline class="line" points="${points.join(" ")}"/>`);
+        runs.forEach((run, i) => {
+          if (n > CHART_POINTS && i < n - 1) return;
+          parts.push(`<circle class="point" r="4" cx="${x(i).toFixed(1)}" cy="${y(run.percent).toFixed(1)}" data-percent="${run.percent}"><title>${escapeHtml(R.dateText(run.time) + " " + R.clockText(run.time).slice(0, 5) + ", " + (run.pupil ? run.pupil + ", " : "") + this.programLabel(run.program) + ": " + run.percent + "%, " + run.grade)}</title></circle>`);
+        });
+      }
+      const last = runs[n - 1];
+      const description = n === 0
+        ? "Brak ćwiczeń do pokazania."
+        : "Wykres procentu dobrych odpowiedzi w " + n + " ćwiczeniach, od najstarszego do najnowszego; ostatnio " +
+          last.percent + "% (" + last.grade + "). Liczby są w tabeli ćwiczeń poniżej.";
+      this.$("results-chart").innerHTML =
+        `<svg viewBox="0 0 ${width} ${height}" role="img" aria-labelledby="chart-title chart-desc">` +
+        `<desc id="chart-desc">${escapeHtml(description)}</desc>${parts.join("")}</svg>`;
+    }
+
+    renderGrid(runs) {
+      const range = this.gridRange;
+      const grid = R.pairGrid(runs, range);
+      const cells = ['<table class="grid r' + range + '" role="grid" aria-labelledby="grid-title"><thead><tr><th scope="col"><span class="visually-hidden">lewy czynnik \\ prawy czynnik</span>×</th>'];
+      for (let r = 0; r < range; ++r) cells.push(`<th scope="col">${r}</th>`);
+      cells.push("</tr></thead><tbody>");
+      for (let l = 0; l < range; ++l) {
+        cells.push(`<tr><th scope="row">${l}</th>`);
+        for (let r = 0; r < range; ++r) {
+          const missed = grid.missed(l, r);
+          const asked = grid.asked(l, r);
+          const label = asked === 0 ? `${l} × ${r}: nie było pytania`
+                                    : R.describePair({ left: l, right: r, missed, asked });
+          const text = range === 11 && missed > 0 ? missed : "";
+          cells.push(`<td class="${cellClass(missed, asked)}" tabindex="${l === 0 && r === 0 ? 0 : -1}" data-pair="${l}x${r}" aria-label="${escapeHtml(label)}" title="${escapeHtml(label)}">${text}</td>`);
+        }
+        cells.push("</tr>");
+      }
+      cells.push("</tbody></table>");
+      this.$("results-grid").innerHTML = cells.join("");
+      const hardest = R.hardestPairs(grid);
+      this.$("results-hardest").innerHTML = hardest.length === 0
+        ? "<li>Nie ma jeszcze błędnych odpowiedzi w tym zakresie.</li>"
+        : hardest.map((pair) => `<li>${escapeHtml(R.describePair(pair))}</li>`).join("");
+    }
+
+    // One Tab stop for the grid; the arrows move within it, and the counts
+    // of the cell under the pointer or the focus show below it.
+    wireGrid() {
+      const box = this.$("results-grid");
+      const show = (cell) => {
+        if (cell && cell.dataset.pair) this.$("grid-detail").textContent = cell.getAttribute("aria-label");
+      };
+      box.addEventListener("mouseover", (event) => show(event.target.closest("td")));
+      box.addEventListener("focusin", (event) => show(event.target.closest("td")));
+      box.addEventListener("keydown", (event) => {
+        const cell = event.target.closest("td");
+        if (!cell) return;
+        const [l, r] = cell.dataset.pair.split("x").map(Number);
+        const moves = { ArrowLeft: [0, -1], ArrowRight: [0, 1], ArrowUp: [-1, 0], ArrowDown: [1, 0] };
+        let next = null;
+        if (moves[event.key]) {
+          const [dl, dr] = moves[event.key];
+          next = [l + dl, r + dr];
+        } else if (event.key === "Home") {
+          next = [l, 0];
+        } else if (event.key === "End") {
+          next = [l, this.gridRange - 1];
+        }
+        if (!next) return;
+        event.preventDefault();
+        const target = box.querySelector(`td[data-pair="${next[0]}x${next[1]}"]`);
+        if (!target) return;
+        cell.tabIndex = -1;
+        target.tabIndex = 0;
+        target.focus();
+      });
+    }
+
+    exportCsv() {
+      const runs = this.filtered(this.allRuns());
+      if (runs.length === 0) return;
+      const blob = new Blob([R.toCsv(runs)], { type: "text/csv;charset=utf-8" });
+      if (this.downloadUrl) URL.revokeObjectURL(this.downloadUrl);
+      this.downloadUrl = URL.createObjectURL(blob);
+      const pupil = this.$("filter-pupil").value;
+      const who = pupil === "*" ? (this.source === "class" ? "klasa" : "wszyscy") : (pupil || "bez-imienia");
+      const link = this.$("results-download");
+      link.href = this.downloadUrl;
+      link.download = ("iloczynek-wyniki-" + who + "-" + R.dateText(Date.now()) + ".csv")
+        .replace(/[\\/:*?"<>|\s]+/g, "-");
+      link.click();
+      this.note("Pobrano plik " + link.download + ": " + R.count(runs.length, RUNS) + ".");
+    }
+
+    async importCsv() {
+      const input = this.$("results-import");
+      const files = [...input.files];
+      input.value = "";
+      if (files.length === 0) return;
+      const lists = [this.classRuns];
+      const problems = [];
+      for (const file of files) {
+        try {
+          lists.push(R.fromCsv(await file.text()));
+        } catch (e) {
+          problems.push(file.name + ": " + e.message);
+        }
+      }
+      this.classRuns = R.mergeRuns(lists);
+      const pupils = new Set(this.classRuns.map((run) => run.pupil)).size;
+      this.note("Wczytano " + R.count(files.length - problems.length, FILES) + "; w widoku klasy: " +
+                R.count(this.classRuns.length, RUNS) + ", uczniów: " + pupils + "." +
+                (problems.length ? " Pominięto: " + problems.join("; ") + "." : ""));
+      this.render();
+    }
+
+    askClear() {
+      const count = this.allRuns().length;
+      this.$("confirm-text").textContent = this.source === "class"
+        ? "Zamknąć wczytane pliki klasy (" + R.count(count, RUNS) + ")? Pliki na dysku zostaną, jak są."
+        : "Usunąć wszystkie wyniki zapisane na tym urządzeniu (" + R.count(count, RUNS) +
+          ")? Tego nie da się cofnąć; najpierw możesz je pobrać jako plik CSV.";
+      this.$("confirm-clear").textContent = this.source === "class" ? "Zamknij pliki" : "Usuń wyniki";
+      this.$("results-confirm").returnValue = "";
+      this.$("results-confirm").showModal();
+    }
+
+    clear() {
+      if (this.source === "class") {
+        this.classRuns = [];
+        this.note("Zamknięto pliki klasy.");
+      } else {
+        const failure = this.store.clear();
+        this.note(failure ? "Nie udało się usunąć wyników: " + failure : "Wyniki usunięto.");
+      }
+      this.render();
+      this.$("source-device").focus();
+    }
+  }
+
+  root.IloczynekResultsView = { ResultsView };
+})(globalThis);

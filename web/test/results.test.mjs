@@ -1,0 +1,251 @@
+// The results' pure parts (web/src/results.js) without a browser: a run's
+// record from its judgements, the bounded store, the CSV file and the sums.
+
+import assert from "node:assert/strict";
+import { createRequire } from "node:module";
+import { describe, test } from "node:test";
+
+const require = createRequire(import.meta.url);
+const R = require("../src/results.js");
+
+const REPEATS = { name: "ilo_10", edition: "10.0", repeats: true };
+const NEW_PAIR = { name: "ilo_06c", edition: "6.0 c", repeats: false };
+const judged = (left, right, correct, ms = 1000, range = 11) =>
+  ({ left, right, range, correct, ms });
+
+// localStorage as the page meets it: strings only, and a quota in
+// characters (keys and values).
+class Storage {
+  constructor(quota = Infinity) {
+    this.map = new Map();
+    this.quota = quota;
+  }
+  used() {
+    let n = 0;
+    for (const [k, v] of this.map) n += k.length + v.length;
+    return n;
+  }
+  getItem(key) {
+    return this.map.has(key) ? this.map.get(key) : null;
+  }
+  setItem(key, value) {
+    const old = this.map.has(key) ? key.length + this.map.get(key).length : 0;
+    if (this.used() - old + key.length + String(value).length > this.quota) {
+      const e = new Error("The quota has been exceeded.");
+      e.name = "QuotaExceededError";
+      throw e;
+    }
+    this.map.set(key, String(value));
+  }
+  removeItem(key) {
+    this.map.delete(key);
+  }
+}
+
+function makeRun(id, overrides = {}) {
+  return {
+    id, pupil: "Ala", time: new Date(2026, 11, 14, 9, 5, 7).getTime() + Number(id.slice(1)) * 1000,
+    program: "ilo_10", version: "10.0", range: 11, asked: 3, right: 1, wrong: 2,
+    percent: 33, grade: "Jedynka (1.0)", interrupted: false,
+    questions: [[7, 8, 3, 1, 5400], [2, 3, 1, 1, 1250]],
+    ...overrides,
+  };
+}
+
+describe("a run's record", () => {
+  const tally = { asked: 4, right: 2, wrong: 2, percent: 50, grade: "Jedynka (1.0)" };
+
+  test("in an edition that asks a missed pair again, the repeats are tries of one question", () => {
+    const run = R.recordRun({
+      id: "x", pupil: "Ola", time: 5, program: REPEATS, tally,
+      judgements: [judged(7, 8, false, 900), judged(7, 8, false, 1200.4),
+                   judged(7, 8, true, 800), judged(2, 3, true, 500)],
+    });
+    assert.deepEqual(run.questions, [[7, 8, 3, 1, 2900], [2, 3, 1, 1, 500]]);
+    assert.deepEqual([run.asked, run.right, run.wrong, run.percent, run.grade],
+                     [4, 2, 2, 50, "Jedynka (1.0)"]);
+    assert.deepEqual([run.pupil, run.program, run.version, run.range], ["Ola", "ilo_10", "10.0", 11]);
+    assert.equal(R.firstRight(run.questions[0]), false);
+    assert.equal(R.firstRight(run.questions[1]), true);
+  });
+
+  test("a run that ends on a missed pair: the question stays unsolved", () => {
+    const run = R.recordRun({
+      id: "x", pupil: "", time: 5, program: REPEATS, tally, interrupted: true,
+      judgements: [judged(3, 30, false, 100, 31), judged(3, 30, false, 100, 31)],
+    });
+    assert.deepEqual(run.questions, [[3, 30, 2, 0, 200]]);
+    assert.equal(run.range, 31);
+    assert.equal(run.interrupted, true);
+  });
+
+  test("in an edition that draws a new pair every time, each answer is a question", () => {
+    const run = R.recordRun({
+      id: "x", pupil: "", time: 5, program: NEW_PAIR, tally,
+      judgements: [judged(7, 8, false), judged(7, 8, false), judged(7, 8, true)],
+    });
+    assert.deepEqual(run.questions.map((q) => q.slice(0, 4)),
+                     [[7, 8, 1, 0], [7, 8, 1, 0], [7, 8, 1, 1]]);
+  });
+
+  test("a run that judged nothing leaves no record", () => {
+    assert.equal(R.recordRun({ id: "x", time: 5, program: REPEATS, tally: null, judgements: [] }), null);
+  });
+});
+
+describe("the store", () => {
+  test("keeps at most its limit, dropping the oldest first", () => {
+    const storage = new Storage();
+    const store = new R.ResultStore(storage, 3);
+    const dropped = [];
+    for (let i = 1; i <= 5; ++i) dropped.push(store.add(makeRun("r" + i)).dropped);
+    assert.deepEqual(dropped, [0, 0, 0, 1, 1]);
+    assert.deepEqual(store.runs().map((r) => r.id), ["r3", "r4", "r5"]);
+    // The dropped runs' own keys are gone too.
+    assert.equal([...storage.map.keys()].filter((k) => k.startsWith("iloczynek-wyniki:")).length, 3);
+    // Another page (a new store) reads the same runs.
+    assert.deepEqual(new R.ResultStore(storage, 3).runs().map((r) => r.id), ["r3", "r4", "r5"]);
+  });
+
+  test("the runs read once stay as the storage holds them through adds and drops", () => {
+    const storage = new Storage();
+    const store = new R.ResultStore(storage, 3);
+    store.add(makeRun("r1"));
+    assert.deepEqual(store.runs().map((r) => r.id), ["r1"]);
+    for (let i = 2; i <= 5; ++i) store.add(makeRun("r" + i));
+    const fresh = new R.ResultStore(storage, 3).runs();
+    assert.deepEqual(store.runs(), fresh);
+    // Changed by another page: read again after invalidate().
+    new R.ResultStore(storage, 3).add(makeRun("r6"));
+    assert.deepEqual(store.runs().map((r) => r.id), ["r3", "r4", "r5"]);
+    store.invalidate();
+    assert.deepEqual(store.runs().map((r) => r.id), ["r4", "r5", "r6"]);
+  });
+
+  test("a full storage: the run is kept for the page, nothing stored is lost or half-written", () => {
+    const storage = new Storage();
+    const store = new R.ResultStore(storage);
+    assert.equal(store.add(makeRun("r1")).saved, true);
+    storage.quota = storage.used() + 50; // room for no second run
+    const result = store.add(makeRun("r2"));
+    assert.equal(result.saved, false);
+    assert.equal(result.failure, "pamięć przeglądarki jest pełna");
+    assert.deepEqual(store.runs().map((r) => r.id), ["r1", "r2"]);
+    assert.equal(storage.getItem("iloczynek-wyniki:r2"), null);
+    assert.deepEqual(new R.ResultStore(storage).runs().map((r) => r.id), ["r1"]);
+    // The index itself may be what does not fit: the run's key is taken back.
+    const tight = new Storage();
+    const other = new R.ResultStore(tight);
+    other.add(makeRun("r1"));
+    const run = makeRun("r2");
+    tight.quota = tight.used() + ("iloczynek-wyniki:r2" + JSON.stringify(run)).length + 2;
+    assert.equal(other.add(run).saved, false);
+    assert.equal(tight.getItem("iloczynek-wyniki:r2"), null);
+    assert.deepEqual(JSON.parse(tight.getItem("iloczynek-wyniki")), ["r1"]);
+  });
+
+  test("without storage the runs last as long as the page; clear forgets them all", () => {
+    const store = new R.ResultStore(null);
+    assert.equal(store.add(makeRun("r1")).saved, false);
+    assert.deepEqual(store.runs().map((r) => r.id), ["r1"]);
+    const storage = new Storage();
+    const kept = new R.ResultStore(storage);
+    kept.add(makeRun("r1"));
+    kept.add(makeRun("r2"));
+    kept.setPupil("Ala");
+    assert.equal(kept.clear(), "");
+    assert.deepEqual(kept.runs(), []);
+    assert.deepEqual([...storage.map.keys()], ["iloczynek-uczen"]);
+    assert.equal(new R.ResultStore(storage).pupil(), "Ala");
+  });
+
+  test("a damaged entry is skipped, the rest is read", () => {
+    const storage = new Storage();
+    const store = new R.ResultStore(storage);
+    store.add(makeRun("r1"));
+    store.add(makeRun("r2"));
+    storage.setItem("iloczynek-wyniki:r1", "{not json");
+    assert.deepEqual(store.runs().map((r) => r.id), ["r2"]);
+  });
+});
+
+describe("CSV for a Polish spreadsheet", () => {
+  const runs = [
+    makeRun("r1"),
+    makeRun("r2", { pupil: "=HYPERLINK(\"x\";\"y\")", program: "ilo_08", version: "8.0",
+                    asked: 1, right: 1, wrong: 0, percent: 100, grade: "Bardzo dobry (5.0)",
+                    interrupted: true, questions: [[10, 10, 1, 1, 960]] }),
+  ];
+
+  test("UTF-8 with BOM, semicolons, decimal commas, CR LF, one row per question", () => {
+    const csv = R.toCsv(runs);
+    assert.ok(csv.startsWith("\ufeffUczeń;Data;Godzina;Program;"));
+    const lines = csv.slice(1).split("\r\n");
+    assert.equal(lines.pop(), "");
+    assert.equal(lines.length, 1 + 3);
+    assert.equal(lines[1], "Ala;2026-12-14;09:05:08;ilo_10;10.0;0–10;3;1;2;33;Jedynka (1.0);nie;" +
+                           "1;7;8;56;nie;3;tak;5,4;r1");
+    assert.equal(lines[2].split(";").slice(12, 20).join(";"), "2;2;3;6;tak;1;tak;1,3");
+    // A name that a spreadsheet would run as a formula is text, quoted for
+    // its semicolons and quotes.
+    assert.ok(lines[3].startsWith('"\'=HYPERLINK(""x"";""y"")";'), lines[3]);
+    assert.match(lines[3], /;8\.0;0–10;1;1;0;100;Bardzo dobry \(5\.0\);tak;1;10;10;100;tak;1;tak;1,0;r2$/);
+  });
+
+  test("read back, the runs are the same (times to a tenth of a second)", () => {
+    const tenths = runs.map((run) => ({
+      ...run, questions: run.questions.map((q) => [...q.slice(0, 4), Math.round(q[4] / 100) * 100]),
+    }));
+    assert.deepEqual(R.fromCsv(R.toCsv(runs)), tenths);
+    // Also with LF line ends and no BOM, as an editor may leave it.
+    assert.deepEqual(R.fromCsv(R.toCsv(runs).slice(1).replace(/\r\n/g, "\n")), tenths);
+  });
+
+  test("a file that is not ours is refused in Polish", () => {
+    assert.throws(() => R.fromCsv(""), /plik jest pusty/);
+    assert.throws(() => R.fromCsv("a;b\r\n1;2\r\n"), /nie jest plik wyników Iloczynka/);
+    const broken = R.toCsv([makeRun("r1")]).replace(";56;nie;3;", ";56;nie;trzy;");
+    assert.throws(() => R.fromCsv(broken), /wiersz 2: „Próby” nie jest liczbą/);
+  });
+
+  test("files of several devices make one class; a run in two files counts once", () => {
+    const a = R.fromCsv(R.toCsv([makeRun("r1"), makeRun("r3", { pupil: "Ola" })]));
+    const b = R.fromCsv(R.toCsv([makeRun("r2", { pupil: "Jan" }), makeRun("r1")]));
+    assert.deepEqual(R.mergeRuns([a, b]).map((r) => r.id), ["r1", "r2", "r3"]);
+  });
+});
+
+describe("sums", () => {
+  test("the grid counts, per pair, the questions and the first answers that missed", () => {
+    const runs = [
+      makeRun("r1", { questions: [[7, 8, 3, 1, 0], [7, 8, 1, 1, 0], [8, 7, 1, 0, 0]] }),
+      makeRun("r2", { questions: [[7, 8, 1, 0, 0], [7, 8, 2, 0, 0], [0, 10, 1, 1, 0]] }),
+      makeRun("r3", { range: 31, questions: [[7, 8, 2, 1, 0], [30, 30, 1, 0, 0]] }),
+    ];
+    const basic = R.pairGrid(runs, 11);
+    assert.deepEqual([basic.missed(7, 8), basic.asked(7, 8)], [3, 4]);
+    assert.deepEqual([basic.missed(8, 7), basic.asked(8, 7)], [1, 1]);
+    assert.deepEqual([basic.missed(0, 10), basic.asked(0, 10)], [0, 1]);
+    assert.deepEqual([basic.missed(5, 5), basic.asked(5, 5)], [0, 0]);
+    const extended = R.pairGrid(runs, 31);
+    assert.deepEqual([extended.missed(30, 30), extended.missed(7, 8)], [1, 1]);
+    assert.deepEqual(R.hardestPairs(basic).map(R.describePair),
+                     ["7 × 8: 3 z 4 błędnie", "8 × 7: 1 z 1 błędnie"]);
+  });
+
+  test("grade bands follow the scale they are given, from the lowest percentage", () => {
+    const scale = (p) => (p > 60 ? "dobrze" : p > 20 ? "średnio" : "słabo");
+    assert.deepEqual(R.gradeBands(scale), [
+      { grade: "słabo", from: 0, to: 20 },
+      { grade: "średnio", from: 21, to: 60 },
+      { grade: "dobrze", from: 61, to: 100 },
+    ]);
+  });
+
+  test("Polish plural forms", () => {
+    const forms = ["wynik", "wyniki", "wyników"];
+    assert.deepEqual([0, 1, 2, 4, 5, 12, 22, 25, 101].map((n) => R.count(n, forms)),
+                     ["0 wyników", "1 wynik", "2 wyniki", "4 wyniki", "5 wyników",
+                      "12 wyników", "22 wyniki", "25 wyników", "101 wyników"]);
+  });
+});

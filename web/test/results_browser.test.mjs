@@ -1,0 +1,419 @@
+// The results view in a real browser (Debian's Chromium, headless): runs of
+// 10.0 and 8.0 under two pupils' names, the table, the chart and the grid,
+// the filters, the CSV export read back, two exported files imported into
+// the class view, a run stopped midway, a full storage, axe-core and the
+// keyboard.
+//
+// With ILO_WEB_SCREENSHOTS=DIR the class view is also saved as a picture
+// there (README.pl.md shows it).
+
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { createRequire } from "node:module";
+import { join } from "node:path";
+import { after, before, describe, test } from "node:test";
+
+import { openBrowser, openPage } from "./page.mjs";
+
+const require = createRequire(import.meta.url);
+const AXE = readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
+const R = require("../src/results.js");
+
+const PROMPT = (n) => new RegExp(`(?:^|\\n)${n}\\) (\\d+) x (\\d+) = $`);
+
+let browser;
+before(async () => {
+  browser = await openBrowser();
+});
+after(async () => {
+  await browser?.close();
+});
+
+// The run's log as text, without the entry's controls.
+async function logText(page) {
+  return page.$eval("#log", (log) => {
+    const copy = log.cloneNode(true);
+    for (const entry of copy.querySelectorAll(".entry")) entry.remove();
+    return copy.textContent.replace(/\r/g, "");
+  });
+}
+
+// Waits until the program waits at a prompt matching `pattern` (the input
+// is there); gives the match.
+async function waitPrompt(page, pattern) {
+  await page.waitForSelector("#answer", { state: "visible", timeout: 20_000 });
+  const deadline = Date.now() + 20_000;
+  let text = "";
+  while (Date.now() < deadline) {
+    text = await logText(page);
+    const match = text.match(pattern);
+    if (match) return match;
+    await page.waitForTimeout(30);
+  }
+  throw new Error(`the log never matched ${pattern}:\n${text}`);
+}
+
+async function answer(page, text) {
+  await page.fill("#answer", text);
+  await page.press("#answer", "Enter");
+}
+
+async function waitEnded(page) {
+  await page.waitForFunction(() => /zakończone|przerwane/.test(
+    document.getElementById("status").textContent), null, { timeout: 20_000 });
+}
+
+async function setPupil(page, name) {
+  await page.fill("#pupil", name);
+  await page.press("#pupil", "Tab");
+}
+
+// One run: answers is a list of true (right) and false (wrong) for the
+// prompts in order; then the quit entry and, where there is one, the pause.
+// Gives the pairs asked, one per prompt.
+async function runProgram(page, name, answers, { level = "1" } = {}) {
+  await page.click(`#run-${name}`);
+  if (name === "ilo_10") {
+    await waitPrompt(page, /rozszerzony: $/);
+    await answer(page, level);
+  }
+  const pairs = [];
+  for (let i = 0; i < answers.length; ++i) {
+    const [, left, right] = await waitPrompt(page, PROMPT(i + 1));
+    pairs.push([Number(left), Number(right)]);
+    await answer(page, String(left * right + (answers[i] ? 0 : 1)));
+  }
+  await waitPrompt(page, PROMPT(answers.length + 1));
+  await answer(page, name === "ilo_10" || name === "ilo_08" || name === "ilo_07" ? "koniec" : "-1");
+  if (["ilo_10", "ilo_08"].includes(name) && answers.length > 0) {
+    await page.waitForSelector("#log button.next", { timeout: 20_000 });
+    await page.click("#log button.next");
+  }
+  await waitEnded(page);
+  return pairs;
+}
+
+async function openResults(page) {
+  if (await page.isHidden("#results")) await page.click("#show-results");
+  await page.waitForSelector("#results-runs");
+}
+
+async function tableRows(page) {
+  return page.$$eval("#results-runs tbody tr", (rows) =>
+    rows.map((row) => [...row.cells].map((cell) => cell.textContent)));
+}
+
+async function exportCsv(page) {
+  const [download] = await Promise.all([
+    page.waitForEvent("download"),
+    page.click("#results-export"),
+  ]);
+  return { name: download.suggestedFilename(), bytes: readFileSync(await download.path()) };
+}
+
+async function axe(page) {
+  await page.evaluate(AXE);
+  return page.evaluate(async () => {
+    const result = await globalThis.axe.run(document);
+    return result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(", ")}`);
+  });
+}
+
+describe("results in Chromium", () => {
+  // Filled by the first test, used by the export and import tests.
+  let exported = null;
+  let recorded = null;
+
+  test("two runs of 10.0 and one of 8.0 under two names: table, chart, grid, filters", async () => {
+    const { page, seen } = await openPage(browser.context);
+    await setPupil(page, "Ala");
+    const first = await runProgram(page, "ilo_10", [false, true, true]);
+    await setPupil(page, "Olek");
+    await runProgram(page, "ilo_08", [true, true]);
+    await setPupil(page, "Ala");
+    await runProgram(page, "ilo_10", [false, true]);
+
+    // The name is kept for the next visit.
+    const again = await openPage(browser.context);
+    assert.equal(await again.page.inputValue("#pupil"), "Ala");
+    await again.page.close();
+
+    await openResults(page);
+    // Newest first: 10.0 (2 asked: a miss, then the same pair right), 8.0,
+    // then the first 10.0 (3 asked).
+    const rows = await tableRows(page);
+    assert.deepEqual(rows.map((r) => r.slice(1)), [
+      ["Ala", "10.0", "0–10", "2", "50%", "Jedynka (1.0)"],
+      ["Olek", "8.0", "0–10", "2", "100%", "Bardzo dobry (5.0)"],
+      ["Ala", "10.0", "0–10", "3", "66%", "Mierny (2.0)"],
+    ]);
+    // The chart's points, oldest first, and the grade bands behind them.
+    assert.deepEqual(await page.$$eval("#results-chart circle", (cs) => cs.map((c) => c.dataset.percent)),
+                     ["66", "100", "50"]);
+    assert.deepEqual(await page.$$eval("#results-chart .band-label", (ts) => ts.map((t) => t.textContent)),
+                     ["Jedynka (1.0)", "Mierny (2.0)", "Dostateczny (3.0)", "Dobry (4.0)", "Bardzo dobry (5.0)"]);
+    // The pair missed first in the first run: its cell, its counts on focus,
+    // and its line among the hardest facts.
+    const [left, right] = first[0];
+    const cell = `#results-grid td[data-pair="${left}x${right}"]`;
+    const label = await page.getAttribute(cell, "aria-label");
+    assert.match(label, new RegExp(`^${left} × ${right}: [12] z [12] błędnie$`));
+    assert.notEqual(await page.getAttribute(cell, "class"), "m0");
+    await page.focus(cell);
+    assert.equal(await page.textContent("#grid-detail"), label);
+    assert.ok((await page.$$eval("#results-hardest li", (li) => li.map((l) => l.textContent))).includes(label));
+
+    // Filters: by pupil, by program.
+    await page.selectOption("#filter-pupil", "Olek");
+    assert.deepEqual((await tableRows(page)).map((r) => r[1]), ["Olek"]);
+    assert.equal(await page.$$eval("#results-chart circle", (cs) => cs.length), 1);
+    await page.selectOption("#filter-pupil", "*");
+    await page.selectOption("#filter-program", "ilo_10");
+    assert.deepEqual((await tableRows(page)).map((r) => r[4]), ["2", "3"]);
+    await page.selectOption("#filter-program", "*");
+
+    exported = await exportCsv(page);
+    recorded = await page.evaluate(() => globalThis.iloczynek.results.runs());
+
+    // On a phone the view fits the width (the grid and the table scroll in
+    // their own boxes).
+    await page.setViewportSize({ width: 390, height: 844 });
+    assert.equal(await page.evaluate(() => document.documentElement.scrollWidth <= innerWidth), true);
+    assert.deepEqual(seen.errors, []);
+  });
+
+  test("the CSV export read back: a row per question, the run's counts and percentages", () => {
+    assert.ok(exported, "the first test exported a file");
+    assert.match(exported.name, /^iloczynek-wyniki-wszyscy-\d{4}-\d\d-\d\d\.csv$/);
+    assert.deepEqual([...exported.bytes.subarray(0, 3)], [0xef, 0xbb, 0xbf]);
+    const text = exported.bytes.toString("utf8");
+    const lines = text.slice(1).split("\r\n").filter((l) => l !== "");
+    const header = lines[0].split(";");
+    const rows = lines.slice(1).map((l) => l.split(";"));
+    const col = (name) => header.indexOf(name);
+    // Questions: 10.0 with a miss then right (2 questions: 1 with 2 tries, 1
+    // more), 8.0 (2), 10.0 (1 question of 2 tries).
+    const questions = recorded.reduce((n, run) => n + run.questions.length, 0);
+    assert.equal(rows.length, questions);
+    const byRun = new Map();
+    for (const row of rows) byRun.set(row[col("Identyfikator")], row);
+    assert.equal(byRun.size, 3);
+    const summary = [...byRun.values()].map((row) =>
+      ["Uczeń", "Wersja", "Pytania", "Dobrze", "Źle", "Procent dobrze", "Ocena"].map((n) => row[col(n)]));
+    assert.deepEqual(summary.sort(), [
+      ["Ala", "10.0", "2", "1", "1", "50", "Jedynka (1.0)"],
+      ["Ala", "10.0", "3", "2", "1", "66", "Mierny (2.0)"],
+      ["Olek", "8.0", "2", "2", "0", "100", "Bardzo dobry (5.0)"],
+    ]);
+    // The tries add up to the answers, and the times have a decimal comma.
+    const tries = rows.reduce((n, row) => n + Number(row[col("Próby")]), 0);
+    assert.equal(tries, 7);
+    for (const row of rows) assert.match(row[col("Czas [s]")], /^\d+,\d$/);
+    assert.deepEqual(R.fromCsv(text).map((run) => run.id).sort(),
+                     recorded.map((run) => run.id).sort());
+  });
+
+  test("two devices' files imported into the class view: the sums over both", async () => {
+    assert.ok(exported, "the first test exported a file");
+    // A second device: a fresh profile, one pupil, one run.
+    const other = await openBrowser();
+    let second;
+    try {
+      const { page } = await openPage(other.context);
+      await setPupil(page, "Zuzia");
+      await runProgram(page, "ilo_10", [true, false, true]);
+      await openResults(page);
+      second = await exportCsv(page);
+    } finally {
+      await other.close();
+    }
+    const { page, seen } = await openPage(browser.context);
+    await openResults(page);
+    await page.click("#source-class");
+    await page.setInputFiles("#results-import", [
+      { name: "klasa-a.csv", mimeType: "text/csv", buffer: exported.bytes },
+      { name: "klasa-b.csv", mimeType: "text/csv", buffer: second.bytes },
+      // The same file twice counts once.
+      { name: "klasa-a-kopia.csv", mimeType: "text/csv", buffer: exported.bytes },
+    ]);
+    await page.waitForFunction(() => /Wczytano/.test(document.getElementById("results-note").textContent));
+    assert.match(await page.textContent("#results-note"),
+                 /Wczytano 3 pliki; w widoku klasy: 4 ćwiczenia, uczniów: 3\./);
+    const rows = await tableRows(page);
+    assert.equal(rows.length, 4);
+    assert.deepEqual([...new Set(rows.map((r) => r[1]))].sort(), ["Ala", "Olek", "Zuzia"]);
+    // The grid's counts add up to every question of every run.
+    const sums = await page.$$eval("#results-grid td", (cells) => {
+      let asked = 0;
+      let missed = 0;
+      for (const cell of cells) {
+        const m = cell.getAttribute("aria-label").match(/: (\d+) z (\d+) błędnie$/);
+        if (m) {
+          missed += Number(m[1]);
+          asked += Number(m[2]);
+        }
+      }
+      return { asked, missed };
+    });
+    const runs = R.mergeRuns([R.fromCsv(exported.bytes.toString("utf8")),
+                              R.fromCsv(second.bytes.toString("utf8"))]);
+    const questions = runs.flatMap((run) => run.questions);
+    assert.equal(sums.asked, questions.length);
+    assert.equal(sums.missed, questions.filter((q) => !R.firstRight(q)).length);
+    assert.equal(sums.missed, 3); // one miss in each run that had one
+    // The device's own results are untouched by the class view.
+    await page.click("#source-device");
+    assert.equal((await tableRows(page)).length, 3);
+    await page.click("#source-class");
+    if (process.env.ILO_WEB_SCREENSHOTS) {
+      await page.setViewportSize({ width: 1000, height: 800 });
+      await page.locator("#results").screenshot({
+        path: join(process.env.ILO_WEB_SCREENSHOTS, "widok-klasy.png"),
+      });
+    }
+    assert.deepEqual(seen.errors, []);
+    await page.close();
+  });
+
+  test("a run stopped midway is recorded, marked as stopped", async () => {
+    const { page } = await openPage(browser.context);
+    await page.evaluate(() => globalThis.iloczynek.results.clear());
+    await setPupil(page, "Ala");
+    await page.click("#run-ilo_07");
+    const [, left, right] = await waitPrompt(page, PROMPT(1));
+    await answer(page, String(left * right));
+    await waitPrompt(page, PROMPT(2));
+    await page.click("#stop");
+    await waitEnded(page);
+    const [run] = await page.evaluate(() => globalThis.iloczynek.results.runs());
+    assert.equal(run.program, "ilo_07");
+    assert.equal(run.interrupted, true);
+    assert.deepEqual([run.asked, run.right, run.percent], [1, 1, 100]);
+    assert.deepEqual(run.questions.map((q) => q.slice(0, 4)), [[Number(left), Number(right), 1, 1]]);
+    await openResults(page);
+    assert.deepEqual((await tableRows(page))[0].slice(2), ["7.0 (przerwane)", "0–10", "1", "100%", "Bardzo dobry (5.0)"]);
+
+    // A tab closed during a run of 6.0 d: the answers so far are recorded.
+    await page.click("#run-ilo_06d");
+    const [, l2, r2] = await waitPrompt(page, PROMPT(1));
+    await answer(page, String(l2 * r2 + 1));
+    await waitPrompt(page, PROMPT(2));
+    await page.close({ runBeforeUnload: false });
+    const again = await openPage(browser.context);
+    const runs = await again.page.evaluate(() => globalThis.iloczynek.results.runs());
+    assert.deepEqual(runs.map((r) => [r.program, r.asked, r.wrong, r.interrupted]),
+                     [["ilo_07", 1, 0, true], ["ilo_06d", 1, 1, true]]);
+    await again.page.close();
+  });
+
+  test("storage full while recording: the run and its report end as usual, the page says so", async () => {
+    const { page, seen } = await openPage(browser.context);
+    // The results' writes meet a full storage; the files' do not.
+    await page.evaluate(() => {
+      const setItem = Storage.prototype.setItem;
+      Storage.prototype.setItem = function (key, value) {
+        if (String(key).startsWith("iloczynek-wyniki")) {
+          throw new DOMException("The quota has been exceeded.", "QuotaExceededError");
+        }
+        return setItem.call(this, key, value);
+      };
+    });
+    await page.evaluate(() => localStorage.removeItem("iloczynek:raport.txt"));
+    await runProgram(page, "ilo_10", [true]);
+    const status = await page.textContent("#status");
+    assert.match(status, /Raport jest gotowy do pobrania\./);
+    assert.match(status, /Wyniku nie zapisano w przeglądarce \(pamięć przeglądarki jest pełna\)/);
+    assert.match(await page.evaluate(() => localStorage.getItem("iloczynek:raport.txt")),
+                 /^Ilosc zadanych pytan: 1\r\n/);
+    // The run is in the view while the page is open, and can be exported.
+    await openResults(page);
+    assert.equal((await tableRows(page))[0][4], "1");
+    assert.match(await page.textContent("#results-note"), /pamięć przeglądarki jest pełna/);
+    const file = await exportCsv(page);
+    assert.equal(R.fromCsv(file.bytes.toString("utf8")).length >= 1, true);
+    assert.deepEqual(seen.errors, []);
+  });
+
+  test("at the limit of kept runs the oldest goes, and the page says so", async () => {
+    const { page } = await openPage(browser.context);
+    const limit = await page.evaluate(() => {
+      const { results } = globalThis.iloczynek;
+      results.clear();
+      const limit = globalThis.IloczynekResults.RUN_LIMIT;
+      for (let i = 0; i < limit; ++i) {
+        results.add({ id: "old-" + i, pupil: "Ala", time: Date.UTC(2026, 0, 1) + i * 60_000,
+                      program: "ilo_08", version: "8.0", range: 11, asked: 1, right: 1, wrong: 0,
+                      percent: 100, grade: "Bardzo dobry (5.0)", interrupted: false,
+                      questions: [[2, 2, 1, 1, 900]] });
+      }
+      return limit;
+    });
+    await runProgram(page, "ilo_08", [true]);
+    assert.match(await page.textContent("#status"),
+                 new RegExp(`Usunięto najstarszy wynik: urządzenie przechowuje najwyżej ${limit} ćwiczeń\.`));
+    const ids = await page.evaluate(() => globalThis.iloczynek.results.runs().map((r) => r.id));
+    assert.equal(ids.length, limit);
+    assert.equal(ids[0], "old-1");
+    assert.doesNotMatch(ids.at(-1), /^old-/);
+    await page.evaluate(() => globalThis.iloczynek.results.clear());
+  });
+
+  test("axe-core finds nothing; the view works by keyboard alone; clearing asks first", async () => {
+    const { page } = await openPage(browser.context);
+    await page.evaluate(() => {
+      for (const [i, percent] of [[1, 50], [2, 100]]) {
+        globalThis.iloczynek.results.add({
+          id: "k" + i, pupil: "Ala", time: Date.UTC(2026, 0, i), program: "ilo_10", version: "10.0",
+          range: 11, asked: 2, right: percent / 50, wrong: 2 - percent / 50, percent,
+          grade: percent === 100 ? "Bardzo dobry (5.0)" : "Jedynka (1.0)", interrupted: false,
+          questions: [[7, 8, percent === 100 ? 1 : 2, 1, 3000], [6, 9, 1, 1, 2000]],
+        });
+      }
+    });
+    await openResults(page);
+    assert.deepEqual(await axe(page), []);
+
+    // From the Wyniki button, Tab reaches the controls in order and the
+    // grid as one stop; the arrows move within it.
+    await page.focus("#show-results");
+    const order = [];
+    for (let i = 0; i < 12; ++i) {
+      await page.keyboard.press("Tab");
+      order.push(await page.evaluate(() => {
+        const el = document.activeElement;
+        return el.id || el.dataset.pair || el.tagName;
+      }));
+    }
+    const gridAt = order.indexOf("0x0");
+    assert.ok(gridAt > 0, order.join(" "));
+    assert.deepEqual(order.slice(0, 4), ["source-device", "source-class", "filter-pupil", "filter-program"]);
+    await page.focus('#results-grid td[data-pair="0x0"]');
+    await page.keyboard.press("ArrowRight");
+    await page.keyboard.press("ArrowDown");
+    assert.equal(await page.evaluate(() => document.activeElement.dataset.pair), "1x1");
+    assert.match(await page.textContent("#grid-detail"), /^1 × 1: /);
+    await page.keyboard.press("Tab");
+    assert.notEqual(await page.evaluate(() => document.activeElement.dataset.pair || ""), "1x2");
+
+    // Clearing: the dialog asks; Escape keeps the results, the button clears.
+    const before = (await tableRows(page)).length;
+    assert.ok(before > 0);
+    await page.focus("#results-clear");
+    await page.keyboard.press("Enter");
+    assert.equal(await page.isVisible("#results-confirm"), true);
+    assert.deepEqual(await axe(page), []);
+    await page.keyboard.press("Escape");
+    await page.waitForSelector("#results-confirm", { state: "hidden" });
+    assert.equal((await tableRows(page)).length, before);
+    await page.focus("#results-clear");
+    await page.keyboard.press("Enter");
+    await page.focus("#confirm-clear");
+    await page.keyboard.press("Enter");
+    // The dialog's close event comes as a task of its own.
+    await page.waitForFunction(() => /Wyniki usunięto/.test(
+      document.getElementById("results-note").textContent));
+    assert.equal((await tableRows(page)).length, 0);
+    assert.equal(await page.textContent("#results-note"), "Wyniki usunięto.");
+    assert.deepEqual(await page.evaluate(() => globalThis.iloczynek.results.runs()), []);
+  });
+});
