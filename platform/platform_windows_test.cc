@@ -55,6 +55,9 @@ INSTANTIATE_TEST_SUITE_P(Windows, PlatformFileContract,
                          ::testing::Values(testing::PlatformKind{
                              "Windows", testing::InScratchDirectory}),
                          testing::KindName);
+// The interruption rules are checked on Windows by the console tests
+// below: a hang-up cannot be sent under wine, and Ctrl-C needs a console.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(PlatformInterruptionContract);
 
 using testing::HasConsoleOrRunsInOne;
 using testing::ReadFileBytes;
