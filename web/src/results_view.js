@@ -301,7 +301,17 @@
       const show = (cell) => {
         if (cell && cell.dataset.pair) this.$("grid-detail").textContent = cell.getAttribute("aria-label");
       };
-      box.addEventListener("mouseover", (event) => show(event.target.closest("td")));
+      // A scroll (the keyboard's, too) brings another cell under a pointer
+      // that rests, and the browser tells of it as if the pointer had moved
+      // there; the focused cell keeps the detail until the pointer moves.
+      let pointer = "";
+      const at = (event) => event.screenX + "," + event.screenY;
+      document.addEventListener("mousemove", (event) => { pointer = at(event); }, { passive: true });
+      box.addEventListener("mouseover", (event) => {
+        if (at(event) === pointer) return;
+        pointer = at(event);
+        show(event.target.closest("td"));
+      });
       box.addEventListener("focusin", (event) => show(event.target.closest("td")));
       box.addEventListener("keydown", (event) => {
         const cell = event.target.closest("td");

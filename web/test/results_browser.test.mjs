@@ -395,6 +395,17 @@ describe("results in Chromium", () => {
     await page.keyboard.press("Tab");
     assert.notEqual(await page.evaluate(() => document.activeElement.dataset.pair || ""), "1x2");
 
+    // A pointer resting over the grid while the page scrolls leaves the
+    // detail with the focused cell; a pointer that moves takes it.
+    await page.hover('#results-grid td[data-pair="3x3"]');
+    assert.match(await page.textContent("#grid-detail"), /^3 × 3: /);
+    await page.focus('#results-grid td[data-pair="5x5"]');
+    await page.evaluate(() => scrollBy(0, 29));
+    await page.waitForTimeout(300);
+    assert.match(await page.textContent("#grid-detail"), /^5 × 5: /);
+    await page.hover('#results-grid td[data-pair="2x2"]');
+    assert.match(await page.textContent("#grid-detail"), /^2 × 2: /);
+
     // Clearing: the dialog asks; Escape keeps the results, the button clears.
     const before = (await tableRows(page)).length;
     assert.ok(before > 0);
