@@ -35,6 +35,9 @@ struct Case {
   std::string wait_for;  // Ctrl-C once the output holds this
   std::string output_ends_with;
   bool report;  // raport.txt written
+  // A closing pause follows, which the end of input ends; without one the
+  // input stays open, so the one Ctrl-C must end the run by itself.
+  bool pause;
 };
 
 TEST(WindowsProgramsTest, CtrlCEndsTheRunAsItsQuitSignal) {
@@ -48,10 +51,11 @@ TEST(WindowsProgramsTest, CtrlCEndsTheRunAsItsQuitSignal) {
       // closing pause follow; the end of input ends the pause.
       {"ilo_10", "1\r\nx\r\n", "=      ",
        "Otrzymana ocena to: Jedynka (1.0)\r\n\r\nNacisnij klawisz ENTER...",
-       true},
-      // Nothing judged: a line end after the prompt.
-      {"ilo_08", "", "1) ", " = \r\n", false},
-      {"ilo_04", "", "1) ", " = \r\n", false},
+       true, true},
+      // Nothing judged: a line end after the prompt. One Ctrl-C ends a
+      // prompt's read of a line as it ends one of a number.
+      {"ilo_08", "", "1) ", " = \r\n", false, false},
+      {"ilo_04", "", "1) ", " = \r\n", false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.program);
@@ -92,9 +96,13 @@ TEST(WindowsProgramsTest, CtrlCEndsTheRunAsItsQuitSignal) {
     }
     ::Sleep(150);
     EXPECT_TRUE(::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
-    ::Sleep(500);
-    ::CloseHandle(write_end);  // the end of input ends a closing pause
-    if (::WaitForSingleObject(child.hProcess, 30000) != WAIT_OBJECT_0) {
+    if (c.pause) {
+      ::Sleep(500);
+      ::CloseHandle(write_end);  // the end of input ends the closing pause
+    }
+    const DWORD waited = ::WaitForSingleObject(child.hProcess, 30000);
+    if (!c.pause) ::CloseHandle(write_end);
+    if (waited != WAIT_OBJECT_0) {
       ::TerminateProcess(child.hProcess, 1);
       ADD_FAILURE() << "still running";
     }

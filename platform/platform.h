@@ -202,8 +202,9 @@ class Platform {
   // input has returned (it is off from the start), so keys pressed while the
   // program types are neither shown nor judged. Pipes and files: nothing.
   // A read of standard input that waits after this call reads as the end
-  // of input (without ending the stream: a later read waits again) as soon
-  // as an interruption arrives after this call; one that arrived before it
+  // of input as soon as an interruption arrives after this call, and so do
+  // the reads after it until the next BeginEntry(), without ending the
+  // stream (after that call a read waits again); one that arrived before it
   // does not end the wait, so the closing pause waits for ENTER, the end of
   // input or a second interrupt. There is no window in which an
   // interruption that arrives just before a read starts to wait is missed.

@@ -58,7 +58,8 @@
 //   SIGINT, 128 + n for the others.)
 // - Waiting reads: standard input, a console or a pipe, is read on a thread
 //   of its own, so that an interruption can end the wait while the read
-//   stays under way; its bytes go to the next read. A console read that
+//   stays under way; its bytes go to the first read after the next
+//   BeginEntry, and until then reads read as ended. A console read that
 //   Ctrl-C cuts short returns no bytes a moment before the handler runs:
 //   that is taken for the interruption, not for the end of input.
 // - Type-ahead: the console's echo is off (the input mode without
@@ -98,6 +99,7 @@
 #include <vector>
 
 #include "platform/cadence.h"
+#include "platform/console_control_windows.h"
 #include "platform/console_text.h"
 #include "platform/platform.h"
 
@@ -210,6 +212,8 @@ void Raise(Interruption which) {
   (void)::SetEvent(c.entry_woken);
 }
 
+}  // namespace
+
 // Ctrl-C and Ctrl-Break interrupt the run. Closing the console window,
 // logging off and shutting down are a hang-up: unless the run catches it,
 // the console is put back and the system's own handler ends the process.
@@ -236,6 +240,8 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
       return FALSE;
   }
 }
+
+namespace {
 
 // A read of standard input (a console or a pipe) done on a thread of its
 // own, so that the run can stop waiting for it when an interruption comes
@@ -362,13 +368,21 @@ class HandleSource : public ByteSource {
   }
 
   // Waits for the reading thread, or for an interruption: a caught hang-up
-  // ends the input, one after BeginEntry ends this read only (Peek then
-  // gives nothing, and the next Peek waits for the same read).
+  // ends the input; one after BeginEntry ends this read and every read
+  // until the next BeginEntry, which resets the event (Peek gives nothing
+  // meanwhile, and the read under way is taken after that entry begins):
+  // a reader that peeks twice must not wait again.
   void FillWaiting() {
     begin_ = end_ = 0;
     Controls& c = TheControls();
     if (CurrentInterruption() == Interruption::kHangUp) {
       ended_ = true;
+      return;
+    }
+    // Bytes that came after the interruption wait for the next entry, even
+    // where the read has already taken them.
+    if (entry_begun_ &&
+        ::WaitForSingleObject(c.entry_woken, 0) == WAIT_OBJECT_0) {
       return;
     }
     if (!StartRead()) return;
@@ -379,11 +393,7 @@ class HandleSource : public ByteSource {
       ended_ = true;
       return;
     }
-    if (woke != WAIT_OBJECT_0) {
-      // One interruption ends one wait; a later read waits again.
-      if (woke == WAIT_OBJECT_0 + 2) (void)::ResetEvent(c.entry_woken);
-      return;
-    }
+    if (woke != WAIT_OBJECT_0) return;
     pending_ = false;
     if (console_) {
       (void)::SetConsoleMode(handle_,

@@ -6,11 +6,15 @@
 // <windows.h> maps ReplaceFile to ReplaceFileA; the name is ours here.
 #undef ReplaceFile
 
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "gtest/gtest.h"
+#include "platform/console_control_windows.h"
 #include "platform/platform.h"
 #include "testkit/fake_platform.h"
 #include "testkit/platform_contract.h"
@@ -23,6 +27,7 @@ namespace ilo {
 namespace {
 
 using testing::PlatformFileContract;
+using testing::PlatformInterruptionContract;
 
 // Creates a file holding exactly `bytes`, through the Win32 API alone.
 bool Put(const std::string& name, const std::string& bytes) {
@@ -55,9 +60,123 @@ INSTANTIATE_TEST_SUITE_P(Windows, PlatformFileContract,
                          ::testing::Values(testing::PlatformKind{
                              "Windows", testing::InScratchDirectory}),
                          testing::KindName);
-// The interruption rules are checked on Windows by the console tests
-// below: a hang-up cannot be sent under wine, and Ctrl-C needs a console.
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(PlatformInterruptionContract);
+// The Windows platform with standard input and output pipes of the test's
+// own. The console's events are handed to the platform's handler as the
+// system hands them, on a thread of their own: wine cannot close a console,
+// and Ctrl-C needs one (the console tests below send the real key). Events
+// that come "later" come from a thread 100 ms on.
+class WindowsUnderTest : public testing::SystemPlatformUnderTest {
+ public:
+  WindowsUnderTest()
+      : saved_input_(::GetStdHandle(STD_INPUT_HANDLE)),
+        saved_output_(::GetStdHandle(STD_OUTPUT_HANDLE)) {
+    EXPECT_TRUE(::CreatePipe(&input_read_, &input_write_, nullptr, 0));
+    EXPECT_TRUE(::CreatePipe(&output_read_, &output_write_, nullptr, 1 << 16));
+    ::SetStdHandle(STD_INPUT_HANDLE, input_read_);
+    ::SetStdHandle(STD_OUTPUT_HANDLE, output_write_);
+  }
+  ~WindowsUnderTest() override {
+    for (std::thread& thread : later_) thread.join();
+    EndPlatform();
+    ::SetStdHandle(STD_INPUT_HANDLE, saved_input_);
+    ::SetStdHandle(STD_OUTPUT_HANDLE, saved_output_);
+    // The writer's end first: a read still under way then ends.
+    for (HANDLE handle :
+         {input_write_, input_read_, output_write_, output_read_}) {
+      if (handle != nullptr) ::CloseHandle(handle);
+    }
+  }
+  WindowsUnderTest(const WindowsUnderTest&) = delete;
+  WindowsUnderTest& operator=(const WindowsUnderTest&) = delete;
+
+  std::string Output() override {
+    DWORD available = 0;
+    while (output_read_ != nullptr &&
+           ::PeekNamedPipe(output_read_, nullptr, 0, nullptr, &available,
+                           nullptr) &&
+           available > 0) {
+      std::string bytes(available, '\0');
+      DWORD got = 0;
+      if (!::ReadFile(output_read_, bytes.data(), available, &got, nullptr)) {
+        break;
+      }
+      output_.append(bytes.data(), got);
+    }
+    return output_;
+  }
+  void SendInput(const std::string& bytes) override {
+    DWORD written = 0;
+    ASSERT_TRUE(::WriteFile(input_write_, bytes.data(),
+                            static_cast<DWORD>(bytes.size()), &written,
+                            nullptr));
+  }
+  void SendInputLater(const std::string& bytes) override {
+    Later([this, bytes] {
+      DWORD written = 0;
+      (void)::WriteFile(input_write_, bytes.data(),
+                        static_cast<DWORD>(bytes.size()), &written, nullptr);
+    });
+  }
+  // The handler returns at once for Ctrl-C; a caught hang-up holds its
+  // thread, so that one is awaited until the platform tells of it.
+  void InterruptNow(Interruption kind) override {
+    if (kind != Interruption::kHangUp) {
+      (void)OnConsoleControl(CTRL_C_EVENT);
+      return;
+    }
+    Deliver(kind);
+    for (int i = 0;
+         i < 10000 && platform().Interrupted() != Interruption::kHangUp; ++i) {
+      ::Sleep(1);
+    }
+  }
+  void InterruptDuringNextWait(Interruption kind) override {
+    Later([kind] { Deliver(kind); });
+  }
+  void InterruptDuringNextPause(Interruption kind) override {
+    InterruptDuringNextWait(kind);
+  }
+  void LoseOutput() override {
+    (void)Output();
+    ::CloseHandle(output_read_);
+    output_read_ = nullptr;
+  }
+
+ private:
+  // As the system calls the handler: on a thread of its own, which a
+  // caught hang-up holds for good.
+  static void Deliver(Interruption kind) {
+    std::thread(OnConsoleControl,
+                kind == Interruption::kHangUp ? CTRL_CLOSE_EVENT : CTRL_C_EVENT)
+        .detach();
+  }
+  void Later(std::function<void()> action) {
+    later_.emplace_back([action = std::move(action)] {
+      ::Sleep(100);
+      action();
+    });
+  }
+
+  HANDLE saved_input_;
+  HANDLE saved_output_;
+  HANDLE input_read_ = nullptr;
+  HANDLE input_write_ = nullptr;
+  HANDLE output_read_ = nullptr;
+  HANDLE output_write_ = nullptr;
+  std::string output_;
+  std::vector<std::thread> later_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Windows, PlatformInterruptionContract,
+                         ::testing::Values(testing::PlatformKind{
+                             "Windows",
+                             [](const testing::ContractBody& body) {
+                               testing::ScratchDir scratch(
+                                   testing::ScratchDir::kEnter);
+                               WindowsUnderTest windows;
+                               body(windows);
+                             }}),
+                         testing::KindName);
 
 using testing::HasConsoleOrRunsInOne;
 using testing::ReadFileBytes;
@@ -333,9 +452,9 @@ TEST_F(ConsoleControlTest, InterruptKeysAreReportedAndEndThePauses) {
 }
 
 // After BeginEntry a waiting read of standard input ends at the next
-// interruption and reads as the end of input, without ending the stream:
-// the bytes that come later are read. An interruption from before
-// BeginEntry ends no wait.
+// interruption and reads as the end of input until the next BeginEntry,
+// without ending the stream: the bytes that come later are read then. An
+// interruption from before BeginEntry ends no wait.
 TEST_F(ConsoleControlTest, AnInterruptionEndsTheWaitOfAnEntry) {
   if (!HasConsoleOrRunsInOne()) return;
   InputFromPipe();
@@ -369,7 +488,11 @@ TEST_F(ConsoleControlTest, AnInterruptionEndsTheWaitOfAnEntry) {
   });
   EXPECT_TRUE(input.Peek().empty());
   second.join();
+  // Reads go on reading as ended until the next entry begins, so a reader
+  // that looks twice does not wait again.
   Send("late\n");
+  EXPECT_TRUE(input.Peek().empty());
+  platform->BeginEntry();
   EXPECT_EQ("late\n", std::string(input.Peek()));
 }
 
