@@ -3,7 +3,8 @@
 #
 #   ILO_PROGRAMS                  the names, in the table's order
 #   ILO_PROGRAM_<name>_<FIELD>    EDITION, BUILD (empty for none), ENTRY,
-#                                 QUIT, ROUTINE, ABOUT, ENUM (kIlo06c),
+#                                 QUIT, ROUTINE, AGAIN, TITLE, ABOUT,
+#                                 ENUM (kIlo06c),
 #                                 DIR (the routine's folder, ilo_06)
 #   <binary dir>/generated/editions/program_table.h     the facts, and the
 #                                                       Program enum
@@ -31,8 +32,8 @@ function(ilo_read_program_table table)
     endif()
     string(REPLACE "\t" ";" fields "${line}")
     list(LENGTH fields count)
-    if(NOT count EQUAL 7)
-      message(FATAL_ERROR "${table}: not 7 fields: ${line}")
+    if(NOT count EQUAL 9)
+      message(FATAL_ERROR "${table}: not 9 fields: ${line}")
     endif()
     list(GET fields 0 name)
     list(GET fields 1 edition)
@@ -40,7 +41,9 @@ function(ilo_read_program_table table)
     list(GET fields 3 entry)
     list(GET fields 4 quit)
     list(GET fields 5 routine)
-    list(GET fields 6 about)
+    list(GET fields 6 again)
+    list(GET fields 7 title)
+    list(GET fields 8 about)
     if(build STREQUAL "-")
       set(build "")
       set(dir ${name})
@@ -53,12 +56,19 @@ function(ilo_read_program_table table)
     if(NOT entry MATCHES "^(number|line)$")
       message(FATAL_ERROR "${table}: ${name}: entry is number or line")
     endif()
+    if(NOT again MATCHES "^(yes|no)$")
+      message(FATAL_ERROR "${table}: ${name}: again is yes or no")
+    endif()
+    # The title goes into a JSON string as it stands.
+    if(title MATCHES "[\"\\\\]")
+      message(FATAL_ERROR "${table}: ${name}: the title holds a quote or a backslash")
+    endif()
     string(REGEX REPLACE "^ilo_" "kIlo" enumerator ${name})
     string(SUBSTRING ${entry} 0 1 first)
     string(TOUPPER ${first} first)
     string(SUBSTRING ${entry} 1 -1 rest)
     list(APPEND programs ${name})
-    foreach(field EDITION BUILD ENTRY QUIT ROUTINE ABOUT DIR)
+    foreach(field EDITION BUILD ENTRY QUIT ROUTINE AGAIN TITLE ABOUT DIR)
       string(TOLOWER ${field} variable)
       set(ILO_PROGRAM_${name}_${field} "${${variable}}" PARENT_SCOPE)
     endforeach()
@@ -72,9 +82,15 @@ function(ilo_read_program_table table)
     endif()
     list(LENGTH programs number)
     math(EXPR number "${number} - 1")
+    if(again STREQUAL "yes")
+      set(again_json true)
+    else()
+      set(again_json false)
+    endif()
     string(APPEND json "  {\"number\": ${number}, \"name\": \"${name}\", "
            "\"edition\": \"${edition}\", \"build\": \"${build}\", "
            "\"entry\": \"${entry}\", \"quit\": \"${quit}\", "
+           "\"again\": ${again_json}, \"title\": \"${title}\", "
            "\"about\": \"${about}\"}")
     file(CONFIGURE OUTPUT ${ILO_GENERATED_DIR}/editions/${name}_main.cc
          CONTENT [[

@@ -238,6 +238,15 @@ class PosixProcessUnderTest : public testing::SystemPlatformUnderTest {
         [this, bytes] { (void)!::write(input_, bytes.data(), bytes.size()); });
   }
   void InterruptNow(Interruption kind) override { ::raise(Signal(kind)); }
+  // Standard output becomes a pipe that nobody reads (its reader closed);
+  // what was written before stays in the file that Output() reads.
+  void LoseOutput() override {
+    std::array<int, 2> pipe_ends{};
+    ASSERT_EQ(0, ::pipe(pipe_ends.data()));
+    ::close(pipe_ends[0]);
+    ASSERT_EQ(STDOUT_FILENO, ::dup2(pipe_ends[1], STDOUT_FILENO));
+    ::close(pipe_ends[1]);
+  }
   void InterruptDuringNextWait(Interruption kind) override {
     Later([kind] { ::kill(::getpid(), Signal(kind)); });
   }

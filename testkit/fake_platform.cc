@@ -122,7 +122,8 @@ void FakePlatform::Arrive(Interruption kind) {
 // interruption since the last BeginEntry() ends every read at once, and one
 // that arrives during the wait ends this read.
 bool FakePlatform::InputWait(std::size_t position) {
-  if (interrupted_ == Interruption::kHangUp || arrivals_ != entry_mark_) {
+  if (interrupted_ == Interruption::kHangUp || output_lost_ ||
+      arrivals_ != entry_mark_) {
     return true;
   }
   if (position == out_of_memory_at_) {
@@ -206,7 +207,17 @@ std::uint32_t FakePlatform::TotalSleepMs() const {
 }
 
 void FakePlatform::Write(std::string_view bytes) {
-  if (interrupted_ == Interruption::kHangUp) return;  // dropped
+  if (interrupted_ == Interruption::kHangUp || output_lost_) return;  // dropped
+  if (output_broken) {
+    if (!hang_up_caught_) throw OutputFailed();
+    output_lost_ = true;
+    // A pending interruption explains the failure: nothing is reported.
+    if (interrupted_ == Interruption::kNone) {
+      error_lines_.emplace_back(
+          "nie mozna pisac na standardowe wyjscie: Broken pipe");
+    }
+    return;
+  }
   events_.push_back({Event::kWrite, std::string(bytes), 0});
   ++writes_made_;
 }
@@ -216,7 +227,7 @@ void FakePlatform::WriteError(std::string_view line) {
 }
 
 void FakePlatform::SleepMs(std::uint32_t ms) {
-  if (interrupted_ != Interruption::kNone) return;
+  if (interrupted_ != Interruption::kNone || output_lost_) return;
   events_.push_back({Event::kSleep, std::string(), ms});
   auto it = pause_interruptions_.find(++sleeps_);
   if (it != pause_interruptions_.end()) Arrive(it->second);

@@ -71,6 +71,12 @@ struct HungUp : std::runtime_error {
   HungUp() : std::runtime_error("hung up") {}
 };
 
+// Thrown when a write fails in a program that did not call CatchHangUp():
+// the real process ends at once with status 1.
+struct OutputFailed : std::runtime_error {
+  OutputFailed() : std::runtime_error("standard output failed") {}
+};
+
 // Reads the source to its end and returns all it gave.
 std::string ReadAll(ByteSource& source);
 
@@ -123,6 +129,10 @@ class FakePlatform : public Platform {
   std::set<std::string> failing_reads;  // opening works, reading fails
   std::set<std::string> failing_seeks;  // reading works, going back fails
   bool replace_fails = false;
+  // The reader of standard output has gone: every write from now on fails.
+  // Only a program that called CatchHangUp() outlives that (OutputLost());
+  // for any other the write throws OutputFailed, as the real process ends.
+  bool output_broken = false;
 
   // --- Record -------------------------------------------------------------
   const std::vector<Event>& events() const { return events_; }
@@ -176,6 +186,7 @@ class FakePlatform : public Platform {
   void CatchHangUp() override { hang_up_caught_ = true; }
   void BeginEntry() override;
   bool InterruptedSinceEntry() override { return arrivals_ != entry_mark_; }
+  bool OutputLost() override { return output_lost_; }
 
  private:
   void Arrive(Interruption kind);
@@ -185,6 +196,7 @@ class FakePlatform : public Platform {
   std::unique_ptr<StringSource> input_;
   Interruption interrupted_ = Interruption::kNone;
   bool hang_up_caught_ = false;
+  bool output_lost_ = false;
   int arrivals_ = 0;
   int entry_mark_ = 0;
   std::size_t sleeps_ = 0;

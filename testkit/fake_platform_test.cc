@@ -43,6 +43,7 @@ class FakeUnderTest : public PlatformUnderTest {
     fake_.AppendInput(bytes);
   }
   void InterruptNow(Interruption kind) override { fake_.InterruptNow(kind); }
+  void LoseOutput() override { fake_.output_broken = true; }
   void InterruptDuringNextWait(Interruption kind) override {
     fake_.InterruptAtInput(fake_.input_consumed(), kind);
   }

@@ -46,6 +46,9 @@ class PlatformUnderTest {
   virtual void InterruptNow(Interruption /*kind*/) {}
   virtual void InterruptDuringNextWait(Interruption /*kind*/) {}
   virtual void InterruptDuringNextPause(Interruption /*kind*/) {}
+  // The reader of standard output goes away, as a pipeline's reader that
+  // has ended: every write from now on fails.
+  virtual void LoseOutput() {}
 };
 
 using ContractBody = std::function<void(PlatformUnderTest&)>;

@@ -189,6 +189,30 @@ TEST_P(PlatformInterruptionContract, AfterAHangUpWritesAreDroppedInputEnds) {
   });
 }
 
+// A program that keeps a record (CatchHangUp) outlives a failed write to
+// standard output: the write is reported, and from then on nothing is
+// written, pauses return at once and input reads as its end, so the run
+// closes at once.
+TEST_P(PlatformInterruptionContract, AfterTheOutputIsLostTheRunClosesAtOnce) {
+  Run([](PlatformUnderTest& t) {
+    Platform& platform = t.platform();
+    platform.CatchHangUp();
+    platform.Write("before");
+    EXPECT_FALSE(platform.OutputLost());
+    t.LoseOutput();
+    platform.Write("after");
+    EXPECT_TRUE(platform.OutputLost());
+    platform.Write("later");
+    platform.SleepMs(600000);  // returns at once
+    platform.BeginEntry();
+    t.SendInput("1\n");
+    EXPECT_TRUE(platform.Input().Peek().empty());
+    EXPECT_FALSE(platform.Input().Failed());
+    EXPECT_EQ(Interruption::kNone, platform.Interrupted());
+    EXPECT_EQ("before", t.Output());
+  });
+}
+
 TEST_P(PlatformInterruptionContract, PausesEndOnceInterrupted) {
   Run([](PlatformUnderTest& t) {
     Platform& platform = t.platform();

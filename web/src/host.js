@@ -170,7 +170,10 @@
     }
 
     // The program types: what it asked for has been answered, and the
-    // input stays away until it announces the next entry.
+    // input stays away until it announces the next entry. The pause ends
+    // at its deadline, which keeps the typing's cadence; the pause's own
+    // length, which the module passes second, is for hosts that record the
+    // pauses (the tests' scripted host) and is not needed here.
     sleepUntil(deadlineMs) {
       this.entryOpen = false;
       if (this.stopped) return Promise.resolve();

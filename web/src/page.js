@@ -11,30 +11,20 @@ const { ConsoleView, fileEncoding, countLines } = globalThis.IloczynekView;
 const Results = globalThis.IloczynekResults;
 const { ResultsView } = globalThis.IloczynekResultsView;
 
-// The nine programs, in the menu's order: the module's number for ilo_run
-// (web/src/web_main.cc), the program's name, its edition, the entry that
-// ends it, its title for the pupil, and whether it asks a missed pair again
-// (its results count the repeats as tries of one question).
-const PROGRAMS = [
-  { number: 8, name: "ilo_10", edition: "10.0", quits: "koniec", repeats: true,
-    title: "Tabliczka do 10 i do 30 — z oceną i raportem (10.0)" },
-  { number: 7, name: "ilo_08", edition: "8.0", quits: "koniec", repeats: true,
-    title: "Tabliczka do 10 — z oceną na końcu (8.0)" },
-  { number: 6, name: "ilo_07", edition: "7.0", quits: "koniec", repeats: true,
-    title: "Tabliczka do 10 — błędne pytanie wraca, kończy słowo koniec (7.0)" },
-  { number: 5, name: "ilo_06d", edition: "6.0 d", quits: "-1", repeats: true,
-    title: "Tabliczka do 10 — błędne pytanie wraca (6.0 d)" },
-  { number: 4, name: "ilo_06c", edition: "6.0 c", quits: "-1",
-    title: "Tabliczka do 10 — dobry wynik po błędzie, przerwij w każdej chwili (6.0 c)" },
-  { number: 3, name: "ilo_06b", edition: "6.0 b", quits: "-1",
-    title: "Tabliczka do 10 — dobry wynik po błędzie (6.0 b)" },
-  { number: 2, name: "ilo_06a", edition: "6.0 a", quits: "-1",
-    title: "Tabliczka do 10 — dobry wynik przed oceną (6.0 a)" },
-  { number: 1, name: "ilo_05b", edition: "5.0", quits: "-1",
-    title: "Tabliczka do 10 — z pochwałami i naganami (5.0)" },
-  { number: 0, name: "ilo_04", edition: "4.0", quits: "-1",
-    title: "Tabliczka do 10 — najprostsza (4.0)" },
-];
+// The programs as their table gives them (editions/programs.tsv, which the
+// build writes here), in the menu's order: 10.0 first. For each: its
+// number for ilo_run (web/src/web_main.cc), its name, its edition as the
+// page names it ("6.0 c"), the entry that ends it, its title for the pupil,
+// and whether it asks a missed pair again (its results count the repeats as
+// tries of one question).
+const PROGRAMS = (/*@PROGRAMS@*/[]).map((program) => ({
+  number: program.number,
+  name: program.name,
+  edition: program.build ? program.edition + " " + program.build : program.edition,
+  quits: program.quit,
+  title: program.title,
+  repeats: program.again,
+})).reverse();
 const MESSAGE_FILES = ["kpoz.txt", "kneg.txt"];
 const REPORT = "raport.txt";
 // The sample message files of the console's quick start (examples/).

@@ -7,6 +7,7 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { after, before, describe, test } from "node:test";
 
+import { TABLE } from "./programs.mjs";
 import { openBrowser, openPage, screen, typeLine, waitInput, waitPause, waitScreen,
          waitStatus } from "./page.mjs";
 
@@ -47,14 +48,14 @@ describe("the page in Chromium", () => {
   test("opened from disk, it runs each of the nine programs and loads nothing else",
        async () => {
     const { page, seen, url } = await openPage(browser.context);
-    const programs = [["ilo_10", "10.0"], ["ilo_08", "8.0"], ["ilo_07", "7.0"],
-                      ["ilo_06d", "6.0 d"], ["ilo_06c", "6.0 c"], ["ilo_06b", "6.0 b"],
-                      ["ilo_06a", "6.0 a"], ["ilo_05b", "5.0"], ["ilo_04", "4.0"]];
-    // The menu lists 10.0 first, each program by its title with the edition
-    // second.
+    const programs = [...TABLE].reverse().map((p) => [p.name, p.label]);
+    assert.equal(programs.length, 9);
+    // The menu lists 10.0 first, each program by its title from the table,
+    // with the edition last.
     const menu = await page.$$eval("#programs button",
                                    (buttons) => buttons.map((b) => [b.id, b.textContent]));
     assert.deepEqual(menu.map(([id]) => id), programs.map(([name]) => `run-${name}`));
+    assert.deepEqual(menu.map(([, text]) => text), [...TABLE].reverse().map((p) => p.title));
     assert.equal(menu[0][1], "Tabliczka do 10 i do 30 — z oceną i raportem (10.0)");
     for (const [i, [, version]] of programs.entries()) {
       assert.ok(menu[i][1].startsWith("Tabliczka do ") && menu[i][1].endsWith(`(${version})`),

@@ -6,11 +6,13 @@
 import assert from "node:assert/strict";
 import { before, describe, test } from "node:test";
 
+import { TABLE } from "./programs.mjs";
 import { PROGRAMS, readable, requireBuilt, runConsole, runWeb } from "./scripted.mjs";
 
 const bytes = (text) => Buffer.from(text, "latin1");
-const NUMBER_PROGRAMS = PROGRAMS.slice(0, 6);
-const LINE_PROGRAMS = PROGRAMS.slice(6);
+// Programs that take numbers (-1 ends them), and those that take lines.
+const NUMBER_PROGRAMS = TABLE.filter((p) => p.entry === "number").map((p) => p.name);
+const LINE_PROGRAMS = TABLE.filter((p) => p.entry === "line").map((p) => p.name);
 
 // With the clock standing at 1000 every pair is 4 x 7 (and 11 x 21 at the
 // extended level), so right and wrong answers can be scripted.

@@ -5,11 +5,15 @@ import assert from "node:assert/strict";
 import { createRequire } from "node:module";
 import { describe, test } from "node:test";
 
+import { TABLE, byName } from "./programs.mjs";
+
 const require = createRequire(import.meta.url);
 const R = require("../src/results.js");
 
-const REPEATS = { name: "ilo_10", edition: "10.0", repeats: true };
-const NEW_PAIR = { name: "ilo_06c", edition: "6.0 c", repeats: false };
+// A program as the page hands it to the results.
+const asPage = (p) => ({ name: p.name, edition: p.label, repeats: p.again });
+const REPEATS = asPage(byName("ilo_10"));
+const NEW_PAIR = asPage(TABLE.find((p) => !p.again));
 const judged = (left, right, correct, ms = 1000, range = 11) =>
   ({ left, right, range, correct, ms });
 

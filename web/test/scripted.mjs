@@ -9,6 +9,8 @@ import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 
+import { TABLE } from "./programs.mjs";
+
 const require = createRequire(import.meta.url);
 const { RunHost, FileStore } = require("../src/host.js");
 
@@ -19,9 +21,9 @@ export const MODULE = process.env.ILO_WEB_MODULE ||
 export const REFERENCE = process.env.ILO_WEB_REFERENCE ||
   join(root, "build", "web-reference", "bin", "ilo_web_reference");
 
-// The numbers of ilo_run (web/src/web_main.cc).
-export const PROGRAMS = ["ilo_04", "ilo_05b", "ilo_06a", "ilo_06b", "ilo_06c",
-                         "ilo_06d", "ilo_07", "ilo_08", "ilo_10"];
+// The programs' names; their places are their numbers for ilo_run
+// (web/src/web_main.cc).
+export const PROGRAMS = TABLE.map((program) => program.name);
 
 export function requireBuilt() {
   for (const [what, path, how] of [

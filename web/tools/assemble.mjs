@@ -4,7 +4,10 @@
 // nothing else. Beside it go the web manifest and the service worker that a
 // page served over http(s) uses to work offline.
 //
-//   node tools/assemble.mjs --module iloczynek.js --out DIR/iloczynek.html
+//   node tools/assemble.mjs --module iloczynek.js --programs programs.json \
+//                           --out DIR/iloczynek.html
+//
+// programs.json is the table of the programs as the build writes it.
 
 import { createHash } from "node:crypto";
 import { readFileSync, writeFileSync } from "node:fs";
@@ -15,10 +18,11 @@ import { parseArgs } from "node:util";
 const { values: args } = parseArgs({
   options: {
     module: { type: "string" },
+    programs: { type: "string" },
     out: { type: "string" },
   },
 });
-for (const name of ["module", "out"]) {
+for (const name of ["module", "programs", "out"]) {
   if (!args[name]) {
     console.error(`brak opcji --${name}`);
     process.exit(2);
@@ -70,6 +74,7 @@ function sample(name) {
 const pageScript = fill("page.js", read(join(source, "page.js")), {
   "/*@SAMPLE_KPOZ@*/": sample("kpoz.txt"),
   "/*@SAMPLE_KNEG@*/": sample("kneg.txt"),
+  "/*@PROGRAMS@*/[]": JSON.stringify(JSON.parse(read(args.programs))),
 });
 const scripts = [
   ["module", read(args.module)],
