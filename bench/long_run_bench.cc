@@ -28,35 +28,10 @@
 #include "bench/bench_util.h"
 #include "benchmark/benchmark.h"
 #include "editions/editions.h"
+#include "platform/memory_source.h"
 #include "platform/platform.h"
 
 namespace {
-
-// Bytes held in memory, handed out whole.
-class MemorySource : public ilo::ByteSource {
- public:
-  explicit MemorySource(std::string bytes = "") : bytes_(std::move(bytes)) {}
-  std::string_view Peek() override {
-    const std::string_view bytes = bytes_;
-    return bytes.substr(position_);
-  }
-  void Consume(std::size_t n) override { position_ += n; }
-  bool Failed() const override { return abandoned_; }
-  void Abandon() override {
-    abandoned_ = true;
-    position_ = bytes_.size();
-  }
-  void Reset(std::string bytes) {
-    bytes_ = std::move(bytes);
-    position_ = 0;
-    abandoned_ = false;
-  }
-
- private:
-  std::string bytes_;
-  std::size_t position_ = 0;
-  bool abandoned_ = false;
-};
 
 // Heap bytes in use and resident memory, at one moment.
 struct Memory {
@@ -109,10 +84,10 @@ class PupilPlatform : public ilo::Platform {
       OnPrompt(question, left * right);
     } else if (bytes.size() >= 13 &&
                bytes.substr(bytes.size() - 13) == "rozszerzony: ") {
-      input_.Reset("1\n");
+      input_ = ilo::MemorySource("1\n");
     } else if (bytes.size() >= 8 &&
                bytes.substr(bytes.size() - 8) == "ENTER...") {
-      input_.Reset("\n");
+      input_ = ilo::MemorySource("\n");
     }
   }
   void WriteError(std::string_view /*line*/) override { ++errors_; }
@@ -124,7 +99,7 @@ class PupilPlatform : public ilo::Platform {
   }
   std::unique_ptr<ilo::ByteSource> OpenForReading(
       const std::string& name, std::string* /*error*/) override {
-    return std::make_unique<MemorySource>(files_.at(name));
+    return std::make_unique<ilo::MemorySource>(files_.at(name));
   }
   void ResetAttributes(const std::string& /*name*/) override {}
   bool ReplaceFile(const std::string& name, std::string_view contents,
@@ -145,18 +120,19 @@ class PupilPlatform : public ilo::Platform {
     if (question == sample_at_ + 1) at_sample_ = MemoryNow();
     if (question > questions_) {
       at_end_ = MemoryNow();
-      input_.Reset(quit_ + "\n");
+      input_ = ilo::MemorySource(quit_ + "\n");
       return;
     }
     ++answered_;
     const bool wrong = question % 4 == 0;
-    input_.Reset(std::to_string(product + (wrong ? 1 : 0)) + "\n");
+    input_ =
+        ilo::MemorySource(std::to_string(product + (wrong ? 1 : 0)) + "\n");
   }
 
   const int questions_;
   const std::string quit_;
   const int sample_at_;
-  MemorySource input_;
+  ilo::MemorySource input_;
   std::map<std::string, std::string> files_;
   int answered_ = 0;
   int errors_ = 0;

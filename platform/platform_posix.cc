@@ -25,8 +25,8 @@
 #include <random>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "platform/buffered_source.h"
 #include "platform/cadence.h"
 #include "platform/platform.h"
 #include "platform/report_calls_posix.h"
@@ -310,126 +310,138 @@ Wait AwaitInput() {
   }
 }
 
-class FdSource : public ByteSource {
+// What one read(2) into the empty buffer of a DescriptorSource came to.
+enum class ReadOutcome {
+  kDone,    // bytes, the end of the stream, or a failure: all recorded
+  kSignal,  // a signal cut the read short (EINTR)
+  kNotNow,  // a non-blocking descriptor had nothing yet (EAGAIN)
+};
+
+// A descriptor read through the buffer. What a read that a signal cuts
+// short, or that finds nothing yet, leads to is the kind's own.
+class DescriptorSource : public BufferedSource {
+ protected:
+  explicit DescriptorSource(int fd)
+      : BufferedSource(kReadBufferSize), fd_(fd) {}
+
+  int fd() const { return fd_; }
+
+  // The errno of the read that failed, 0 while none has.
+  int error() const { return error_; }
+
+  ReadOutcome ReadOnce() {
+    const ssize_t n = ::read(fd_, Space(), Capacity());
+    if (n > 0) {
+      Filled(static_cast<std::size_t>(n));
+      return ReadOutcome::kDone;
+    }
+    if (n < 0 && errno == EINTR) return ReadOutcome::kSignal;
+    if (n < 0 && IsNotNow(errno)) return ReadOutcome::kNotNow;
+    if (n < 0) {
+      Fail(errno);
+    } else {
+      End();
+    }
+    return ReadOutcome::kDone;
+  }
+
+  // A read error: the stream reads as ended, and Failed() is set.
+  void Fail(int err) {
+    error_ = err;
+    EndWithFailure();
+  }
+
+ private:
+  int fd_;
+  int error_ = 0;
+};
+
+// A regular file opened for reading, read from its start; it can go back
+// to an offset it has passed. The source owns the descriptor.
+class FileSource : public DescriptorSource {
  public:
-  enum class Kind { kFile, kStandardInput };
-
-  // A seekable source is a regular file read from its start.
-  FdSource(int fd, bool owned, bool seekable = false, Kind kind = Kind::kFile)
-      : fd_(fd),
-        owned_(owned),
-        seekable_(seekable),
-        kind_(kind),
-        buffer_(kReadBufferSize) {}
-  ~FdSource() override {
-    if (owned_) ::close(fd_);
-  }
-  FdSource(const FdSource&) = delete;
-  FdSource& operator=(const FdSource&) = delete;
-
-  std::string_view Peek() override {
-    if (begin_ == end_ && !ended_) Fill();
-    return {buffer_.data() + begin_, end_ - begin_};
-  }
-
-  void Consume(std::size_t n) override { begin_ += n; }
-
-  bool Failed() const override { return failed_; }
-
-  void Abandon() override {
-    begin_ = end_ = 0;
-    ended_ = failed_ = true;
-  }
+  explicit FileSource(int fd) : DescriptorSource(fd) {}
+  ~FileSource() override { ::close(fd()); }
+  FileSource(const FileSource&) = delete;
+  FileSource& operator=(const FileSource&) = delete;
 
   std::optional<std::uint64_t> Offset() const override {
-    if (!seekable_) return std::nullopt;
-    return end_offset_ - (end_ - begin_);
+    return end_offset_ - Buffered();
   }
 
   bool SeekTo(std::uint64_t offset) override {
-    begin_ = end_ = 0;
-    if (!seekable_ || ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) ==
-                          static_cast<off_t>(-1)) {
-      failed_ = ended_ = true;
+    if (::lseek(fd(), static_cast<off_t>(offset), SEEK_SET) ==
+        static_cast<off_t>(-1)) {
+      Abandon();
       return false;
     }
+    Restart();
     end_offset_ = offset;
-    ended_ = false;
     return true;
   }
 
  private:
-  void Fill() {
-    begin_ = end_ = 0;
-    if (kind_ == Kind::kStandardInput) {
-      FillStandardInput();
-    } else {
-      Read();
+  // Retries after a signal, and waits out a descriptor left non-blocking.
+  void Refill() override {
+    for (;;) {
+      const ReadOutcome outcome = ReadOnce();
+      if (outcome == ReadOutcome::kSignal) continue;
+      if (outcome == ReadOutcome::kNotNow) {
+        if (AwaitReady(fd(), POLLIN)) continue;
+        Fail(errno);
+        return;
+      }
+      end_offset_ += Buffered();
+      return;
     }
   }
 
-  // Standard input after a hang-up, or once standard output is lost, reads
-  // as ended; an interruption ends a wait without ending the stream. The
-  // echo goes off once a read of the terminal has returned, until the next
-  // BeginEntry().
-  void FillStandardInput() {
+  std::uint64_t end_offset_ = 0;  // file offset of the end of the buffer
+};
+
+// Standard input, which the process does not own. After a hang-up, or once
+// standard output is lost, it reads as ended; an interruption after the
+// last BeginEntry() ends a wait without ending the stream. The echo goes
+// off once a read of the terminal has returned, until the next
+// BeginEntry(). A failed read is reported once on standard error.
+class StandardInputSource : public DescriptorSource {
+ public:
+  StandardInputSource() : DescriptorSource(STDIN_FILENO) {}
+
+ private:
+  void Refill() override {
     if (IsHangUp(g_signal) || g_output_lost != 0) {
-      ended_ = true;
+      End();
       return;
     }
-    if (AwaitInput() == Wait::kReady) Read();
+    if (AwaitInput() == Wait::kReady) ReadUntilDone();
     if (g_terminal != 0 && g_quiet == 0) {
       g_quiet = 1;
       ApplyTerminal();
     }
-    if (failed_ && !reported_) {
+    if (Failed() && !reported_) {
       reported_ = true;
-      ErrorLine(std::string(kInputFailure) + ErrnoText(error_));
+      ErrorLine(std::string(kInputFailure) + ErrnoText(error()));
     }
   }
 
-  void Read() {
-    const bool input = kind_ == Kind::kStandardInput;
+  // An interruption during a wait leaves the stream open.
+  void ReadUntilDone() {
     for (;;) {
-      ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
-      if (n > 0) {
-        end_ = static_cast<std::size_t>(n);
-        end_offset_ += end_;
-        return;
-      }
-      if (n < 0 && errno == EINTR) {
-        if (input && g_arrivals != g_entry_mark) return;
+      const ReadOutcome outcome = ReadOnce();
+      if (outcome == ReadOutcome::kSignal) {
+        if (g_arrivals != g_entry_mark) return;
         continue;
       }
-      if (n < 0 && IsNotNow(errno)) {
-        // An interruption during the wait leaves the stream open.
-        if (input) {
-          if (AwaitInput() == Wait::kReady) continue;
-          return;
-        }
-        if (AwaitReady(fd_, POLLIN)) continue;
+      if (outcome == ReadOutcome::kNotNow) {
+        if (AwaitInput() == Wait::kReady) continue;
+        return;
       }
-      if (n < 0) {
-        failed_ = true;
-        error_ = errno;
-      }
-      ended_ = true;
       return;
     }
   }
 
-  int fd_;
-  bool owned_;
-  bool seekable_;
-  Kind kind_;
-  std::vector<char> buffer_;
-  std::size_t begin_ = 0;
-  std::size_t end_ = 0;
-  std::uint64_t end_offset_ = 0;  // file offset of buffer_[end_]
-  bool ended_ = false;
-  bool failed_ = false;
   bool reported_ = false;
-  int error_ = 0;
 };
 
 // A name for the temporary report beside `name`, unlikely to be taken.
@@ -570,9 +582,7 @@ bool OverwriteInPlace(const std::string& name, std::string_view contents,
 
 class PosixPlatform : public Platform {
  public:
-  PosixPlatform()
-      : input_(STDIN_FILENO, /*owned=*/false, /*seekable=*/false,
-               FdSource::Kind::kStandardInput) {
+  PosixPlatform() {
     // A write into a broken pipe fails with EPIPE instead of killing the
     // process: standard output then ends the run with status 1 as any other
     // failed write, and a warning lost on standard error ends nothing.
@@ -692,7 +702,7 @@ class PosixPlatform : public Platform {
     }
     int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    return std::make_unique<FdSource>(fd, /*owned=*/true, /*seekable=*/true);
+    return std::make_unique<FileSource>(fd);
   }
 
   // POSIX files carry no such attributes: replacing the name below already
@@ -822,7 +832,7 @@ class PosixPlatform : public Platform {
     }
   }
 
-  FdSource input_;
+  StandardInputSource input_;
   std::uint64_t last_deadline_ns_ = 0;  // of the last pause, 0 before any
   bool stdout_terminal_ = false;
   bool catch_hang_up_ = false;

@@ -36,13 +36,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "platform/cadence.h"
+#include "platform/memory_source.h"
 #include "platform/platform.h"
 
 // clang-format off
@@ -187,37 +187,6 @@ class TerminalSource : public ByteSource {
   bool interrupted_ = false;  // the last read was ended by an interruption
 };
 
-// A file of the browser's storage, copied whole when it is opened.
-class MemorySource : public ByteSource {
- public:
-  explicit MemorySource(std::string bytes) : bytes_(std::move(bytes)) {}
-
-  std::string_view Peek() override {
-    const std::string_view bytes = bytes_;
-    return bytes.substr(position_);
-  }
-  void Consume(std::size_t n) override { position_ += n; }
-  bool Failed() const override { return failed_; }
-  void Abandon() override {
-    position_ = bytes_.size();
-    failed_ = true;
-  }
-  std::optional<std::uint64_t> Offset() const override { return position_; }
-  bool SeekTo(std::uint64_t offset) override {
-    if (offset > bytes_.size()) {
-      Abandon();
-      return false;
-    }
-    position_ = static_cast<std::size_t>(offset);
-    return true;
-  }
-
- private:
-  std::string bytes_;
-  std::size_t position_ = 0;
-  bool failed_ = false;
-};
-
 // Room for a reason the host gives, as a C string.
 constexpr int kReasonSize = 256;
 
@@ -270,6 +239,7 @@ class WebPlatform : public Platform {
     }
     std::string bytes(static_cast<std::size_t>(size), '\0');
     ilo_host_take_file(bytes.data());
+    // A file of the browser's storage is copied whole when it is opened.
     return std::make_unique<MemorySource>(std::move(bytes));
   }
 

@@ -98,6 +98,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/buffered_source.h"
 #include "platform/cadence.h"
 #include "platform/console_control_windows.h"
 #include "platform/console_text.h"
@@ -267,104 +268,123 @@ struct PendingRead {
   }
 };
 
-class HandleSource : public ByteSource {
- public:
-  // A seekable source is a file on disk read from its start.
-  HandleSource(HANDLE handle, bool owned, DWORD chunk, bool seekable = false)
-      : handle_(handle), owned_(owned), seekable_(seekable), buffer_(chunk) {}
+// A handle read through the buffer with ReadFile.
+class HandleSource : public BufferedSource {
+ protected:
+  HandleSource(HANDLE handle, DWORD chunk)
+      : BufferedSource(chunk), handle_(handle) {}
 
-  // Standard input: a console or a pipe is read on a thread of its own, so
-  // that an interruption can end the wait (see Platform::BeginEntry).
-  static HandleSource StandardInput(DWORD chunk) {
-    HandleSource source(::GetStdHandle(STD_INPUT_HANDLE), /*owned=*/false,
-                        chunk);
-    source.standard_input_ = true;
+  HANDLE handle() const { return handle_; }
+
+  // One ReadFile into the empty buffer: bytes, or the end of the stream for
+  // a read of 0 bytes. Returns the error of a read that failed (the stream
+  // then stays as it was), ERROR_SUCCESS otherwise.
+  DWORD ReadOnce() {
+    if (!IsOpen(handle_)) return ERROR_INVALID_HANDLE;
+    DWORD got = 0;
+    if (!::ReadFile(handle_, Space(), static_cast<DWORD>(Capacity()), &got,
+                    nullptr)) {
+      return ::GetLastError();
+    }
+    Filled(got);
+    if (got == 0) End();
+    return ERROR_SUCCESS;
+  }
+
+  // Ends the stream after a failed read: a pipe whose writer has closed it
+  // ends like a file; anything else is a read error, which sets Failed().
+  // Returns true for a read error.
+  bool EndAfter(DWORD error) {
+    const bool read_error =
+        error != ERROR_BROKEN_PIPE && error != ERROR_HANDLE_EOF;
+    if (read_error) {
+      EndWithFailure();
+    } else {
+      End();
+    }
+    return read_error;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+// A file on disk opened for reading, read from its start; it can go back
+// to an offset it has passed. The source owns the handle.
+class FileSource : public HandleSource {
+ public:
+  explicit FileSource(HANDLE handle) : HandleSource(handle, kFileChunk) {}
+  ~FileSource() override { ::CloseHandle(handle()); }
+  FileSource(const FileSource&) = delete;
+  FileSource& operator=(const FileSource&) = delete;
+
+  std::optional<std::uint64_t> Offset() const override {
+    return end_offset_ - Buffered();
+  }
+
+  bool SeekTo(std::uint64_t offset) override {
+    LARGE_INTEGER to{};
+    to.QuadPart = static_cast<LONGLONG>(offset);
+    if (offset > static_cast<std::uint64_t>(INT64_MAX) ||
+        !::SetFilePointerEx(handle(), to, nullptr, FILE_BEGIN)) {
+      Abandon();
+      return false;
+    }
+    Restart();
+    end_offset_ = offset;
+    return true;
+  }
+
+ private:
+  void Refill() override {
+    const DWORD error = ReadOnce();
+    if (error != ERROR_SUCCESS) {
+      (void)EndAfter(error);
+      return;
+    }
+    end_offset_ += Buffered();
+  }
+
+  std::uint64_t end_offset_ = 0;  // file offset of the end of the buffer
+};
+
+// Standard input, which the process does not own. A console or a pipe is
+// read on a thread of its own, so that an interruption can end the wait
+// (see Platform::BeginEntry); a file on disk is read directly. Once
+// standard output is lost it reads as ended, and a failed read is reported
+// once on standard error.
+class StandardInputSource : public HandleSource {
+ public:
+  StandardInputSource()
+      : HandleSource(::GetStdHandle(STD_INPUT_HANDLE), kConsoleChunk) {
     DWORD mode = 0;
-    source.console_ =
-        IsOpen(source.handle_) && ::GetConsoleMode(source.handle_, &mode);
-    source.waitable_ = IsOpen(source.handle_) &&
-                       ::GetFileType(source.handle_) != FILE_TYPE_DISK;
-    return source;
+    console_ = IsOpen(handle()) && ::GetConsoleMode(handle(), &mode);
+    waitable_ = IsOpen(handle()) && ::GetFileType(handle()) != FILE_TYPE_DISK;
   }
 
   // From now on a waiting read ends when an interruption comes.
   void BeginEntry() { entry_begun_ = true; }
-  ~HandleSource() override {
-    if (owned_) ::CloseHandle(handle_);
-  }
-  HandleSource(const HandleSource&) = delete;
-  HandleSource& operator=(const HandleSource&) = delete;
-  HandleSource(HandleSource&&) = default;
-
-  std::string_view Peek() override {
-    if (begin_ == end_ && !ended_) Fill();
-    return std::string_view(buffer_.data() + begin_, end_ - begin_);
-  }
-
-  void Consume(std::size_t n) override { begin_ += n; }
-
-  bool Failed() const override { return failed_; }
-
-  std::optional<std::uint64_t> Offset() const override {
-    if (!seekable_) return std::nullopt;
-    return end_offset_ - (end_ - begin_);
-  }
-
-  bool SeekTo(std::uint64_t offset) override {
-    begin_ = end_ = 0;
-    LARGE_INTEGER to{};
-    to.QuadPart = static_cast<LONGLONG>(offset);
-    if (!seekable_ || offset > static_cast<std::uint64_t>(INT64_MAX) ||
-        !::SetFilePointerEx(handle_, to, nullptr, FILE_BEGIN)) {
-      failed_ = ended_ = true;
-      return false;
-    }
-    end_offset_ = offset;
-    ended_ = false;
-    return true;
-  }
-
-  void Abandon() override {
-    begin_ = end_ = 0;
-    ended_ = failed_ = true;
-  }
 
  private:
-  void Fill() {
-    if (standard_input_ && TheControls().output_lost) {
-      begin_ = end_ = 0;
-      ended_ = true;
+  void Refill() override {
+    if (TheControls().output_lost) {
+      End();
       return;
     }
     if (waitable_) {
-      FillWaiting();
+      RefillWaiting();
       return;
     }
-    begin_ = end_ = 0;
-    DWORD got = 0;
-    if (IsOpen(handle_) &&
-        ::ReadFile(handle_, buffer_.data(), static_cast<DWORD>(buffer_.size()),
-                   &got, nullptr)) {
-      end_ = got;
-      end_offset_ += got;
-      if (got == 0) ended_ = true;
-      return;
-    }
-    Failure(IsOpen(handle_) ? ::GetLastError() : ERROR_INVALID_HANDLE);
+    const DWORD error = ReadOnce();
+    if (error != ERROR_SUCCESS) Failure(error);
   }
 
-  // A pipe whose writer has closed it ends like a file; anything else is a
-  // read error, which ends the input as well and, on standard input, is
-  // reported once.
   void Failure(DWORD error) {
-    if (error != ERROR_BROKEN_PIPE && error != ERROR_HANDLE_EOF) {
-      if (standard_input_ && !failed_) {
-        (void)WriteAll(::GetStdHandle(STD_ERROR_HANDLE),
-                       std::string(kInputFailure) + ErrorText(error) + "\r\n");
-      }
-      failed_ = true;
+    const bool first = !Failed();
+    if (EndAfter(error) && first) {
+      (void)WriteAll(::GetStdHandle(STD_ERROR_HANDLE),
+                     std::string(kInputFailure) + ErrorText(error) + "\r\n");
     }
-    ended_ = true;
   }
 
   // Waits for the reading thread, or for an interruption: a caught hang-up
@@ -372,11 +392,10 @@ class HandleSource : public ByteSource {
   // until the next BeginEntry, which resets the event (Peek gives nothing
   // meanwhile, and the read under way is taken after that entry begins):
   // a reader that peeks twice must not wait again.
-  void FillWaiting() {
-    begin_ = end_ = 0;
+  void RefillWaiting() {
     Controls& c = TheControls();
     if (CurrentInterruption() == Interruption::kHangUp) {
-      ended_ = true;
+      End();
       return;
     }
     // Bytes that came after the interruption wait for the next entry, even
@@ -390,18 +409,18 @@ class HandleSource : public ByteSource {
     const DWORD count = entry_begun_ ? 3 : 2;
     const DWORD woke = ::WaitForMultipleObjects(count, waits, FALSE, INFINITE);
     if (woke == WAIT_OBJECT_0 + 1) {
-      ended_ = true;
+      End();
       return;
     }
     if (woke != WAIT_OBJECT_0) return;
     pending_ = false;
     if (console_) {
-      (void)::SetConsoleMode(handle_,
+      (void)::SetConsoleMode(handle(),
                              c.saved_input_mode.load() & ~ENABLE_ECHO_INPUT);
     }
     if (read_->ok && read_->got > 0) {
-      std::copy_n(read_->buffer.data(), read_->got, buffer_.data());
-      end_ = read_->got;
+      std::copy_n(read_->buffer.data(), read_->got, Space());
+      Filled(read_->got);
       return;
     }
     // Ctrl-C ends a console read with nothing read, a moment before the
@@ -411,7 +430,7 @@ class HandleSource : public ByteSource {
       if (c.count != count_at_start_) return;
     }
     if (read_->ok) {
-      ended_ = true;
+      End();
     } else {
       Failure(read_->error);
     }
@@ -423,8 +442,8 @@ class HandleSource : public ByteSource {
     if (pending_) return true;
     if (read_ == nullptr) {
       auto read = std::make_shared<PendingRead>();
-      read->handle = handle_;
-      read->buffer.resize(buffer_.size());
+      read->handle = handle();
+      read->buffer.resize(Capacity());
       if (read->start == nullptr || read->done == nullptr) {
         Failure(ERROR_NOT_ENOUGH_MEMORY);
         return false;
@@ -444,17 +463,6 @@ class HandleSource : public ByteSource {
     return true;
   }
 
-  HANDLE handle_;
-  bool owned_;
-  bool seekable_;
-  std::vector<char> buffer_;
-  std::size_t begin_ = 0;
-  std::size_t end_ = 0;
-  std::uint64_t end_offset_ = 0;  // file offset of buffer_[end_]
-  bool ended_ = false;
-  bool failed_ = false;
-  // Standard input only:
-  bool standard_input_ = false;
   bool console_ = false;
   bool waitable_ = false;     // read on the reading thread
   bool entry_begun_ = false;  // BeginEntry has been called
@@ -560,9 +568,7 @@ bool IsDirectory(DWORD attributes) {
 
 class WindowsPlatform : public Platform {
  public:
-  WindowsPlatform()
-      : output_(::GetStdHandle(STD_OUTPUT_HANDLE)),
-        input_(HandleSource::StandardInput(kConsoleChunk)) {
+  WindowsPlatform() : output_(::GetStdHandle(STD_OUTPUT_HANDLE)) {
     // Anything that still goes through the C run-time passes bytes unchanged.
     // A closed stream is left alone: the run-time may treat its descriptor
     // as an invalid argument.
@@ -694,8 +700,7 @@ class WindowsPlatform : public Platform {
       *error = "to nie jest zwykly plik";
       return nullptr;
     }
-    return std::make_unique<HandleSource>(handle, /*owned=*/true, kFileChunk,
-                                          /*seekable=*/true);
+    return std::make_unique<FileSource>(handle);
   }
 
   void ResetAttributes(const std::string& name) override {
@@ -751,7 +756,7 @@ class WindowsPlatform : public Platform {
   }
 
   // What was typed while no prompt showed is discarded and the console
-  // echoes again (the reads turn the echo off; see HandleSource).
+  // echoes again (the reads turn the echo off; see StandardInputSource).
   void BeginEntry() override {
     entry_count_ = TheControls().count;
     (void)::ResetEvent(TheControls().entry_woken);
@@ -822,7 +827,7 @@ class WindowsPlatform : public Platform {
   }
 
   HANDLE output_;
-  HandleSource input_;
+  StandardInputSource input_;
   bool output_is_console_ = false;
   HANDLE input_console_ = nullptr;  // standard input, if a console
   unsigned entry_count_ = 0;        // interruptions at the last BeginEntry

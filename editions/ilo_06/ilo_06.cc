@@ -16,34 +16,73 @@
 #include "kernel/iloczynek.h"
 
 namespace ilo {
+namespace {
+
+// Where the correction of a wrong answer goes.
+enum class CorrectionLine {
+  kPlainBeforeVerdict,  // written at once, then the verdict is typed
+  kTypedAfterVerdict,   // typed after the verdict, empty after a right one
+};
+
+// What sets one build apart from the others.
+struct BuildFacts {
+  CorrectionLine correction;
+  void (*type)(Platform&, std::string_view);  // SlowType or SlowTypeUnguarded
+  bool repeat_on_wrong;                       // a missed pair is asked again
+};
+
+BuildFacts FactsOf(Build6 build) {
+  switch (build) {
+    case Build6::kA:
+      return {CorrectionLine::kPlainBeforeVerdict, SlowTypeUnguarded, false};
+    case Build6::kB:
+      return {CorrectionLine::kTypedAfterVerdict, SlowTypeUnguarded, false};
+    case Build6::kC:
+      return {CorrectionLine::kTypedAfterVerdict, SlowType, false};
+    case Build6::kD:
+      return {CorrectionLine::kTypedAfterVerdict, SlowType, true};
+  }
+  return {CorrectionLine::kTypedAfterVerdict, SlowType, true};  // not reached
+}
+
+// The reply to a judged answer: a verdict, and after a wrong answer the
+// correction, placed as the build places it.
+void Reply(Platform& platform, const BuildFacts& facts, bool right, Pair pair) {
+  const std::string_view verdict = PickVerdict(right);
+  switch (facts.correction) {
+    case CorrectionLine::kPlainBeforeVerdict:
+      if (!right) WritePlainCorrection(platform, pair.Product());
+      facts.type(platform, verdict);
+      return;
+    case CorrectionLine::kTypedAfterVerdict: {
+      const std::string correction =
+          right ? std::string() : MakeCorrection(pair.Product());
+      facts.type(platform, verdict);
+      facts.type(platform, correction);
+      return;
+    }
+  }
+}
+
+}  // namespace
 
 int Ilo06Main(Platform& platform, Build6 build) {
-  const bool repeat_on_wrong = build == Build6::kD;
-  const bool guarded = build == Build6::kC || build == Build6::kD;
-  auto type = guarded ? SlowType : SlowTypeUnguarded;
-
+  const BuildFacts facts = FactsOf(build);
   WriteBanner(platform, "6.0");
   std::int32_t question = 0;
   bool new_pair = true;
   Pair pair;
   for (;;) {
     question = NextQuestion(question);
-    if (new_pair || !repeat_on_wrong) pair = DrawPair(platform, kBasicRange);
+    if (new_pair || !facts.repeat_on_wrong) {
+      pair = DrawPair(platform, kBasicRange);
+    }
     const std::optional<NumberEntry> entry =
         AskNumber(platform, question, pair);
     if (!entry || IsQuitNumber(*entry)) return RunStatus(platform);
     const bool right = JudgeNumber(platform, *entry, pair, kBasicRange);
-    const std::string_view verdict = PickVerdict(right);
     new_pair = right;
-    if (build == Build6::kA) {
-      if (!right) WritePlainCorrection(platform, pair.Product());
-      type(platform, verdict);
-      continue;
-    }
-    const std::string correction =
-        right ? std::string() : MakeCorrection(pair.Product());
-    type(platform, verdict);
-    type(platform, correction);
+    Reply(platform, facts, right, pair);
   }
 }
 

@@ -55,6 +55,25 @@ std::string PickMessage(Platform& platform, std::string_view name,
   return text;
 }
 
+// The level question, and the factor range its line chooses: the extended
+// one for exactly "2", the basic one for any other line and for the end of
+// input. Nothing when an interruption ends the run there; the question's
+// line is then closed. Unlike a prompt of the drill (AskLine), the end of
+// input leaves the line open: the first prompt starts with a line end.
+std::optional<std::uint32_t> AskLevel(Platform& platform) {
+  platform.BeginEntry();
+  std::string level;
+  if (platform.Interrupted() == Interruption::kNone) {
+    platform.Write("Ktory poziom wybierasz: 1 - podstawowy, 2 - rozszerzony: ");
+    level = ReadLineEntry(platform).value_or(std::string());
+  }
+  if (platform.Interrupted() != Interruption::kNone) {
+    platform.Write(kLineEnd);
+    return std::nullopt;
+  }
+  return level == "2" ? kExtendedRange : kBasicRange;
+}
+
 }  // namespace
 
 int Ilo10Main(Platform& platform) {
@@ -66,17 +85,9 @@ int Ilo10MainFrom(Platform& platform, const RunStart& start) {
   platform.CatchHangUp();
   WriteBanner(platform, "10.0");
   platform.Write(kLineEnd);
-  platform.BeginEntry();
-  std::string level;
-  if (platform.Interrupted() == Interruption::kNone) {
-    platform.Write("Ktory poziom wybierasz: 1 - podstawowy, 2 - rozszerzony: ");
-    level = ReadLineEntry(platform).value_or(std::string());
-  }
-  if (platform.Interrupted() != Interruption::kNone) {
-    platform.Write(kLineEnd);
-    return RunStatus(platform);
-  }
-  const std::uint32_t range = level == "2" ? kExtendedRange : kBasicRange;
+  const std::optional<std::uint32_t> chosen = AskLevel(platform);
+  if (!chosen) return RunStatus(platform);
+  const std::uint32_t range = *chosen;
 
   TroubleLog log(platform);
   const std::int32_t praise_lines =
