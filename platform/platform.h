@@ -52,7 +52,10 @@ class ByteSource {
   // Goes back to an offset that Offset() gave, so that Peek() reads from
   // there again. Returns false if it cannot; the source then reads as ended
   // and Failed() is set.
-  virtual bool SeekTo(std::uint64_t /*offset*/) { return false; }
+  virtual bool SeekTo(std::uint64_t /*offset*/) {
+    Abandon();
+    return false;
+  }
 };
 
 // The start of the line on standard error that reports a failed read of

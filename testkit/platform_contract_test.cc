@@ -75,8 +75,12 @@ TEST_P(PlatformFileContract, FilesGoBackToAnOffsetStandardInputDoesNot) {
     EXPECT_EQ(bytes.substr(bytes.size() - 3), ReadAll(*source));
     EXPECT_FALSE(source->Failed());
 
-    EXPECT_FALSE(t.platform().Input().Offset().has_value());
-    EXPECT_FALSE(t.platform().Input().SeekTo(0));
+    // Standard input cannot go back; asked to, it ends as a failed read.
+    ByteSource& input = t.platform().Input();
+    EXPECT_FALSE(input.Offset().has_value());
+    EXPECT_FALSE(input.SeekTo(0));
+    EXPECT_TRUE(input.Failed());
+    EXPECT_TRUE(input.Peek().empty());
   });
 }
 
