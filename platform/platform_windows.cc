@@ -103,6 +103,7 @@
 #include "platform/console_control_windows.h"
 #include "platform/console_text.h"
 #include "platform/platform.h"
+#include "platform/report_calls_windows.h"
 
 namespace ilo {
 namespace {
@@ -134,8 +135,12 @@ bool IsOpen(HANDLE handle) {
   return handle != nullptr && handle != INVALID_HANDLE_VALUE;
 }
 
-// Writes all bytes to the handle, in pieces a console accepts.
-bool WriteAll(HANDLE handle, std::string_view bytes) {
+using WriteCall = BOOL(WINAPI*)(HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED);
+
+// Writes all bytes to the handle, in pieces a console accepts, through
+// `write` (the system's WriteFile unless the report's calls say otherwise).
+bool WriteAll(HANDLE handle, std::string_view bytes,
+              WriteCall write = ::WriteFile) {
   if (!IsOpen(handle)) {
     ::SetLastError(ERROR_INVALID_HANDLE);
     return false;
@@ -144,9 +149,7 @@ bool WriteAll(HANDLE handle, std::string_view bytes) {
     DWORD piece =
         static_cast<DWORD>(std::min<std::size_t>(bytes.size(), kConsoleChunk));
     DWORD written = 0;
-    if (!::WriteFile(handle, bytes.data(), piece, &written, nullptr)) {
-      return false;
-    }
+    if (!write(handle, bytes.data(), piece, &written, nullptr)) return false;
     if (written == 0) {
       ::SetLastError(ERROR_WRITE_FAULT);
       return false;
@@ -724,7 +727,8 @@ class WindowsPlatform : public Platform {
       *error = ErrorText(code);
       return false;
     }
-    bool ok = WriteAll(handle, contents) && ::FlushFileBuffers(handle);
+    const ReportCalls& calls = ReportFileCalls();
+    bool ok = WriteAll(handle, contents, calls.write) && calls.flush(handle);
     if (!ok) code = ::GetLastError();
     if (!::CloseHandle(handle) && ok) {
       ok = false;
@@ -732,14 +736,13 @@ class WindowsPlatform : public Platform {
     }
     // A read-only `name` makes the move fail (the caller resets its
     // attributes first), and so does a directory.
-    if (ok &&
-        !::MoveFileExA(temporary.c_str(), name.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (ok && !calls.move(temporary.c_str(), name.c_str(),
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       ok = false;
       code = ::GetLastError();
     }
     if (!ok) {
-      (void)::DeleteFileA(temporary.c_str());
+      (void)calls.remove(temporary.c_str());
       *error = ErrorText(code);
     }
     return ok;
@@ -837,6 +840,12 @@ class WindowsPlatform : public Platform {
 };
 
 }  // namespace
+
+ReportCalls& ReportFileCalls() {
+  static ReportCalls calls{::WriteFile, ::FlushFileBuffers, ::MoveFileExA,
+                           ::DeleteFileA};
+  return calls;
+}
 
 std::unique_ptr<Platform> MakeSystemPlatform() {
   return std::make_unique<WindowsPlatform>();
