@@ -41,6 +41,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/buffered_source.h"
 #include "platform/cadence.h"
 #include "platform/memory_source.h"
 #include "platform/platform.h"
@@ -149,41 +150,29 @@ std::uint64_t NowNs() {
 // a reader that looks at its input more than once before it returns (a
 // line reader peeks twice) sees the same end every time and never waits
 // again for that entry.
-class TerminalSource : public ByteSource {
+//
+// Reading from the page's input cannot fail; only a reader that gives the
+// stream up makes it count as failed.
+class TerminalSource : public BufferedSource {
  public:
-  TerminalSource() : buffer_(kReadBufferSize) {}
-
-  std::string_view Peek() override {
-    if (begin_ == end_ && !ended_ && !interrupted_) {
-      begin_ = end_ = 0;
-      const int size = ilo_host_read(buffer_.data(), kReadBufferSize);
-      if (size == 0) ended_ = true;
-      if (size < 0) interrupted_ = true;
-      if (size > 0) end_ = static_cast<std::size_t>(size);
-    }
-    return {buffer_.data() + begin_, end_ - begin_};
-  }
+  TerminalSource() : BufferedSource(kReadBufferSize) {}
 
   // A new entry: a read may wait again.
   void BeginEntry() { interrupted_ = false; }
 
-  void Consume(std::size_t n) override { begin_ += n; }
-
-  // Reading from the page's input cannot fail; only a reader that gives
-  // the stream up makes it count as failed.
-  bool Failed() const override { return failed_; }
-
-  void Abandon() override {
-    begin_ = end_ = 0;
-    ended_ = failed_ = true;
+ private:
+  void Refill() override {
+    if (interrupted_) return;
+    const int size = ilo_host_read(Space(), static_cast<int>(Capacity()));
+    if (size == 0) {
+      End();
+    } else if (size < 0) {
+      interrupted_ = true;
+    } else {
+      Filled(static_cast<std::size_t>(size));
+    }
   }
 
- private:
-  std::vector<char> buffer_;
-  std::size_t begin_ = 0;
-  std::size_t end_ = 0;
-  bool ended_ = false;
-  bool failed_ = false;
   bool interrupted_ = false;  // the last read was ended by an interruption
 };
 

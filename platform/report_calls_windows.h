@@ -6,13 +6,7 @@
 #ifndef ILOCZYNEK_PLATFORM_REPORT_CALLS_WINDOWS_H_
 #define ILOCZYNEK_PLATFORM_REPORT_CALLS_WINDOWS_H_
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "platform/windows_api.h"
 
 namespace ilo {
 

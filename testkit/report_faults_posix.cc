@@ -4,34 +4,25 @@
 #include <stdio.h>
 #include <unistd.h>
 
-#include <array>
-
 #include "platform/report_calls_posix.h"
+#include "testkit/call_faults.h"
 
 namespace ilo::testing {
 namespace {
 
-constexpr std::array<const char*, 4> kNames = {"write", "fsync", "rename",
-                                               "unlink"};
-
 // The state of the one ReportFaults alive: the calls are plain function
 // pointers, so what they consult is global.
 struct Faults {
-  std::array<int, 4> made{};     // calls of each kind so far
-  std::array<int, 4> failing{};  // which call of each kind fails, 0: none
-  std::array<int, 4> err{};
-  std::vector<std::string> log;
+  CallFaults calls{{"write", "fsync", "rename", "unlink"}};
   ReportCalls system{};
 };
 Faults* g_faults = nullptr;
 
 // Counts the call; true if it is to fail (errno is then set).
 bool Fails(ReportFaults::Call call) {
-  const int n = ++g_faults->made[call];
-  const bool fails = n == g_faults->failing[call];
-  g_faults->log.push_back(std::string(kNames[call]) + (fails ? "!" : ""));
-  if (fails) errno = g_faults->err[call];
-  return fails;
+  const unsigned long error = g_faults->calls.Count(call);
+  if (error != 0) errno = static_cast<int>(error);
+  return error != 0;
 }
 
 ssize_t Write(int fd, const void* bytes, std::size_t size) {
@@ -63,10 +54,9 @@ ReportFaults::~ReportFaults() {
 }
 
 void ReportFaults::Fail(Call call, int nth, int err) {
-  g_faults->failing[call] = nth;
-  g_faults->err[call] = err;
+  g_faults->calls.Fail(call, nth, static_cast<unsigned long>(err));
 }
 
-std::vector<std::string> ReportFaults::Log() { return g_faults->log; }
+std::vector<std::string> ReportFaults::Log() { return g_faults->calls.log(); }
 
 }  // namespace ilo::testing

@@ -1,33 +1,24 @@
 #include "testkit/report_faults_windows.h"
 
-#include <array>
-
 #include "platform/report_calls_windows.h"
+#include "testkit/call_faults.h"
 
 namespace ilo::testing {
 namespace {
 
-constexpr std::array<const char*, 4> kNames = {"write", "flush", "move",
-                                               "remove"};
-
 // The state of the one ReportFaults alive: the calls are plain function
 // pointers, so what they consult is global.
 struct Faults {
-  std::array<int, 4> made{};     // calls of each kind so far
-  std::array<int, 4> failing{};  // which call of each kind fails, 0: none
-  std::array<DWORD, 4> error{};
-  std::vector<std::string> log;
+  CallFaults calls{{"write", "flush", "move", "remove"}};
   ReportCalls system{};
 };
 Faults* g_faults = nullptr;
 
 // Counts the call; true if it is to fail (the last error is then set).
 bool Fails(ReportFaults::Call call) {
-  const int n = ++g_faults->made[call];
-  const bool fails = n == g_faults->failing[call];
-  g_faults->log.push_back(std::string(kNames[call]) + (fails ? "!" : ""));
-  if (fails) ::SetLastError(g_faults->error[call]);
-  return fails;
+  const unsigned long error = g_faults->calls.Count(call);
+  if (error != 0) ::SetLastError(error);
+  return error != 0;
 }
 
 BOOL WINAPI Write(HANDLE file, LPCVOID bytes, DWORD size, LPDWORD written,
@@ -64,10 +55,9 @@ ReportFaults::~ReportFaults() {
 }
 
 void ReportFaults::Fail(Call call, int nth, unsigned long error) {
-  g_faults->failing[call] = nth;
-  g_faults->error[call] = error;
+  g_faults->calls.Fail(call, nth, error);
 }
 
-std::vector<std::string> ReportFaults::Log() { return g_faults->log; }
+std::vector<std::string> ReportFaults::Log() { return g_faults->calls.log(); }
 
 }  // namespace ilo::testing
