@@ -6,6 +6,7 @@
 #define ILOCZYNEK_TESTKIT_CALL_FAULTS_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,14 +23,14 @@ class CallFaults {
         errors_(names_.size()) {}
 
   // The `nth` call of kind `call` (1 for the first) fails with `error`.
-  void Fail(std::size_t call, int nth, unsigned long error) {
+  void Fail(std::size_t call, int nth, std::uint32_t error) {
     failing_.at(call) = nth;
     errors_.at(call) = error;
   }
 
   // Counts and logs a call; gives the error it is to fail with, or 0 if it
   // is to be made.
-  unsigned long Count(std::size_t call) {
+  std::uint32_t Count(std::size_t call) {
     const bool fails = ++made_.at(call) == failing_[call];
     log_.push_back(names_[call] + (fails ? "!" : ""));
     return fails ? errors_[call] : 0;
@@ -43,7 +44,7 @@ class CallFaults {
   std::vector<std::string> names_;
   std::vector<int> made_;
   std::vector<int> failing_;  // which call of each kind fails, 0: none
-  std::vector<unsigned long> errors_;
+  std::vector<std::uint32_t> errors_;
   std::vector<std::string> log_;
 };
 

@@ -20,7 +20,7 @@ Faults* g_faults = nullptr;
 
 // Counts the call; true if it is to fail (errno is then set).
 bool Fails(ReportFaults::Call call) {
-  const unsigned long error = g_faults->calls.Count(call);
+  const std::uint32_t error = g_faults->calls.Count(call);
   if (error != 0) errno = static_cast<int>(error);
   return error != 0;
 }
@@ -54,7 +54,7 @@ ReportFaults::~ReportFaults() {
 }
 
 void ReportFaults::Fail(Call call, int nth, int err) {
-  g_faults->calls.Fail(call, nth, static_cast<unsigned long>(err));
+  g_faults->calls.Fail(call, nth, static_cast<std::uint32_t>(err));
 }
 
 std::vector<std::string> ReportFaults::Log() { return g_faults->calls.log(); }

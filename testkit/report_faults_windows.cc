@@ -16,7 +16,7 @@ Faults* g_faults = nullptr;
 
 // Counts the call; true if it is to fail (the last error is then set).
 bool Fails(ReportFaults::Call call) {
-  const unsigned long error = g_faults->calls.Count(call);
+  const std::uint32_t error = g_faults->calls.Count(call);
   if (error != 0) ::SetLastError(error);
   return error != 0;
 }
@@ -54,7 +54,7 @@ ReportFaults::~ReportFaults() {
   g_faults = nullptr;
 }
 
-void ReportFaults::Fail(Call call, int nth, unsigned long error) {
+void ReportFaults::Fail(Call call, int nth, std::uint32_t error) {
   g_faults->calls.Fail(call, nth, error);
 }
 

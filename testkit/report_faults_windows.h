@@ -6,6 +6,7 @@
 #ifndef ILOCZYNEK_TESTKIT_REPORT_FAULTS_WINDOWS_H_
 #define ILOCZYNEK_TESTKIT_REPORT_FAULTS_WINDOWS_H_
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,7 @@ class ReportFaults {
 
   // The `nth` call of that kind (1 for the first) fails with `error` (a
   // Win32 error code), doing nothing.
-  static void Fail(Call call, int nth, unsigned long error);
+  static void Fail(Call call, int nth, std::uint32_t error);
 
   // The calls made so far, in order: "write", "flush", "move", "remove",
   // with "!" after one that was made to fail.
