@@ -63,6 +63,10 @@ class ByteSource {
 inline constexpr std::string_view kInputFailure =
     "nie mozna odczytac standardowego wejscia: ";
 
+// The same for a failed write to standard output.
+inline constexpr std::string_view kOutputFailure =
+    "nie mozna pisac na standardowe wyjscie: ";
+
 // What cuts a run short from outside the dialogue.
 enum class Interruption {
   kNone,

@@ -807,7 +807,7 @@ class PosixPlatform : public Platform {
   }
 
   static std::string OutputError(int err) {
-    return "nie mozna pisac na standardowe wyjscie: " + ErrnoText(err);
+    return std::string(kOutputFailure) + ErrnoText(err);
   }
 
   // Standard output is a terminal that has hung up.

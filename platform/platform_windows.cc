@@ -809,13 +809,12 @@ class WindowsPlatform : public Platform {
       if (c.catch_hang_up) {
         c.output_lost = true;
         if (!interrupted) {
-          WriteError("nie mozna pisac na standardowe wyjscie: " +
-                     ErrorText(error));
+          WriteError(std::string(kOutputFailure) + ErrorText(error));
         }
         return;
       }
       if (interrupted) ExitForInterruption();
-      WriteError("nie mozna pisac na standardowe wyjscie: " + ErrorText(error));
+      WriteError(std::string(kOutputFailure) + ErrorText(error));
       RestoreConsoleState();
       ::_exit(1);
     }

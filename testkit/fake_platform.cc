@@ -213,8 +213,7 @@ void FakePlatform::Write(std::string_view bytes) {
     output_lost_ = true;
     // A pending interruption explains the failure: nothing is reported.
     if (interrupted_ == Interruption::kNone) {
-      error_lines_.emplace_back(
-          "nie mozna pisac na standardowe wyjscie: Broken pipe");
+      error_lines_.emplace_back(std::string(kOutputFailure) + "Broken pipe");
     }
     return;
   }
