@@ -23,6 +23,16 @@
   const CHART_POINTS = 200;
   const ANSWERS = ["odpowiedź", "odpowiedzi", "odpowiedzi"];
 
+  // The pointer's last place on the screen, followed from the page's start
+  // (the view is made later, by the click that opens it). A scroll, the
+  // keyboard's too, brings another cell under a pointer that rests, and the
+  // browser tells of it as if the pointer had moved there: such a mouseover
+  // comes where the pointer already was.
+  let pointer = "";
+  const screenPlace = (event) => event.screenX + "," + event.screenY;
+  root.document.addEventListener("mousemove", (event) => { pointer = screenPlace(event); },
+                                 { capture: true, passive: true });
+
   // The colour of a grid cell by the share of first answers that missed.
   function cellClass(missed, asked) {
     if (asked === 0) return "none";
@@ -301,15 +311,10 @@
       const show = (cell) => {
         if (cell && cell.dataset.pair) this.$("grid-detail").textContent = cell.getAttribute("aria-label");
       };
-      // A scroll (the keyboard's, too) brings another cell under a pointer
-      // that rests, and the browser tells of it as if the pointer had moved
-      // there; the focused cell keeps the detail until the pointer moves.
-      let pointer = "";
-      const at = (event) => event.screenX + "," + event.screenY;
-      document.addEventListener("mousemove", (event) => { pointer = at(event); }, { passive: true });
+      // The focused cell keeps the detail until the pointer really moves.
       box.addEventListener("mouseover", (event) => {
-        if (at(event) === pointer) return;
-        pointer = at(event);
+        if (screenPlace(event) === pointer) return;
+        pointer = screenPlace(event);
         show(event.target.closest("td"));
       });
       box.addEventListener("focusin", (event) => show(event.target.closest("td")));

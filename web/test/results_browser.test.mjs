@@ -372,6 +372,13 @@ describe("results in Chromium", () => {
     });
     await openResults(page);
     assert.deepEqual(await axe(page), []);
+    // The pointer rests on the Wyniki button that opened the view; focusing
+    // a cell further down scrolls the grid under it, and the detail stays
+    // with the focused cell.
+    await page.focus('#results-grid td[data-pair="10x10"]');
+    await page.waitForTimeout(300);
+    assert.match(await page.textContent("#grid-detail"), /^10 × 10: /);
+    await page.evaluate(() => scrollTo(0, 0));
 
     // From the Wyniki button, Tab reaches the controls in order and the
     // grid as one stop; the arrows move within it.
