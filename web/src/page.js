@@ -182,6 +182,13 @@ function showEntry() {
   // of one below the window's edge.
   const below = focus.getBoundingClientRect().bottom - globalThis.innerHeight;
   if (below > 0) globalThis.scrollBy(0, Math.ceil(below));
+  // Przerwij below it too, where the window has room for both (a phone's
+  // does): the log above gives way, never the entry.
+  const stopBelow = $("stop").getBoundingClientRect().bottom - globalThis.innerHeight;
+  const entryTop = entry.getBoundingClientRect().top;
+  if (stopBelow > 0 && entryTop > 0) {
+    globalThis.scrollBy(0, Math.min(Math.ceil(stopBelow), Math.floor(entryTop)));
+  }
 }
 
 // --- A run -------------------------------------------------------------

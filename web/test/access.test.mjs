@@ -59,6 +59,11 @@ describe("phones and tablets", () => {
                  last.bottom <= innerHeight;
         });
         assert.equal(promptInView, true);
+        // Przerwij is in view below the entry: stopping needs no scrolling.
+        assert.equal(await page.evaluate(() => {
+          const box = document.getElementById("stop").getBoundingClientRect();
+          return box.top >= 0 && box.bottom <= innerHeight;
+        }), true);
         // Text that comes without key events (an on-screen keyboard's
         // composition, voice typing) arrives whole.
         await page.keyboard.insertText(String(product));
