@@ -44,6 +44,20 @@ async function download(page, selector = "#download-raport\\.txt") {
   return readFileSync(await file.path(), "latin1");
 }
 
+// The panel's line about a message file once it reads as `expected` (a
+// string, or a pattern), or as it stands after 20 s: the page reads a
+// chosen file asynchronously.
+async function fileState(page, name, expected) {
+  const selector = `#state-${name}\\.txt`;
+  const [source, flags, exact] = expected instanceof RegExp
+    ? [expected.source, expected.flags, null] : ["", "", expected];
+  await page.waitForFunction(([sel, src, fl, text]) => {
+    const shown = document.querySelector(sel).textContent;
+    return text !== null ? shown === text : new RegExp(src, fl).test(shown);
+  }, [selector, source, flags, exact], { timeout: 20_000 }).catch(() => {});
+  return page.textContent(selector);
+}
+
 describe("the page in Chromium", () => {
   test("opened from disk, it runs each of the nine programs and loads nothing else",
        async () => {
@@ -146,10 +160,10 @@ describe("the page in Chromium", () => {
       name: "nagany.txt", mimeType: "text/plain",
       buffer: Buffer.from("Jeszcze raz.\nDrugi\n\x1aTrzeci\n"),
     });
-    assert.equal(await page.textContent("#state-kpoz\\.txt"),
-                 "wczytany: 13 bajtów, 1 wiersz; znaki ASCII, bez polskich liter");
-    assert.equal(await page.textContent("#state-kneg\\.txt"),
-                 "wczytany: 27 bajtów, 2 wiersze; znaki ASCII, bez polskich liter");
+    const kpoz = "wczytany: 13 bajtów, 1 wiersz; znaki ASCII, bez polskich liter";
+    assert.equal(await fileState(page, "kpoz", kpoz), kpoz);
+    const kneg = "wczytany: 27 bajtów, 2 wiersze; znaki ASCII, bez polskich liter";
+    assert.equal(await fileState(page, "kneg", kneg), kneg);
     assert.equal(await page.isHidden("#samples-offer"), true);
 
     const { product } = await startIlo10(page);
@@ -199,7 +213,8 @@ describe("the page in Chromium", () => {
       await page.setInputFiles("#load-kneg\\.txt", {
         name: "kneg.txt", mimeType: "text/plain", buffer: c.bytes,
       });
-      assert.match(await page.textContent("#state-kneg\\.txt"), new RegExp(`; ${c.says.replace(/[()]/g, "\\$&")}$`));
+      const says = new RegExp(`; ${c.says.replace(/[()]/g, "\\$&")}$`);
+      assert.match(await fileState(page, "kneg", says), says);
       const { product } = await startIlo10(page);
       await typeLine(page, String(product + 1));
       await waitScreen(page, new RegExp(`^     ${c.shows.replace(/\./g, "\\.")}$`, "m"));
