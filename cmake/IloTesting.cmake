@@ -22,20 +22,25 @@ else()
   endif()
 endif()
 
-# ilo_add_test(<name> SOURCES <files...> LIBRARIES <targets...>)
+# ilo_add_test(<name> SOURCES <files...> LIBRARIES <targets...>
+#              [LABELS <labels...>])
+#
+# Tests that start the real programs carry the label "e2e": they wait at
+# 99 ms a character, so `ctest -LE e2e` is the quick loop after a change.
 #
 # Natively every test case is its own ctest entry. Under an emulator (wine)
 # starting a program costs far more than a test case, so the whole program
 # is one ctest entry there.
 function(ilo_add_test name)
-  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "SOURCES;LIBRARIES")
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "SOURCES;LIBRARIES;LABELS")
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} ilo_options
                                         GTest::gtest GTest::gtest_main)
   if(CMAKE_CROSSCOMPILING)
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS "${ARG_LABELS}")
   else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+      PROPERTIES TIMEOUT 120 LABELS "${ARG_LABELS}")
   endif()
 endfunction()

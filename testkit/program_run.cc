@@ -48,6 +48,16 @@ Result RunBuiltProgram(const std::string& binary, const Session& run) {
   argv.reserve(words.size() + 1);
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
+  // A broken stream is broken before the child starts: closed after the
+  // fork, the child could write, be judged and only then lose its output.
+  if (run.out == Out::kBrokenPipe) {
+    ::close(out[0]);
+    out[0] = -1;
+  }
+  if (run.broken_stderr) {
+    ::close(err[0]);
+    err[0] = -1;
+  }
   const pid_t pid = ::fork();
   if (pid == 0) {
     switch (run.in) {
@@ -105,14 +115,6 @@ Result RunBuiltProgram(const std::string& binary, const Session& run) {
   if (run.in != In::kScript && run.in != In::kNonBlocking) {
     ::close(to_child);
     to_child = -1;
-  }
-  if (run.out == Out::kBrokenPipe) {
-    ::close(out[0]);
-    out[0] = -1;
-  }
-  if (run.broken_stderr) {
-    ::close(err[0]);
-    err[0] = -1;
   }
 
   // A child that died must not take this process with it.
