@@ -1,5 +1,6 @@
 # Installation of the documents and packaging with CPack: a .tar.gz on
-# Linux, a .zip on Windows. The Debian package is built from debian/.
+# Linux, a .zip on Windows (and an MSI package, cmake/IloMsi.cmake). The
+# Debian package is built from debian/.
 
 set(ILO_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/iloczynek)
 # A packaging that compresses the installed READMEs (Debian's gzip) names
@@ -119,3 +120,8 @@ else()
 endif()
 
 include(CPack)
+
+if(WIN32)
+  # The MSI package: the zip's files and the Start menu's launcher.
+  include(${PROJECT_SOURCE_DIR}/cmake/IloMsi.cmake)
+endif()
