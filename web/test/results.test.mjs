@@ -253,3 +253,20 @@ describe("sums", () => {
                       "12 wyników", "22 wyniki", "25 wyników", "101 wyników"]);
   });
 });
+
+describe("CSV: every start a spreadsheet reads as a formula is kept as text", () => {
+  for (const [what, start] of [["=", "="], ["+", "+"], ["-", "-"], ["@", "@"],
+                               ["a tab", "\t"], ["a CR", "\r"]]) {
+    test(`a name that starts with ${what}`, () => {
+      const pupil = start + "SUM(A1:A9)";
+      const csv = R.toCsv([makeRun("r1", { pupil })]);
+      const row = csv.slice(1).split("\r\n")[1];
+      assert.ok(row.startsWith("'" + start) || row.startsWith("\"'" + start), JSON.stringify(row));
+      assert.equal(R.fromCsv(csv)[0].pupil, pupil);
+    });
+  }
+  test("a name that starts otherwise is written as it is", () => {
+    const row = R.toCsv([makeRun("r1", { pupil: "Ala=5" })]).slice(1).split("\r\n")[1];
+    assert.ok(row.startsWith("Ala=5;"), row);
+  });
+});
