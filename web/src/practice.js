@@ -217,18 +217,19 @@
   // runs, oldest first (pupilRuns); hardFirst: weigh the facts by the
   // history, else draw evenly; seed: the generator's seed.
   //
-  // next() gives { left, right }; the pair just given does not come right
-  // after itself while another can. record({ left, right, correct, ms })
+  // next() gives { left, right }; the fact just given (in either order)
+  // does not come right after itself. record({ left, right, correct, ms })
   // adds an answer of this set to the history the weights come from; a
   // right answer to a pair just missed is the retry after the correction,
   // and its time does not count.
   class PairPicker {
     constructor({ tables, runs = [], hardFirst = true, seed = Date.now() }) {
       this.pairs = candidatePairs(tables);
+      this.facts = this.pairs.map(([left, right]) => factIndex(left, right));
       this.hardFirst = Boolean(hardFirst);
       this.stats = factStats(this.hardFirst ? runs : []);
       this.random = generator(seed);
-      this.last = -1;
+      this.last = -1; // the fact just given
       this.missed = -1; // the fact of the last answer recorded, if missed
       this.weights = new Float64Array(this.pairs.length);
       this.reweigh();
@@ -242,20 +243,21 @@
     }
 
     next() {
-      const skip = this.pairs.length > 1 ? this.last : -1;
+      // Every chosen table has eleven facts, so another fact is always there.
+      const skip = this.last;
       let total = 0;
       for (let i = 0; i < this.weights.length; ++i) {
-        if (i !== skip) total += this.weights[i];
+        if (this.facts[i] !== skip) total += this.weights[i];
       }
       let point = this.random() * total;
       let chosen = -1;
       for (let i = 0; i < this.weights.length; ++i) {
-        if (i === skip) continue;
+        if (this.facts[i] === skip) continue;
         chosen = i;
         point -= this.weights[i];
         if (point < 0) break;
       }
-      this.last = chosen;
+      this.last = this.facts[chosen];
       const [left, right] = this.pairs[chosen];
       return { left, right };
     }

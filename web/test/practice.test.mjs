@@ -95,11 +95,12 @@ describe("the draw from the chosen tables", () => {
     assert.notDeepEqual(draw({ ...options, seed: 6 }, 30).pairs, first);
   });
 
-  test("a pair does not come twice in a row while another can", () => {
-    const { pairs } = draw({ tables: [1], runs: [run([miss(1, 1), miss(1, 1), miss(1, 1)])],
+  test("a fact does not come twice in a row, in either order", () => {
+    const { pairs } = draw({ tables: [1], runs: [run([miss(1, 3), miss(3, 1), miss(1, 3)])],
                              seed: 3 });
+    const fact = ([l, r]) => [Math.min(l, r), Math.max(l, r)].join("x");
     for (let i = 1; i < pairs.length; ++i) {
-      assert.notDeepEqual(pairs[i], pairs[i - 1], `draw ${i}`);
+      assert.notEqual(fact(pairs[i]), fact(pairs[i - 1]), `draw ${i}`);
     }
   });
 
@@ -138,8 +139,11 @@ describe("what the history says of a fact", () => {
     { name: "both orders are one fact", questions: [right(7, 6, 1000), right(6, 7, 2000),
                                                      right(7, 6, 1000), right(6, 7, 2000)],
       known: true, medianMs: 1500, misses: 0 },
-    { name: "a right retry is not fast and has no time",
-      questions: [right(6, 7), right(6, 7), [6, 7, 2, 1, 1000]],
+    { name: "a right retry has no time of its own",
+      questions: [right(6, 7, 1000), [6, 7, 2, 1, 500]],
+      known: false, medianMs: 1000, misses: 1 },
+    { name: "a right retry is not fast",
+      questions: [[6, 7, 2, 1, 500], right(6, 7), right(6, 7)],
       known: false, medianMs: 1200, misses: 1 },
     { name: "missed to the end of a run", questions: [[6, 7, 3, 0, 9000]],
       known: false, medianMs: null, misses: 3 },
