@@ -87,6 +87,7 @@ const scripts = [
   ["results.js", read(join(source, "results.js"))],
   ["results_view.js", read(join(source, "results_view.js"))],
   ["practice.js", read(join(source, "practice.js"))],
+  ["practice_form.js", read(join(source, "practice_form.js"))],
   // The page's own names in a block of their own.
   ["page.js", `{\n${pageScript}\n}`],
 ].map(([name, text]) => inlineScript(name, text)).join("\n;\n");
