@@ -84,6 +84,19 @@
       this.times = new Array(n); // ms of the right first answers
     }
 
+    // A copy that answers added later do not share.
+    copy() {
+      const copy = new FactStats();
+      for (const name of ["answers", "misses", "missScore", "slowScore", "fastStreak",
+                          "lastRight"]) {
+        copy[name].set(this[name]);
+      }
+      for (let i = 0; i < this.times.length; ++i) {
+        if (this.times[i]) copy.times[i] = this.times[i].slice();
+      }
+      return copy;
+    }
+
     // One answer of the fact: right or not, and its time when known.
     add(index, correct, ms) {
       this.answers[index] += 1;
@@ -110,7 +123,14 @@
     // not facts of a set and are passed over.
     addQuestion(question) {
       if (!Array.isArray(question)) return;
-      const [left, right, tries, solved, ms] = question;
+      // Indexed, not destructured: a page's first set reads every record
+      // before the code is optimised, and the interpreter's iterators are
+      // slow.
+      const left = question[0];
+      const right = question[1];
+      const tries = question[2];
+      const solved = question[3];
+      const ms = question[4];
       if (!isFactor(left) || !isFactor(right)) return;
       const count = Number.isInteger(tries) && tries > 0 ? tries : 1;
       const index = factIndex(left, right);
@@ -171,9 +191,11 @@
   // The facts as the runs leave them, the runs oldest first.
   function factStats(runs) {
     const stats = new FactStats();
-    for (const run of runs) {
+    for (let r = 0; r < runs.length; ++r) {
+      const run = runs[r];
       if (!run || !Array.isArray(run.questions)) continue;
-      for (const question of run.questions) stats.addQuestion(question);
+      const questions = run.questions;
+      for (let q = 0; q < questions.length; ++q) stats.addQuestion(questions[q]);
     }
     return stats;
   }
@@ -214,8 +236,10 @@
   }
 
   // The next pairs of a set. tables: the chosen tables; runs: the pupil's
-  // runs, oldest first (pupilRuns); hardFirst: weigh the facts by the
-  // history, else draw evenly; seed: the generator's seed.
+  // runs, oldest first (pupilRuns), or stats: factStats of them made
+  // before (when the form opened), which the set then does not change;
+  // hardFirst: weigh the facts by the history, else draw evenly; seed: the
+  // generator's seed.
   //
   // next() gives { left, right }; the fact just given (in either order)
   // does not come right after itself. record({ left, right, correct, ms })
@@ -223,11 +247,12 @@
   // right answer to a pair just missed is the retry after the correction,
   // and its time does not count.
   class PairPicker {
-    constructor({ tables, runs = [], hardFirst = true, seed = Date.now() }) {
+    constructor({ tables, runs = [], stats = null, hardFirst = true, seed = Date.now() }) {
       this.pairs = candidatePairs(tables);
       this.facts = this.pairs.map(([left, right]) => factIndex(left, right));
       this.hardFirst = Boolean(hardFirst);
-      this.stats = factStats(this.hardFirst ? runs : []);
+      if (!this.hardFirst) this.stats = new FactStats();
+      else this.stats = stats ? stats.copy() : factStats(runs);
       this.random = generator(seed);
       this.last = -1; // the fact just given
       this.missed = -1; // the fact of the last answer recorded, if missed

@@ -88,6 +88,19 @@ describe("the draw from the chosen tables", () => {
     }
   }
 
+  test("sums made before draw as the runs do, and the set leaves them as they were", () => {
+    const stats = P.factStats(HARD_AND_EASY);
+    const fromStats = new P.PairPicker({ tables: [2, 7], stats, seed: 4 });
+    const fromRuns = new P.PairPicker({ tables: [2, 7], runs: HARD_AND_EASY, seed: 4 });
+    for (let i = 0; i < 50; ++i) {
+      const pair = fromStats.next();
+      assert.deepEqual(pair, fromRuns.next(), `draw ${i}`);
+      for (const picker of [fromStats, fromRuns]) picker.record({ ...pair, correct: false, ms: 4000 });
+    }
+    assert.deepEqual(stats.fact(7, 8), P.factStats(HARD_AND_EASY).fact(7, 8));
+    assert.equal(stats.practised().facts, 2);
+  });
+
   test("a fixed seed gives the same set; another seed another one", () => {
     const options = { tables: [3, 4], runs: HARD_AND_EASY };
     const first = draw({ ...options, seed: 5 }, 30).pairs;
