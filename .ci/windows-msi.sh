@@ -31,7 +31,7 @@ mapfile -t programs <"$tree/programs.txt"
 # Each program's title, the name of its Start-menu entry, and its edition,
 # which its banner shows.
 declare -A title edition
-while IFS=$'\t' read -r name number _ _ _ _ _ text _; do
+while IFS=$'\t' read -r name number _ _ _ _ _ _ text _; do
   title[$name]=$text
   edition[$name]=$number
 done < <(grep -v -e '^#' -e '^$' "$source_dir/editions/programs.tsv")

@@ -13,6 +13,8 @@
 //     over 30 s (under 1 % of a core);
 //   - the results view (web_results_bench.mjs): opening it with 1,000 runs
 //     kept (under 100 ms) and recording a run (under 5 ms);
+//   - the practice form (web_practice_bench.mjs): opening it with 1,000
+//     runs kept (under 50 ms);
 //   - memory over a 1,000-question run of 10.0 (flat): the JavaScript heap
 //     after a garbage collection, the module's memory and the DOM's nodes
 //     (bounded by the log's scrollback), every 100 questions. This run uses
@@ -41,6 +43,7 @@ import { basename, dirname, join, resolve } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { parseArgs } from "node:util";
 
+import { measureForm } from "./web_practice_bench.mjs";
 import { measureResults } from "./web_results_bench.mjs";
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "..");
@@ -369,6 +372,7 @@ async function main() {
     }
 
     await measureResults(context, url, row);
+    await measureForm(context, url, row);
   } finally {
     await context.close();
     rmSync(profile, { recursive: true, force: true });

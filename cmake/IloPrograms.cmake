@@ -1,17 +1,22 @@
 # Reads the table of the programs (editions/programs.tsv) and makes from it
 # what C++ cannot read itself:
 #
-#   ILO_PROGRAMS                  the names, in the table's order
+#   ILO_PROGRAMS                  the console programs' names, in the
+#                                 table's order
+#   ILO_PAGE_PROGRAMS             the names of the drills only the web page
+#                                 runs
 #   ILO_PROGRAM_<name>_<FIELD>    EDITION, BUILD (empty for none), ENTRY,
-#                                 QUIT, ROUTINE, AGAIN, TITLE, ABOUT,
-#                                 ENUM (kIlo06c),
+#                                 QUIT, ROUTINE, AGAIN, CONSOLE, TITLE,
+#                                 ABOUT, ENUM (kIlo06c, kPractice),
 #                                 DIR (the routine's folder, ilo_06)
 #   <binary dir>/generated/editions/program_table.h     the facts, and the
 #                                                       Program enum
 #   <binary dir>/generated/editions/program_routines.h  each program's main
 #                                                       routine, by Program
-#   <binary dir>/generated/editions/<name>_main.cc      each program's main()
-#   <binary dir>/programs.txt                           the names, a line each
+#   <binary dir>/generated/editions/<name>_main.cc      each console
+#                                                       program's main()
+#   <binary dir>/programs.txt                           the console programs'
+#                                                       names, a line each
 #   <binary dir>/programs.json                          the table for
 #                                                       JavaScript (the page
 #                                                       and its tests)
@@ -22,6 +27,7 @@ function(ilo_read_program_table table)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${table})
   file(STRINGS ${table} lines ENCODING UTF-8)
   set(programs)
+  set(page_programs)
   set(enum "")
   set(facts "")
   set(routines "")
@@ -32,8 +38,8 @@ function(ilo_read_program_table table)
     endif()
     string(REPLACE "\t" ";" fields "${line}")
     list(LENGTH fields count)
-    if(NOT count EQUAL 9)
-      message(FATAL_ERROR "${table}: not 9 fields: ${line}")
+    if(NOT count EQUAL 10)
+      message(FATAL_ERROR "${table}: not 10 fields: ${line}")
     endif()
     list(GET fields 0 name)
     list(GET fields 1 edition)
@@ -42,8 +48,9 @@ function(ilo_read_program_table table)
     list(GET fields 4 quit)
     list(GET fields 5 routine)
     list(GET fields 6 again)
-    list(GET fields 7 title)
-    list(GET fields 8 about)
+    list(GET fields 7 console)
+    list(GET fields 8 title)
+    list(GET fields 9 about)
     if(build STREQUAL "-")
       set(build "")
       set(dir ${name})
@@ -59,29 +66,57 @@ function(ilo_read_program_table table)
     if(NOT again MATCHES "^(yes|no)$")
       message(FATAL_ERROR "${table}: ${name}: again is yes or no")
     endif()
+    if(NOT console MATCHES "^(yes|no)$")
+      message(FATAL_ERROR "${table}: ${name}: console is yes or no")
+    endif()
+    # The console programs keep the numbers 0, 1, ... whatever the page
+    # alone runs.
+    if(console STREQUAL "yes" AND page_programs)
+      message(FATAL_ERROR
+        "${table}: ${name}: a console program after a page-only one")
+    endif()
     # The title goes into a JSON string as it stands.
     if(title MATCHES "[\"\\\\]")
       message(FATAL_ERROR "${table}: ${name}: the title holds a quote or a backslash")
     endif()
-    string(REGEX REPLACE "^ilo_" "kIlo" enumerator ${name})
+    if(name MATCHES "^ilo_")
+      string(REGEX REPLACE "^ilo_" "kIlo" enumerator ${name})
+    else()
+      string(SUBSTRING ${name} 0 1 initial)
+      string(TOUPPER ${initial} initial)
+      string(SUBSTRING ${name} 1 -1 enumerator)
+      set(enumerator "k${initial}${enumerator}")
+    endif()
     string(SUBSTRING ${entry} 0 1 first)
     string(TOUPPER ${first} first)
     string(SUBSTRING ${entry} 1 -1 rest)
-    list(APPEND programs ${name})
-    foreach(field EDITION BUILD ENTRY QUIT ROUTINE AGAIN TITLE ABOUT DIR)
+    if(console STREQUAL "yes")
+      list(APPEND programs ${name})
+    else()
+      list(APPEND page_programs ${name})
+    endif()
+    foreach(field EDITION BUILD ENTRY QUIT ROUTINE AGAIN CONSOLE TITLE ABOUT
+                  DIR)
       string(TOLOWER ${field} variable)
       set(ILO_PROGRAM_${name}_${field} "${${variable}}" PARENT_SCOPE)
     endforeach()
     set(ILO_PROGRAM_${name}_ENUM ${enumerator} PARENT_SCOPE)
     string(APPEND enum "  ${enumerator},\n")
+    if(console STREQUAL "yes")
+      set(console_cc true)
+    else()
+      set(console_cc false)
+    endif()
     string(APPEND facts "    {\"${name}\", \"${edition}\", \"${build}\", "
-           "EntryStyle::k${first}${rest}, \"${quit}\",\n     \"${about}\"},\n")
+           "EntryStyle::k${first}${rest}, \"${quit}\", ${console_cc},\n"
+           "     \"${about}\"},\n")
     string(APPEND routines "    ${call},\n")
     if(NOT json STREQUAL "")
       string(APPEND json ",\n")
     endif()
     list(LENGTH programs number)
-    math(EXPR number "${number} - 1")
+    list(LENGTH page_programs page_number)
+    math(EXPR number "${number} + ${page_number} - 1")
     if(again STREQUAL "yes")
       set(again_json true)
     else()
@@ -90,8 +125,12 @@ function(ilo_read_program_table table)
     string(APPEND json "  {\"number\": ${number}, \"name\": \"${name}\", "
            "\"edition\": \"${edition}\", \"build\": \"${build}\", "
            "\"entry\": \"${entry}\", \"quit\": \"${quit}\", "
-           "\"again\": ${again_json}, \"title\": \"${title}\", "
+           "\"again\": ${again_json}, \"console\": ${console_cc}, "
+           "\"title\": \"${title}\", "
            "\"about\": \"${about}\"}")
+    if(console STREQUAL "no")
+      continue()
+    endif()
     file(CONFIGURE OUTPUT ${ILO_GENERATED_DIR}/editions/${name}_main.cc
          CONTENT [[
 // Made by the build from editions/programs.tsv.
@@ -104,7 +143,9 @@ int main(int argc, char** argv) {
 }
 ]] @ONLY)
   endforeach()
-  list(LENGTH programs count)
+  list(LENGTH programs console_count)
+  list(LENGTH page_programs page_count)
+  math(EXPR count "${console_count} + ${page_count}")
 
   file(CONFIGURE OUTPUT ${ILO_GENERATED_DIR}/editions/program_table.h
        CONTENT [[
@@ -130,11 +171,14 @@ struct ProgramFacts {
   std::string_view build;    // the letter of a build of the edition, or ""
   EntryStyle entry;
   std::string_view quit;     // the entry that ends the drill
+  bool console;              // a console program; else the page's alone
   std::string_view about;    // what the edition does (Polish, CR LF inside)
 };
 
+// The console programs first, then the drills only the web page runs.
 inline constexpr std::array<ProgramFacts, @count@> kPrograms = {{
 @facts@}};
+inline constexpr std::size_t kConsoleProgramCount = @console_count@;
 
 constexpr const ProgramFacts& FactsOf(Program program) {
   return kPrograms[static_cast<std::size_t>(program)];
@@ -182,4 +226,5 @@ constexpr Routine RoutineOf(Program program) {
   file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/programs.json
        CONTENT "[\n${json}\n]\n" @ONLY)
   set(ILO_PROGRAMS ${programs} PARENT_SCOPE)
+  set(ILO_PAGE_PROGRAMS ${page_programs} PARENT_SCOPE)
 endfunction()

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 
+#include "kernel/iloczynek.h"
 #include "platform/platform.h"
 
 namespace ilo {
@@ -42,6 +43,19 @@ int Ilo08Main(Platform& platform);
 int Ilo08MainFrom(Platform& platform, const RunStart& start);
 int Ilo10Main(Platform& platform);
 int Ilo10MainFrom(Platform& platform, const RunStart& start);
+
+// The practice set of the web page: the dialogue of edition 10.0 at the
+// basic level, with its pairs from `pairs` and no report file, that ends by
+// itself after its last question (a missed pair asked again counts as a
+// question of the set) with the summary and the closing pause; "koniec",
+// the end of input and an interruption end it sooner, as they end 10.0.
+// REQUIRES: questions >= 1.
+int PracticeSet(Platform& platform, PairSource& pairs, std::int32_t questions);
+
+// A set of kPracticeQuestions with pairs drawn as the programs draw them:
+// the table's routine for a page that gives no pairs of its own.
+inline constexpr std::int32_t kPracticeQuestions = 10;
+int PracticeMain(Platform& platform);
 
 }  // namespace ilo
 

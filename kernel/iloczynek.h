@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,9 @@ inline constexpr std::string_view kLineEnd = "\r\n";
 // Writes "--== Iloczynek - wersja <version> ==--", a line end, the
 // attribution line and a line end.
 void WriteBanner(Platform& platform, std::string_view version);
+
+// The same with any title in place of "wersja <version>".
+void WriteTitledBanner(Platform& platform, std::string_view title);
 
 // ---------------------------------------------------------------------------
 // Question and answer.
@@ -56,6 +60,35 @@ std::uint32_t CurrentSeed();
 
 // Reseed, then two draws with `range`: the left factor, then the right one.
 Pair DrawPair(Platform& platform, std::uint32_t range);
+
+// Where a drill's new pairs come from. The drill asks its source once for
+// each new pair, and never for a missed pair that it asks again. The
+// edition that runs the drill owns the source and whatever the source
+// keeps.
+class PairSource {
+ public:
+  virtual ~PairSource() = default;
+
+  // The factor range the pairs come from (factors 0..range-1), as the
+  // judging reports it (Platform::Judged).
+  virtual std::uint32_t Range() const = 0;
+
+  // The pair of the question with this number.
+  virtual Pair Next(Platform& platform, std::int32_t question) = 0;
+};
+
+// The programs' own pairs: DrawPair with one factor range.
+class DrawnPairs final : public PairSource {
+ public:
+  explicit DrawnPairs(std::uint32_t range) : range_(range) {}
+  std::uint32_t Range() const override { return range_; }
+  Pair Next(Platform& platform, std::int32_t /*question*/) override {
+    return DrawPair(platform, range_);
+  }
+
+ private:
+  std::uint32_t range_;
+};
 
 // Writes CR LF, then "<question>) <left> x <right> = " with no line end,
 // flushed.
@@ -190,6 +223,27 @@ std::string PickLine(Platform& platform, const std::string& name,
                      std::string_view default_text, std::int32_t line_count,
                      FileTrouble* trouble = nullptr);
 
+// The verdict texts of a run that reads the message files: "kpoz.txt" for
+// a right answer, "kneg.txt" for a wrong one, each with its default text
+// ("Bardzo dobrze", "Bardzo zle"), and the smaller of their line counts
+// shared by both. A file that is present but cannot be read is warned about
+// on standard error once per run, and treated as absent.
+class MessageVerdicts {
+ public:
+  // Counts the lines of "kpoz.txt", then of "kneg.txt".
+  explicit MessageVerdicts(Platform& platform);
+
+  // PickLine from the file of a right or a wrong answer.
+  std::string Pick(bool right);
+
+ private:
+  void Note(const std::string& name, const FileTrouble& trouble);
+
+  Platform& platform_;
+  std::int32_t shared_lines_ = 0;
+  std::set<std::string> warned_;
+};
+
 // ---------------------------------------------------------------------------
 // Summary, grade and report.
 
@@ -232,10 +286,19 @@ struct Tally {
   Count wrong = 0;
 };
 
-// Asks for the products of pairs drawn from [0, range) until the quit word,
-// the end of input or an interruption; a missed pair is asked again. Each
-// judged answer gets the verdict that `verdict` gives for it, typed, and a
-// wrong one the typed correction after it. Counts into *tally.
+// Asks for the products of pairs from `pairs` until the quit word, the end
+// of input or an interruption, or once the answer to question number
+// `last_question` (when given) has had its verdict; a missed pair is asked
+// again, as a question of its own. Each judged answer gets the verdict that
+// `verdict` gives for it, typed, and a wrong one the typed correction after
+// it. Counts into *tally.
+void RunLineDrill(Platform& platform, PairSource& pairs,
+                  const std::function<std::string(bool right)>& verdict,
+                  Tally* tally,
+                  std::optional<std::int32_t> last_question = std::nullopt);
+
+// The same with pairs drawn from [0, range) (DrawnPairs), with no last
+// question.
 void RunLineDrill(Platform& platform, std::uint32_t range,
                   const std::function<std::string(bool right)>& verdict,
                   Tally* tally);

@@ -1,6 +1,7 @@
 // The drill of the line-entry editions: ask, judge, type the verdict and
-// the correction, until the quit word.
+// the correction, until the quit word or the last question of a set.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -9,18 +10,18 @@
 
 namespace ilo {
 
-void RunLineDrill(Platform& platform, std::uint32_t range,
+void RunLineDrill(Platform& platform, PairSource& pairs,
                   const std::function<std::string(bool right)>& verdict,
-                  Tally* tally) {
+                  Tally* tally, std::optional<std::int32_t> last_question) {
   bool new_pair = true;
   Pair pair;
   for (;;) {
     tally->question = NextQuestion(tally->question);
-    if (new_pair) pair = DrawPair(platform, range);
+    if (new_pair) pair = pairs.Next(platform, tally->question);
     const std::optional<std::string> entry =
         AskLine(platform, tally->question, pair);
     if (!entry || IsQuitWord(*entry)) return;
-    const bool right = JudgeLine(platform, *entry, pair, range);
+    const bool right = JudgeLine(platform, *entry, pair, pairs.Range());
     new_pair = right;
     const std::string text = verdict(right);
     std::string correction;
@@ -32,7 +33,15 @@ void RunLineDrill(Platform& platform, std::uint32_t range,
     }
     SlowType(platform, text);
     SlowType(platform, correction);
+    if (last_question && tally->question == *last_question) return;
   }
+}
+
+void RunLineDrill(Platform& platform, std::uint32_t range,
+                  const std::function<std::string(bool right)>& verdict,
+                  Tally* tally) {
+  DrawnPairs pairs(range);
+  RunLineDrill(platform, pairs, verdict, tally);
 }
 
 }  // namespace ilo

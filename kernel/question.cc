@@ -65,8 +65,12 @@ const std::string_view kAttributionLine =
     "licencji MIT";
 
 void WriteBanner(Platform& platform, std::string_view version) {
-  std::string banner = "--== Iloczynek - wersja ";
-  banner.append(version).append(" ==--").append(kLineEnd);
+  WriteTitledBanner(platform, "wersja " + std::string(version));
+}
+
+void WriteTitledBanner(Platform& platform, std::string_view title) {
+  std::string banner = "--== Iloczynek - ";
+  banner.append(title).append(" ==--").append(kLineEnd);
   platform.Write(banner);
   std::string attribution(kAttributionLine);
   attribution.append(kLineEnd);

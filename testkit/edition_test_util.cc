@@ -10,8 +10,8 @@ namespace ilo::testing {
 
 namespace {
 
-// What the tests expect of each program's dialogue beyond the facts of the
-// program table, in the order of the Program enum.
+// What the tests expect of each console program's dialogue beyond the facts
+// of the program table, in the order of the Program enum.
 struct Dialogue {
   Program program;
   Verdicts verdicts;
@@ -22,7 +22,7 @@ struct Dialogue {
 };
 
 using C = CorrectionStyle;
-constexpr std::array<Dialogue, kPrograms.size()> kDialogues = {{
+constexpr std::array<Dialogue, kConsoleProgramCount> kDialogues = {{
     {Program::kIlo04, Verdicts::kFixed, C::kNone, false, false, false},
     {Program::kIlo05b, Verdicts::kTables, C::kNone, false, false, false},
     {Program::kIlo06a, Verdicts::kTables, C::kPlainBefore, false, false, false},
@@ -37,11 +37,13 @@ constexpr std::array<Dialogue, kPrograms.size()> kDialogues = {{
 constexpr bool EveryProgramInItsPlace() {
   for (std::size_t i = 0; i < kDialogues.size(); ++i) {
     if (kDialogues[i].program != static_cast<Program>(i)) return false;
+    if (!kPrograms[i].console) return false;
   }
   return true;
 }
 static_assert(EveryProgramInItsPlace(),
-              "every program of the table has its dialogue here, in order");
+              "every console program of the table has its dialogue here, in "
+              "order");
 
 }  // namespace
 

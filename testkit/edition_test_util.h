@@ -40,7 +40,7 @@ struct Edition {
   bool level;    // 10.0's level question
 };
 
-// Every program, in the order of the program table.
+// Every console program, in the order of the program table.
 const std::vector<Edition>& Editions();
 
 // The input that quits at the first prompt: the quit number or word, after

@@ -7,10 +7,8 @@
 // leaves any earlier one whole, is reported on standard error, and makes the
 // exit status 1 after the closing pause.
 
-#include <algorithm>
 #include <cstdint>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 
@@ -19,41 +17,6 @@
 
 namespace ilo {
 namespace {
-
-// Warns about a message file that could not be read, once per file.
-class TroubleLog {
- public:
-  explicit TroubleLog(Platform& platform) : platform_(platform) {}
-
-  void Note(const std::string& name, const FileTrouble& trouble) {
-    if (!trouble.failed || !warned_.insert(name).second) return;
-    platform_.WriteError("nie mozna odczytac pliku " + name +
-                         ", uzywam tekstow wbudowanych: " + trouble.reason);
-  }
-
- private:
-  Platform& platform_;
-  std::set<std::string> warned_;
-};
-
-std::int32_t CountMessageLines(Platform& platform, std::string_view name,
-                               TroubleLog& log) {
-  FileTrouble trouble;
-  const std::string file(name);
-  const std::int32_t count = CountLines(platform, file, &trouble);
-  log.Note(file, trouble);
-  return count;
-}
-
-std::string PickMessage(Platform& platform, std::string_view name,
-                        std::string_view default_text, std::int32_t count,
-                        TroubleLog& log) {
-  FileTrouble trouble;
-  const std::string file(name);
-  std::string text = PickLine(platform, file, default_text, count, &trouble);
-  log.Note(file, trouble);
-  return text;
-}
 
 // The level question, and the factor range its line chooses: the extended
 // one for exactly "2", the basic one for any other line and for the end of
@@ -89,11 +52,7 @@ int Ilo10MainFrom(Platform& platform, const RunStart& start) {
   if (!chosen) return RunStatus(platform);
   const std::uint32_t range = *chosen;
 
-  TroubleLog log(platform);
-  const std::int32_t praise_lines =
-      CountMessageLines(platform, kPraiseFile, log);
-  const std::int32_t scold_lines = CountMessageLines(platform, kScoldFile, log);
-  const std::int32_t shared_lines = std::min(praise_lines, scold_lines);
+  MessageVerdicts verdicts(platform);
   // Interrupted while the files were counted: nothing was judged.
   if (platform.Interrupted() != Interruption::kNone) {
     platform.Write(kLineEnd);
@@ -102,13 +61,7 @@ int Ilo10MainFrom(Platform& platform, const RunStart& start) {
 
   Tally tally{start.question, start.right, start.wrong};
   RunLineDrill(
-      platform, range,
-      [&](bool right) {
-        return right ? PickMessage(platform, kPraiseFile, "Bardzo dobrze",
-                                   shared_lines, log)
-                     : PickMessage(platform, kScoldFile, "Bardzo zle",
-                                   shared_lines, log);
-      },
+      platform, range, [&](bool right) { return verdicts.Pick(right); },
       &tally);
   // Every prompt but the last was judged.
   const Count asked = tally.right + tally.wrong;

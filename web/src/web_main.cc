@@ -1,6 +1,7 @@
-// The web page's program: all nine drills in one module. The page creates a
-// fresh instance of the module for every run, as a console starts a fresh
-// process, and calls ilo_run with the program's number.
+// The web page's program: all nine drills in one module, and the practice
+// set. The page creates a fresh instance of the module for every run, as a
+// console starts a fresh process, and calls ilo_run with the program's
+// number, or ilo_practice with the number of questions of a set.
 //
 // The page keeps a record of every run (its results view). The platform
 // passes each judgement on to the page; the tally kept here passes on the
@@ -29,9 +30,33 @@ EM_JS(void, ilo_host_tally, (double asked, double right, double wrong,
     host.tally({ asked, right, wrong, percent, grade: UTF8ToString(grade) });
   }
 });
+
+// The pair of a practice question from the page: host.nextPair(question)
+// gives { left, right }, both whole numbers 0..10, packed here as
+// left * 256 + right; -1 when the host gives none or not such a pair.
+EM_JS(int, ilo_host_pair, (int question), {
+  const host = Module.iloHost;
+  if (!host || typeof host.nextPair !== "function") return -1;
+  const pair = host.nextPair(question);
+  const factor = (value) => Number.isInteger(value) && value >= 0 && value <= 10;
+  if (!pair || !factor(pair.left) || !factor(pair.right)) return -1;
+  return pair.left * 256 + pair.right;
+});
 // clang-format on
 
 namespace {
+
+// The practice set's pairs as the page chooses them; drawn as the programs
+// draw them (factors 0..10) where the page gives none.
+class HostPairs final : public ilo::PairSource {
+ public:
+  std::uint32_t Range() const override { return ilo::kBasicRange; }
+  ilo::Pair Next(ilo::Platform& platform, std::int32_t question) override {
+    const int packed = ilo_host_pair(question);
+    if (packed < 0) return ilo::DrawPair(platform, ilo::kBasicRange);
+    return {packed / 256, packed % 256};
+  }
+};
 
 // Counts the judgements as the editions' tallies do and tells the page.
 class TallyingPlatform : public ilo::PlatformWrapper {
@@ -71,6 +96,22 @@ extern "C" EMSCRIPTEN_KEEPALIVE int ilo_run(int program) {
   auto system = ilo::MakeSystemPlatform();
   TallyingPlatform platform(*system);
   const int status = RunProgram(platform, program);
+  platform.ExitForInterruption();
+  return status;
+}
+
+// The largest practice set the page may ask for.
+constexpr int kMaxPracticeQuestions = 1000;
+
+// Runs a practice set of `questions` questions (1..1000), each new pair
+// asked of the page's host (host.nextPair), to its end, and gives its exit
+// status; -1 for a number of questions out of that range.
+extern "C" EMSCRIPTEN_KEEPALIVE int ilo_practice(int questions) {
+  if (questions < 1 || questions > kMaxPracticeQuestions) return -1;
+  auto system = ilo::MakeSystemPlatform();
+  TallyingPlatform platform(*system);
+  HostPairs pairs;
+  const int status = ilo::PracticeSet(platform, pairs, questions);
   platform.ExitForInterruption();
   return status;
 }

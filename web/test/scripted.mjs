@@ -9,7 +9,7 @@ import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 
-import { TABLE } from "./programs.mjs";
+import { ALL, TABLE } from "./programs.mjs";
 
 const require = createRequire(import.meta.url);
 const { RunHost, FileStore } = require("../src/host.js");
@@ -21,9 +21,11 @@ export const MODULE = process.env.ILO_WEB_MODULE ||
 export const REFERENCE = process.env.ILO_WEB_REFERENCE ||
   join(root, "build", "web-reference", "bin", "ilo_web_reference");
 
-// The programs' names; their places are their numbers for ilo_run
+// The console programs' names; their places are their numbers for ilo_run
 // (web/src/web_main.cc).
 export const PROGRAMS = TABLE.map((program) => program.name);
+// Every drill's number for ilo_run, by its name.
+const NUMBERS = new Map(ALL.map((program) => [program.name, program.number]));
 
 export function requireBuilt() {
   for (const [what, path, how] of [
@@ -111,10 +113,34 @@ export async function runWeb({ program, input, clockStart, clockStep, files }) {
   factory = factory || require(MODULE);
   const host = new ScriptedHost({ input, clockStart, clockStep, files });
   const drill = await factory({ iloHost: host });
-  const status = await drill.ccall("ilo_run", "number", ["number"],
-                                   [PROGRAMS.indexOf(program)], { async: true });
+  const number = NUMBERS.has(program) ? NUMBERS.get(program) : -1;
+  const status = await drill.ccall("ilo_run", "number", ["number"], [number],
+                                   { async: true });
   return record({ events: host.events, errors: host.errors, status,
                   files: new Map([...host.files.memory]) });
+}
+
+// A practice set of `questions` on the page's module (ilo_practice), its
+// new pairs from nextPair(question) as the page's host gives them. Gives
+// the exit status, the bytes written as text, the questions nextPair was
+// asked for, and the host (its files, its judgements).
+export async function runPractice({ questions, nextPair, input, clockStart = 1,
+                                    clockStep = 2654435761, files }) {
+  factory = factory || require(MODULE);
+  const host = new ScriptedHost({ input, clockStart, clockStep, files });
+  const askedFor = [];
+  if (nextPair) {
+    host.nextPair = (question) => {
+      askedFor.push(question);
+      return nextPair(question);
+    };
+  }
+  const drill = await factory({ iloHost: host });
+  const status = await drill.ccall("ilo_practice", "number", ["number"], [questions],
+                                   { async: true });
+  const text = host.events.filter((e) => e.bytes)
+    .map((e) => Buffer.from(e.bytes).toString("latin1")).join("");
+  return { status, text, askedFor, host };
 }
 
 // The console program's routine on the same script; the record it gives.

@@ -74,7 +74,10 @@ function sample(name) {
 const pageScript = fill("page.js", read(join(source, "page.js")), {
   "/*@SAMPLE_KPOZ@*/": sample("kpoz.txt"),
   "/*@SAMPLE_KNEG@*/": sample("kneg.txt"),
-  "/*@PROGRAMS@*/[]": JSON.stringify(JSON.parse(read(args.programs))),
+  // The menu's programs: the console programs. A drill only the page runs
+  // (practice) starts from its own form, through its own export.
+  "/*@PROGRAMS@*/[]": JSON.stringify(JSON.parse(read(args.programs))
+    .filter((program) => program.console)),
 });
 const scripts = [
   ["module", read(args.module)],
@@ -83,6 +86,8 @@ const scripts = [
   ["offline.js", read(join(source, "offline.js"))],
   ["results.js", read(join(source, "results.js"))],
   ["results_view.js", read(join(source, "results_view.js"))],
+  ["practice.js", read(join(source, "practice.js"))],
+  ["practice_form.js", read(join(source, "practice_form.js"))],
   // The page's own names in a block of their own.
   ["page.js", `{\n${pageScript}\n}`],
 ].map(([name, text]) => inlineScript(name, text)).join("\n;\n");

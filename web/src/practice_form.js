@@ -1,0 +1,191 @@
+// The practice set's form and progress line, for the page to mount: which
+// tables ("Które tabliczki?", 1 to 10 and "wszystkie"), how many questions
+// (10, 20 or 30), "najpierw trudne", and "Zacznij"; and, while a set runs,
+// "Pytanie k z n" with a <progress> named by it. Also what joins a set to
+// the run's host: the host asks practice.js's picker for each new pair, and
+// the picker learns the set's answers as they are judged.
+//
+// Loaded as a plain script in the page, after practice.js (it sets
+// globalThis.IloczynekPracticeForm); nothing happens until the page mounts
+// a form.
+
+(function (root, factory) {
+  if (typeof module === "object" && module.exports) {
+    module.exports = factory();
+  } else {
+    root.IloczynekPracticeForm = factory();
+  }
+})(globalThis, function () {
+  "use strict";
+
+  const TABLES = [1, 2, 3, 4, 5, 6, 7, 8, 9, 10];
+  const SET_SIZES = [10, 20, 30];
+
+  let made = 0; // for ids unique on the page
+
+  function element(doc, tag, properties = {}, children = []) {
+    const node = doc.createElement(tag);
+    for (const [name, value] of Object.entries(properties)) {
+      if (name === "text") node.textContent = value;
+      else if (name in node && !name.startsWith("aria")) node[name] = value;
+      else node.setAttribute(name, value);
+    }
+    node.append(...children);
+    return node;
+  }
+
+  function choice(doc, type, name, value, text, checked) {
+    const input = element(doc, "input", { type, name, value: String(value) });
+    input.checked = Boolean(checked);
+    return { input, label: element(doc, "label", { className: "practice-choice" },
+                                   [input, " ", text]) };
+  }
+
+  // The form. doc: the page's document; onStart({ tables, questions,
+  // hardFirst }) when the pupil starts a set; hasHistory: whether the pupil
+  // (by the name given) has stored runs, which "najpierw trudne" needs.
+  class PracticeForm {
+    constructor({ doc = globalThis.document, onStart, hasHistory = false,
+                  tables = [], questions = SET_SIZES[0], hardFirst = true }) {
+      const id = "practice-" + ++made;
+      this.onStart = onStart;
+      this.doc = doc;
+
+      this.all = choice(doc, "checkbox", id + "-all", "all", "wszystkie", false);
+      this.tables = TABLES.map((table) =>
+        choice(doc, "checkbox", id + "-table", table, String(table), tables.includes(table)));
+      const tablesSet = element(doc, "fieldset", { className: "practice-tables" }, [
+        element(doc, "legend", { text: "Które tabliczki?" }),
+        this.all.label,
+        ...this.tables.map((t) => t.label),
+      ]);
+      this.all.input.addEventListener("change", () => {
+        for (const t of this.tables) t.input.checked = this.all.input.checked;
+        this.showAll();
+        this.clearError();
+      });
+      for (const t of this.tables) {
+        t.input.addEventListener("change", () => {
+          this.showAll();
+          this.clearError();
+        });
+      }
+
+      this.sizes = SET_SIZES.map((size) =>
+        choice(doc, "radio", id + "-size", size, String(size), size === questions));
+      if (!this.sizes.some((s) => s.input.checked)) this.sizes[0].input.checked = true;
+      const sizesSet = element(doc, "fieldset", { className: "practice-size" }, [
+        element(doc, "legend", { text: "Ile pytań?" }),
+        ...this.sizes.map((s) => s.label),
+      ]);
+
+      const hint = element(doc, "p", { id: id + "-hard-hint", className: "practice-hint" });
+      this.hard = choice(doc, "checkbox", id + "-hard", "hard", "najpierw trudne", hardFirst);
+      this.hard.input.setAttribute("aria-describedby", hint.id);
+      this.hint = hint;
+      this.setHistory(hasHistory);
+
+      this.error = element(doc, "p", { id: id + "-error", className: "practice-error",
+                                       role: "alert" });
+      this.start = element(doc, "button", { type: "submit", text: "Zacznij" });
+
+      const heading = element(doc, "h2", { id: id + "-title", text: "Trening" });
+      this.element = element(doc, "form", { className: "practice-form",
+                                            "aria-labelledby": heading.id, noValidate: true }, [
+        heading, tablesSet, sizesSet, this.hard.label, hint, this.error, this.start,
+      ]);
+      this.element.addEventListener("submit", (event) => {
+        event.preventDefault();
+        this.submit();
+      });
+      this.showAll();
+    }
+
+    // Says what "najpierw trudne" will do for this pupil.
+    setHistory(hasHistory) {
+      this.hint.textContent = hasHistory
+        ? "Pytania z błędami i długim namysłem wracają częściej, opanowane rzadziej."
+        : "Brak zapisanych wyników dla tego imienia: pytania będą losowane po równo.";
+    }
+
+    // "wszystkie" checked when every table is, mixed when some are.
+    showAll() {
+      const checked = this.tables.filter((t) => t.input.checked).length;
+      this.all.input.checked = checked === this.tables.length;
+      this.all.input.indeterminate = checked > 0 && checked < this.tables.length;
+    }
+
+    clearError() {
+      this.error.textContent = "";
+      for (const t of this.tables) t.input.removeAttribute("aria-invalid");
+    }
+
+    // What the form says now: { tables, questions, hardFirst }.
+    value() {
+      return {
+        tables: this.tables.filter((t) => t.input.checked).map((t) => Number(t.input.value)),
+        questions: Number(this.sizes.find((s) => s.input.checked).input.value),
+        hardFirst: this.hard.input.checked,
+      };
+    }
+
+    // Starts the set, or says why it cannot start and takes the pupil to
+    // the tables.
+    submit() {
+      const value = this.value();
+      if (value.tables.length === 0) {
+        this.error.textContent = "Wybierz co najmniej jedną tabliczkę.";
+        for (const t of this.tables) t.input.setAttribute("aria-invalid", "true");
+        this.all.input.focus();
+        return false;
+      }
+      this.clearError();
+      if (this.onStart) this.onStart(value);
+      return true;
+    }
+
+    focus() {
+      this.all.input.focus();
+    }
+  }
+
+  // "Pytanie k z n" and a <progress> that it names.
+  class PracticeProgress {
+    constructor({ doc = globalThis.document, total }) {
+      const id = "practice-progress-" + ++made;
+      this.total = total;
+      this.text = element(doc, "p", { id, className: "practice-progress-text" });
+      this.bar = element(doc, "progress", { max: total, value: 0, "aria-labelledby": id });
+      this.element = element(doc, "div", { className: "practice-progress" },
+                             [this.text, this.bar]);
+      this.show(1);
+    }
+
+    // The question being asked: 1..total.
+    show(question) {
+      const k = Math.min(Math.max(1, question), this.total);
+      this.text.textContent = "Pytanie " + k + " z " + this.total;
+      this.bar.value = k;
+    }
+  }
+
+  // Joins a set to the run's host before the run starts: the host's
+  // nextPair gives the picker's pairs, and every answer judged since the
+  // last pair goes into the picker first (the retry of a missed pair asks
+  // for no pair; its answer is taken at the next one). Gives what the
+  // question being asked is (judged answers + 1), for the progress line.
+  function joinHost(host, picker) {
+    let taken = 0;
+    const take = () => {
+      const judgements = host.judgements || [];
+      for (; taken < judgements.length; ++taken) picker.record(judgements[taken]);
+    };
+    host.nextPair = () => {
+      take();
+      return picker.next();
+    };
+    return () => (host.judgements ? host.judgements.length : 0) + 1;
+  }
+
+  return { PracticeForm, PracticeProgress, joinHost, TABLES, SET_SIZES };
+});

@@ -1,0 +1,167 @@
+// The practice form and progress line (web/src/practice_form.js) on a page
+// of their own in Chromium: keyboard only, touch on a phone, axe-core, and
+// the join of a set to a run's host.
+
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { dirname, join } from "node:path";
+import { after, before, describe, test } from "node:test";
+import { fileURLToPath } from "node:url";
+
+import { axeViolations, openBrowser } from "./page.mjs";
+
+const source = join(dirname(fileURLToPath(import.meta.url)), "..", "src");
+const SCRIPTS = ["practice.js", "practice_form.js"].map((name) =>
+  readFileSync(join(source, name), "utf8"));
+
+const BLANK = "<!doctype html><html lang=\"pl\"><head><meta charset=\"utf-8\">" +
+  "<meta name=\"viewport\" content=\"width=device-width\"><title>Trening</title></head>" +
+  "<body><main><h1>Iloczynek</h1></main></body></html>";
+
+// A page with the form mounted; each start it reports lands in
+// globalThis.started.
+async function formPage(context, options = {}) {
+  const page = await context.newPage();
+  await page.setContent(BLANK);
+  for (const content of SCRIPTS) await page.addScriptTag({ content });
+  await page.evaluate((opts) => {
+    const { PracticeForm } = globalThis.IloczynekPracticeForm;
+    globalThis.started = [];
+    const form = new PracticeForm({ ...opts, onStart: (value) => globalThis.started.push(value) });
+    document.querySelector("main").append(form.element);
+    globalThis.form = form;
+  }, options);
+  return page;
+}
+
+// Presses Tab until the focus is on the element the selector names.
+async function tabTo(page, selector) {
+  for (let i = 0; i < 20; ++i) {
+    await page.keyboard.press("Tab");
+    if (await page.evaluate((s) => document.activeElement?.matches(s), selector)) return;
+  }
+  throw new Error(`Tab never reached ${selector}`);
+}
+
+const table = (n) => `input[type=checkbox][value="${n}"]`;
+
+describe("the practice form", { concurrency: false }, () => {
+  let browser;
+  before(async () => {
+    browser = await openBrowser();
+  });
+  after(async () => {
+    await browser.close();
+  });
+
+  test("keyboard only: x7, 20 questions, Zacznij", async () => {
+    const page = await formPage(browser.context);
+    await tabTo(page, table(7));
+    await page.keyboard.press("Space");
+    await tabTo(page, "input[type=radio]");
+    await page.keyboard.press("ArrowRight");
+    await tabTo(page, "button[type=submit]");
+    await page.keyboard.press("Enter");
+    assert.deepEqual(await page.evaluate(() => globalThis.started),
+                     [{ tables: [7], questions: 20, hardFirst: true }]);
+    await page.close();
+  });
+
+  test("no table chosen: it says so and goes back to the tables", async () => {
+    const page = await formPage(browser.context);
+    await tabTo(page, "button[type=submit]");
+    await page.keyboard.press("Enter");
+    assert.deepEqual(await page.evaluate(() => globalThis.started), []);
+    assert.equal(await page.textContent("[role=alert]"), "Wybierz co najmniej jedną tabliczkę.");
+    assert.equal(await page.evaluate(() => document.activeElement.value), "all");
+    assert.equal(await page.getAttribute(table(4), "aria-invalid"), "true");
+    // Choosing a table takes the message away.
+    await page.keyboard.press("Space");
+    assert.equal(await page.textContent("[role=alert]"), "");
+    await page.close();
+  });
+
+  test("wszystkie chooses every table; one left out makes it mixed", async () => {
+    const page = await formPage(browser.context);
+    await page.getByLabel("wszystkie").check();
+    await page.getByRole("checkbox", { name: "3", exact: true }).uncheck();
+    assert.equal(await page.evaluate(() => document.querySelector("input[value=all]")
+      .indeterminate), true);
+    await page.getByRole("button", { name: "Zacznij" }).click();
+    assert.deepEqual(await page.evaluate(() => globalThis.started),
+                     [{ tables: [1, 2, 4, 5, 6, 7, 8, 9, 10], questions: 10, hardFirst: true }]);
+    await page.close();
+  });
+
+  test("najpierw trudne says what it does, with and without a history", async () => {
+    const cases = [[true, /częściej/], [false, /po równo/]];
+    for (const [hasHistory, said] of cases) {
+      const page = await formPage(browser.context, { hasHistory });
+      const hint = await page.evaluate(() => {
+        const box = [...document.querySelectorAll("input[type=checkbox]")]
+          .find((b) => b.value === "hard");
+        return document.getElementById(box.getAttribute("aria-describedby")).textContent;
+      });
+      assert.match(hint, said);
+      await page.close();
+    }
+  });
+
+  test("a phone with touch can start a set", async () => {
+    const mobile = await openBrowser({ viewport: { width: 390, height: 844 }, hasTouch: true,
+                                       isMobile: true });
+    try {
+      const page = await formPage(mobile.context);
+      await page.getByText("3", { exact: true }).tap();
+      await page.getByText("30", { exact: true }).tap();
+      await page.getByText("najpierw trudne").tap();
+      await page.getByRole("button", { name: "Zacznij" }).tap();
+      assert.deepEqual(await page.evaluate(() => globalThis.started),
+                       [{ tables: [3], questions: 30, hardFirst: false }]);
+    } finally {
+      await mobile.close();
+    }
+  });
+
+  test("axe-core finds nothing in the form and the progress line", async () => {
+    const page = await formPage(browser.context, { hasHistory: true });
+    await page.evaluate(() => {
+      const { PracticeProgress } = globalThis.IloczynekPracticeForm;
+      const progress = new PracticeProgress({ total: 20 });
+      progress.show(3);
+      document.querySelector("main").append(progress.element);
+    });
+    assert.deepEqual(await axeViolations(page), []);
+    const bar = page.getByRole("progressbar", { name: "Pytanie 3 z 20" });
+    assert.equal(await bar.evaluate((b) => [b.value, b.max].join("/")), "3/20");
+    await page.close();
+  });
+
+  test("a set joined to a host asks the picker for its pairs and feeds it the answers",
+       async () => {
+    const page = await formPage(browser.context);
+    const result = await page.evaluate(() => {
+      const { PairPicker } = globalThis.IloczynekPractice;
+      const { joinHost } = globalThis.IloczynekPracticeForm;
+      const picker = new PairPicker({ tables: [7], runs: [], seed: 11 });
+      const host = { judgements: [] };
+      const question = joinHost(host, picker);
+      const pairs = [];
+      const questions = [];
+      for (let i = 0; i < 10; ++i) {
+        questions.push(question());
+        const pair = host.nextPair(i + 1);
+        pairs.push([pair.left, pair.right]);
+        host.judgements.push({ ...pair, range: 11, correct: i % 2 === 0, ms: 900 });
+      }
+      return { pairs, questions, answers: picker.stats.answers.reduce((a, b) => a + b, 0) };
+    });
+    for (const [left, right] of result.pairs) {
+      assert.ok(left === 7 || right === 7, `${left} x ${right}`);
+    }
+    assert.deepEqual(result.questions, [1, 2, 3, 4, 5, 6, 7, 8, 9, 10]);
+    // The answers judged before the last pair was asked for.
+    assert.equal(result.answers, 9);
+    await page.close();
+  });
+});
