@@ -46,6 +46,21 @@ for file in "${programs[@]/#/bin/}" "${programs[@]/#/share/man/man6/}" \
   grep -q "^iloczynek-[^/]*-Linux/$file\$" <<<"$listing" ||
     { echo "the .tar.gz lacks $file"; exit 1; }
 done
+# README.md's command that unpacks it under /usr/local, run as written but
+# into a scratch directory: the programs land in bin/, and every path under
+# share/doc/iloczynek that README.md names is there, as is the prefix that
+# the manual pages name.
+unpack=$(grep -E '^sudo tar -xzf build/packages/[^ ]*-Linux\.tar\.gz -C /usr/local ' README.md) ||
+  { echo "README.md gives no command that unpacks the .tar.gz"; exit 1; }
+prefix=$(mktemp -d)
+eval "$(sed "s|^sudo ||; s| -C /usr/local | -C $prefix |" <<<"$unpack")"
+for file in "${programs[@]/#/bin/}" $(grep -oE 'share/doc/iloczynek[A-Za-z0-9._/-]*' README.md |
+  sed 's|[./]*$||' | sort -u); do
+  [ -e "$prefix/$file" ] || { echo "README.md names $file; the .tar.gz unpacked by its command has none"; exit 1; }
+done
+grep -q '/usr/local/share/doc/iloczynek' "$prefix/share/man/man6/iloczynek.6" ||
+  { echo "the .tar.gz's manual page does not name /usr/local"; exit 1; }
+rm -rf "$prefix"
 
 step "Windows build and unit tests under wine"
 cmake --workflow --preset windows
