@@ -99,13 +99,12 @@ const out = dirname(args.out);
 writeFileSync(join(out, "iloczynek-sw.js"),
               fill("service-worker.js", read(join(source, "service-worker.js")),
                    { "/*@VERSION@*/": version }));
-// No start_url: an installed page starts at the address it was installed
-// from, so a page uploaded under another name (tabliczka.html) installs as
-// itself; the worker keeps it under that name too.
 writeFileSync(join(out, "iloczynek.webmanifest"), JSON.stringify({
   name: "Iloczynek – tabliczka mnożenia",
   short_name: "Iloczynek",
   lang: "pl",
+  // offline.js links the manifest only from a page of this name.
+  start_url: "./iloczynek.html",
   scope: "./",
   display: "standalone",
   background_color: "#fafafa",
