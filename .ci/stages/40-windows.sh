@@ -33,6 +33,13 @@ step "Linux release build and its .tar.gz"
 rm -rf build/packages
 cmake --preset release
 cmake --build --preset release
+# The README's quick start as written, with no pupil at the keyboard: the
+# program starts in play/, which configuring filled with the samples, and
+# ends at the level prompt with the end of its input.
+quick=$(cmake --workflow --preset release && (cd play && ../build/release/bin/ilo_10) </dev/null)
+grep -q -- '--== Iloczynek - wersja 10.0 ==--' <<<"$quick" &&
+  [ -f play/kpoz.txt ] && [ -f play/kneg.txt ] ||
+  { echo "the README's quick start did not start ilo_10 in play/ with the samples"; exit 1; }
 cpack --preset linux
 # The build's list of the programs, one a line.
 mapfile -t programs <build/release/programs.txt

@@ -62,5 +62,7 @@ cmake -S . -B build/web-reference -DCMAKE_BUILD_TYPE=Release \
 cmake --build build/web-reference --target ilo_web_reference -j 2
 
 step "The page's tests"
+# One file alone first, as web/README.md gives it, then all of them.
+(cd web && node --test test/view.test.mjs)
 (cd web && node --test test/*.test.mjs)
 step "web stage passed"
