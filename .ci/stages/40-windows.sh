@@ -121,6 +121,22 @@ path=$(grep -oE 'C:\\[A-Za-z]+\\[^\\ ]+\\ilo_10\.exe' "$folder/CZYTAJ.txt") ||
 inner=${path#C:\\*\\}
 [ "${inner%%\\*}" = "$(basename "$folder")" ] ||
   { echo "CZYTAJ.txt gives $path; the zip's folder is $(basename "$folder")"; exit 1; }
+# The files that README.md ("Installing on Windows") and README.pl.md (its
+# paragraph on Windows) say the folder holds are there: every name of a
+# program, a text or a page in them but the report the programs write and
+# the web page, which they name as not in the zip.
+for doc in README.md README.pl.md; do
+  said=$(if [ "$doc" = README.md ]; then
+      awk '/^### / { inside = ($0 == "### Installing on Windows") } inside' "$doc"
+    else
+      awk -v RS= '/^\*\*Windows\.\*\* Archiwum/' "$doc"
+    fi | grep -oE '`[A-Za-z0-9_.-]+\.(exe|txt|html)`' | tr -d '`' |
+    grep -vx -e raport.txt -e iloczynek.html | sort -u) ||
+    { echo "$doc names no file of the zip where it describes it"; exit 1; }
+  for file in $said; do
+    [ -e "$folder/$file" ] || { echo "$doc says the zip holds $file; it has none"; exit 1; }
+  done
+done
 # The guide for teachers reads in a browser: rendered (no Markdown left),
 # its picture inside it.
 guide="$folder/poradnik.html"
