@@ -12,7 +12,7 @@ set(ILO_DOC_SUFFIX "" CACHE STRING
 if(WIN32)
   set(ILO_WINDOWS 1)
   set(ILO_DOC_DIR_FULL "the folder of the programs")
-  set(ILO_GUIDE_NAME "README.pl.txt")
+  set(ILO_GUIDE_NAME "poradnik.html")
   set(ILO_README_NAME "README.txt")
   set(ILO_DOC_DIR_FULL_PL "folderze programów")
 else()
@@ -41,14 +41,14 @@ if(WIN32)
   # The zip unpacks into one folder: the programs, the sample message files
   # beside them (where a double-clicked program looks for them) and
   # documents that a double-click opens: text files with CR LF line ends,
-  # the short Polish guide CZYTAJ.txt first among them, and the manual
-  # pages rendered as HTML under names of their own (the web page is
-  # iloczynek.html).
+  # the short Polish guide CZYTAJ.txt first among them, the guide for
+  # teachers and the manual pages rendered as HTML under names of their own
+  # (the web page is iloczynek.html).
   find_program(ILO_GROFF groff REQUIRED)
+  find_program(ILO_CMARK cmark-gfm REQUIRED)
   set(text_files
       doc/CZYTAJ.txt CZYTAJ.txt ON
       README.md README.txt ""
-      README.pl.md README.pl.txt ON
       LICENSE LICENSE.txt "")
   set(zip_docs)
   while(text_files)
@@ -62,6 +62,16 @@ if(WIN32)
       COMMENT "Writing ${target} with CR LF line ends" VERBATIM)
     list(APPEND zip_docs ${PROJECT_BINARY_DIR}/doc/${target})
   endwhile()
+  # The guide with its pictures inside, so that it reads as it does on the
+  # project's page.
+  add_custom_command(
+    OUTPUT ${PROJECT_BINARY_DIR}/doc/poradnik.html
+    COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/README.pl.md
+            -DOUT=${PROJECT_BINARY_DIR}/doc/poradnik.html -DCMARK=${ILO_CMARK}
+            -P ${PROJECT_SOURCE_DIR}/cmake/IloGuideHtml.cmake
+    DEPENDS README.pl.md cmake/IloGuideHtml.cmake web/screenshots/widok-klasy.png
+    COMMENT "Rendering README.pl.md as poradnik.html" VERBATIM)
+  list(APPEND zip_docs ${PROJECT_BINARY_DIR}/doc/poradnik.html)
   foreach(page iloczynek.6:manual.html pl/iloczynek.6:podrecznik.html)
     string(REPLACE ":" ";" page ${page})
     list(GET page 0 source)
@@ -83,6 +93,9 @@ if(WIN32)
   install(FILES examples/kpoz.txt examples/kneg.txt DESTINATION .)
 else()
   install(FILES README.md README.pl.md LICENSE DESTINATION ${ILO_DOC_DIR})
+  # The picture the guide shows, where its link leads from the guide.
+  install(FILES web/screenshots/widok-klasy.png
+          DESTINATION ${ILO_DOC_DIR}/web/screenshots)
   install(FILES examples/kpoz.txt examples/kneg.txt
           DESTINATION ${ILO_DOC_DIR}/examples)
 

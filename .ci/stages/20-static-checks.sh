@@ -2,7 +2,9 @@
 # Static checks: every source file follows .clang-format, and clang-tidy
 # (.clang-tidy) and cppcheck (.cppcheck-suppressions) find nothing in the
 # project's own code. The *_test.cc files are left to the compiler and the
-# sanitizers: GoogleTest's macros only add noise to these tools.
+# sanitizers: GoogleTest's macros only add noise to these tools. Last, every
+# command the contributors' documents give is one that CI runs
+# (.ci/doc-commands.sh).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -34,5 +36,8 @@ echo "--- cppcheck"
 cppcheck -I. --std=c++17 --enable=warning,style,performance,portability \
   --inline-suppr --suppressions-list=.cppcheck-suppressions \
   --error-exitcode=1 -q "${own_code[@]}"
+
+echo "--- the documents' commands"
+bash .ci/doc-commands.sh
 
 echo "static checks passed"

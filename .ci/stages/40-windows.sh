@@ -16,7 +16,7 @@ step "Installing the cross compiler and wine"
 export DEBIAN_FRONTEND=noninteractive
 apt-get install -y --no-install-recommends \
   g++-mingw-w64-x86-64-posix wine wine64 cmake make g++ libgtest-dev \
-  groff
+  groff cmark-gfm
 
 WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/iloczynek-wine.XXXXXX")
 export WINEPREFIX
@@ -33,6 +33,13 @@ step "Linux release build and its .tar.gz"
 rm -rf build/packages
 cmake --preset release
 cmake --build --preset release
+# The README's quick start as written, with no pupil at the keyboard: the
+# program starts in play/, which configuring filled with the samples, and
+# ends at the level prompt with the end of its input.
+quick=$(cmake --workflow --preset release && (cd play && ../build/release/bin/ilo_10) </dev/null)
+grep -q -- '--== Iloczynek - wersja 10.0 ==--' <<<"$quick" &&
+  [ -f play/kpoz.txt ] && [ -f play/kneg.txt ] ||
+  { echo "the README's quick start did not start ilo_10 in play/ with the samples"; exit 1; }
 cpack --preset linux
 # The build's list of the programs, one a line.
 mapfile -t programs <build/release/programs.txt
@@ -46,6 +53,22 @@ for file in "${programs[@]/#/bin/}" "${programs[@]/#/share/man/man6/}" \
   grep -q "^iloczynek-[^/]*-Linux/$file\$" <<<"$listing" ||
     { echo "the .tar.gz lacks $file"; exit 1; }
 done
+# README.md's command that unpacks it under /usr/local, run as written but
+# into a scratch directory: the programs land in bin/, and every path under
+# share/doc/iloczynek that README.md names is there, as is every file that
+# README.pl.md links from there, and the prefix that the manual pages name.
+unpack=$(grep -E '^sudo tar -xzf build/packages/[^ ]*-Linux\.tar\.gz -C /usr/local ' README.md) ||
+  { echo "README.md gives no command that unpacks the .tar.gz"; exit 1; }
+prefix=$(mktemp -d)
+eval "$(sed "s|^sudo ||; s| -C /usr/local | -C $prefix |" <<<"$unpack")"
+for file in "${programs[@]/#/bin/}" $(grep -oE 'share/doc/iloczynek[A-Za-z0-9._/-]*' README.md |
+  sed 's|[./]*$||' | sort -u) $(grep -oE '\]\([^)#:]+\)' README.pl.md |
+  sed 's|^](|share/doc/iloczynek/|; s/)$//; s/ .*//'); do
+  [ -e "$prefix/$file" ] || { echo "README.md names $file; the .tar.gz unpacked by its command has none"; exit 1; }
+done
+grep -q '/usr/local/share/doc/iloczynek' "$prefix/share/man/man6/iloczynek.6" ||
+  { echo "the .tar.gz's manual page does not name /usr/local"; exit 1; }
+rm -rf "$prefix"
 
 step "Windows build and unit tests under wine"
 cmake --workflow --preset windows
@@ -68,7 +91,7 @@ listing=$(cmake -E tar tf "${zip[0]}")
 # The samples lie beside the programs, where a double-clicked ilo_10.exe
 # looks for them; the manuals have names of their own, not the web page's.
 for file in "${programs[@]/%/.exe}" CZYTAJ.txt README.txt LICENSE.txt \
-  README.pl.txt manual.html podrecznik.html kpoz.txt kneg.txt; do
+  poradnik.html manual.html podrecznik.html kpoz.txt kneg.txt; do
   grep -q "^iloczynek-[^/]*-win64/$file\$" <<<"$listing" ||
     { echo "the zip lacks $file"; exit 1; }
 done
@@ -79,11 +102,49 @@ fi
 unzipped=$(mktemp -d)
 (cd "$unzipped" && cmake -E tar xf "$OLDPWD/${zip[0]}")
 folder=$(echo "$unzipped"/iloczynek-*-win64)
-for file in CZYTAJ.txt README.txt LICENSE.txt README.pl.txt; do
+for file in CZYTAJ.txt README.txt LICENSE.txt; do
   text="$folder/$file"
   [ "$(grep -c $'\r$' "$text")" = "$(wc -l <"$text")" ] ||
     { echo "$file in the zip has line ends other than CR LF"; exit 1; }
 done
+# CZYTAJ.txt fits Notepad's window (78 characters a line), names only files
+# of the folder (but the reports the programs write), and gives a path that
+# goes through the zip's own folder.
+width=$(tr -d '\r' <"$folder/CZYTAJ.txt" | LC_ALL=C.UTF-8 wc -L)
+[ "$width" -le 78 ] || { echo "CZYTAJ.txt has a line of $width characters"; exit 1; }
+for file in $(grep -oE '[A-Za-z0-9_.-]+\.(exe|txt|html)' "$folder/CZYTAJ.txt" |
+  grep -v '^raport' | sort -u); do
+  [ -e "$folder/$file" ] || { echo "CZYTAJ.txt names $file; the zip has none"; exit 1; }
+done
+path=$(grep -oE 'C:\\[A-Za-z]+\\[^\\ ]+\\ilo_10\.exe' "$folder/CZYTAJ.txt") ||
+  { echo "CZYTAJ.txt gives no full path of ilo_10.exe"; exit 1; }
+inner=${path#C:\\*\\}
+[ "${inner%%\\*}" = "$(basename "$folder")" ] ||
+  { echo "CZYTAJ.txt gives $path; the zip's folder is $(basename "$folder")"; exit 1; }
+# The files that README.md ("Installing on Windows") and README.pl.md (its
+# paragraph on Windows) say the folder holds are there: every name of a
+# program, a text or a page in them but the report the programs write and
+# the web page, which they name as not in the zip.
+for doc in README.md README.pl.md; do
+  said=$(if [ "$doc" = README.md ]; then
+      awk '/^### / { inside = ($0 == "### Installing on Windows") } inside' "$doc"
+    else
+      awk -v RS= '/^\*\*Windows\.\*\* Archiwum/' "$doc"
+    fi | grep -oE '`[A-Za-z0-9_.-]+\.(exe|txt|html)`' | tr -d '`' |
+    grep -vx -e raport.txt -e iloczynek.html | sort -u) ||
+    { echo "$doc names no file of the zip where it describes it"; exit 1; }
+  for file in $said; do
+    [ -e "$folder/$file" ] || { echo "$doc says the zip holds $file; it has none"; exit 1; }
+  done
+done
+# The guide for teachers reads in a browser: rendered (no Markdown left),
+# its picture inside it.
+guide="$folder/poradnik.html"
+grep -q '<table>' "$guide" && grep -q 'src="data:image/png;base64,' "$guide" ||
+  { echo "poradnik.html lacks its tables or its picture"; exit 1; }
+if grep -Eq '\*\*|^```|src="[^d]' "$guide"; then
+  echo "poradnik.html holds Markdown or a picture from outside"; exit 1
+fi
 # The manuals describe the Windows programs: Ctrl-Break and the status of
 # an interrupted program, not signals.
 for file in manual.html podrecznik.html; do
@@ -92,6 +153,9 @@ for file in manual.html podrecznik.html; do
   if grep -Eq 'SIGHUP|SIGTERM|128 \+ n' "$folder/$file"; then
     echo "$file describes the Linux programs"; exit 1
   fi
+  # The banner is quoted whole, never broken across lines.
+  grep -Eq -- '--==(&nbsp;[^ ]+)+&nbsp;==--' "$folder/$file" ||
+    { echo "$file breaks the banner"; exit 1; }
 done
 rm -rf "$unzipped"
 

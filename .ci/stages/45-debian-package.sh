@@ -99,6 +99,15 @@ while read -r path; do
     { echo "the documents name $path; the package has no such file"; exit 1; }
 done <<<"$named"
 echo "$(wc -l <<<"$named") paths named, all in the package:" $named
+# A picture or file that a README links by a relative path opens from the
+# README installed in the documentation directory.
+for doc in README.md README.pl.md; do
+  while read -r target; do
+    [ -n "$target" ] || continue
+    [ -e "$unpacked/usr/share/doc/iloczynek/$target" ] ||
+      { echo "$doc links $target; the package has no such file beside it"; exit 1; }
+  done < <(grep -oE '\]\([^)#:]+\)' "$doc" | sed 's/^](//; s/)$//; s/ .*//')
+done
 # The build's list of the programs, one a line.
 list=("$src"/obj-*/programs.txt)
 mapfile -t programs <"${list[0]}"

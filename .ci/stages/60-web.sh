@@ -39,6 +39,22 @@ cmake --workflow --preset web
 ls -l build/web/iloczynek.html build/web/iloczynek.webmanifest \
   build/web/iloczynek-sw.js
 
+step "The page's size as bench/README.md gives it"
+# The sentence that gives the page's size as built now: its bytes, its KiB
+# and which side of the 200 KB target it is on must be the built file's.
+size=$(stat -c %s build/web/iloczynek.html)
+kib=$(( (size + 512) / 1024 ))
+side=under
+[ "$size" -lt 200000 ] || side=over
+grouped=$(sed -E ':a; s/([0-9])([0-9]{3})($|,)/\1,\2\3/; ta' <<<"$size")
+expected="The page as built now is **$grouped bytes** ($kib KiB), $side the 200 KB target"
+published=$(tr -s ' \n' '  ' <bench/README.md |
+  grep -oE 'The page as built now is \*\*[0-9,]+ bytes\*\* \([0-9]+ KiB\), [a-z]+ the 200 KB target') ||
+  { echo "bench/README.md gives no size of the page as built now"; exit 1; }
+[ "$published" = "$expected" ] ||
+  { echo "bench/README.md: \"$published\"; the page built: \"$expected\""; exit 1; }
+echo "$published"
+
 step "The console routines' side of the comparison"
 rm -rf build/web-reference
 cmake -S . -B build/web-reference -DCMAKE_BUILD_TYPE=Release \
@@ -46,5 +62,7 @@ cmake -S . -B build/web-reference -DCMAKE_BUILD_TYPE=Release \
 cmake --build build/web-reference --target ilo_web_reference -j 2
 
 step "The page's tests"
+# One file alone first, as web/README.md gives it, then all of them.
+(cd web && node --test test/view.test.mjs)
 (cd web && node --test test/*.test.mjs)
 step "web stage passed"

@@ -2,14 +2,20 @@
 // offline: it links its web manifest and registers its service worker,
 // both built beside it (iloczynek.webmanifest, iloczynek-sw.js). Opened
 // from disk it is one file with nothing beside it, and does neither.
+// The manifest starts the installed app at iloczynek.html (a start page
+// that browsers require to be named, not taken from the address), so a page
+// served under another name is not offered for installation, which would
+// open a page the server does not have; it still keeps working offline.
 
 (function () {
   "use strict";
   if (!/^https?:$/.test(location.protocol) || !("serviceWorker" in navigator)) return;
-  const manifest = document.createElement("link");
-  manifest.rel = "manifest";
-  manifest.href = "iloczynek.webmanifest";
-  document.head.append(manifest);
+  if (/\/iloczynek\.html$/.test(location.pathname)) {
+    const manifest = document.createElement("link");
+    manifest.rel = "manifest";
+    manifest.href = "iloczynek.webmanifest";
+    document.head.append(manifest);
+  }
   // The worker keeps this page under the name it was served by.
   const worker = "iloczynek-sw.js?page=" + encodeURIComponent(location.pathname);
   navigator.serviceWorker.register(worker).catch(() => {

@@ -108,6 +108,7 @@ writeFileSync(join(out, "iloczynek.webmanifest"), JSON.stringify({
   name: "Iloczynek – tabliczka mnożenia",
   short_name: "Iloczynek",
   lang: "pl",
+  // offline.js links the manifest only from a page of this name.
   start_url: "./iloczynek.html",
   scope: "./",
   display: "standalone",
