@@ -12,8 +12,8 @@
 #    doc/CZYTAJ.txt names the first and the last console program and their
 #    number.
 # 3. A copy of the table with extra rows (a program of one routine, and two
-#    builds of a new edition) makes every generated list with the new
-#    programs in it.
+#    builds of a new edition; names the table does not use) makes every
+#    generated list with the new programs in it.
 # Prints every mismatch and fails if there is one.
 
 cmake_minimum_required(VERSION 3.25)
@@ -113,9 +113,9 @@ endif()
 file(READ ${table} text ENCODING UTF-8)
 # The new console programs go before the first page-only drill.
 set(rows
-  "ilo_09\t9.0\t-\tline\tkoniec\tIlo09Main\tyes\tyes\tNine\tAbout.\t-\ttables\ttyped\tyes\tno\tilo_09\t-\n"
-  "ilo_11a\t11.0\ta\tnumber\t-1\tIlo11Main\tno\tyes\tEleven a\tAbout.\traport.txt\tfixed\tnone\tno\tyes\tilo_11\tBuild11\n"
-  "ilo_11b\t11.0\tb\tnumber\t-1\tIlo11Main\tno\tyes\tEleven b\tAbout.\t-\tfixed\tplain-before\tno\tno\tilo_11\tBuild11\n")
+  "ilo_97\t97.0\t-\tline\tkoniec\tIlo97Main\tyes\tyes\tNinety-seven\tAbout.\t-\ttables\ttyped\tyes\tno\tilo_97\t-\n"
+  "ilo_98a\t98.0\ta\tnumber\t-1\tIlo98Main\tno\tyes\tNinety-eight a\tAbout.\traport.txt\tfixed\tnone\tno\tyes\tilo_98\tBuild98\n"
+  "ilo_98b\t98.0\tb\tnumber\t-1\tIlo98Main\tno\tyes\tNinety-eight b\tAbout.\t-\tfixed\tplain-before\tno\tno\tilo_98\tBuild98\n")
 string(JOIN "" rows ${rows})
 if(NOT ILO_PAGE_PROGRAMS)
   string(APPEND text "${rows}")
@@ -132,27 +132,27 @@ file(WRITE ${SCRATCH_DIR}/programs.tsv "${text}")
 set(before_programs ${ILO_PROGRAMS})
 read_table(${SCRATCH_DIR}/programs.tsv ${extra})
 
-set(new ilo_09 ilo_11a ilo_11b)
+set(new ilo_97 ilo_98a ilo_98b)
 set(expected_programs ${before_programs} ${new})
 if(NOT ILO_PROGRAMS STREQUAL expected_programs)
   fail("extra rows: ILO_PROGRAMS is ${ILO_PROGRAMS}")
 endif()
 # <file> <text it must hold (no semicolon: the pairs are a list)>...
 set(checks
-  "programs.txt" "ilo_09\nilo_11a\nilo_11b\n"
-  "program_quits.tsv" "ilo_09\tkoniec\\r\\n\nilo_11a\t1\\r\\n-1\\r\\n\nilo_11b\t-1\\r\\n\n"
-  "programs.json" "\"name\": \"ilo_11b\""
-  "generated/editions/program_table.h" "  kIlo11b,\n"
-  "generated/editions/program_table.h" "\"ilo_11a\", \"11.0\", \"a\", EntryStyle::kNumber, \"-1\", false, true,\n     \"raport.txt\""
-  "generated/editions/main_routines.h" "enum class Build11 { kA, kB }"
+  "programs.txt" "ilo_97\nilo_98a\nilo_98b\n"
+  "program_quits.tsv" "ilo_97\tkoniec\\r\\n\nilo_98a\t1\\r\\n-1\\r\\n\nilo_98b\t-1\\r\\n\n"
+  "programs.json" "\"name\": \"ilo_98b\""
+  "generated/editions/program_table.h" "  kIlo98b,\n"
+  "generated/editions/program_table.h" "\"ilo_98a\", \"98.0\", \"a\", EntryStyle::kNumber, \"-1\", false, true,\n     \"raport.txt\""
+  "generated/editions/main_routines.h" "enum class Build98 { kA, kB }"
   "generated/editions/main_routines.h" "enum class Build6 { kA, kB, kC, kD }"
-  "generated/editions/main_routines.h" "int Ilo09Main(Platform& platform)"
-  "generated/editions/main_routines.h" "int Ilo11Main(Platform& platform, Build11 build)"
-  "generated/editions/program_routines.h" "ilo::Ilo11Main(platform, ilo::Build11::kB)"
-  "generated/editions/ilo_11a_main.cc" "ilo::Program::kIlo11a,"
-  "generated/testkit/program_dialogues.h" "{Program::kIlo11a, Verdicts::kFixed, CorrectionStyle::kNone, false, false, true},"
-  "generated/testkit/program_dialogues.h" "{Program::kIlo11b, Verdicts::kFixed, CorrectionStyle::kPlainBefore, false, false, false},"
-  "generated/testkit/program_dialogues.h" "{Program::kIlo09, Verdicts::kTables, CorrectionStyle::kTyped, true, true, false},")
+  "generated/editions/main_routines.h" "int Ilo97Main(Platform& platform)"
+  "generated/editions/main_routines.h" "int Ilo98Main(Platform& platform, Build98 build)"
+  "generated/editions/program_routines.h" "ilo::Ilo98Main(platform, ilo::Build98::kB)"
+  "generated/editions/ilo_98a_main.cc" "ilo::Program::kIlo98a,"
+  "generated/testkit/program_dialogues.h" "{Program::kIlo98a, Verdicts::kFixed, CorrectionStyle::kNone, false, false, true},"
+  "generated/testkit/program_dialogues.h" "{Program::kIlo98b, Verdicts::kFixed, CorrectionStyle::kPlainBefore, false, false, false},"
+  "generated/testkit/program_dialogues.h" "{Program::kIlo97, Verdicts::kTables, CorrectionStyle::kTyped, true, true, false},")
 while(checks)
   list(POP_FRONT checks file wanted)
   if(NOT EXISTS ${extra}/${file})
@@ -165,10 +165,10 @@ while(checks)
     fail("extra rows: ${file} lacks \"${wanted}\"")
   endif()
 endwhile()
-if(NOT ILO_MAN_NAMES MATCHES ", ilo_09, ilo_11a, ilo_11b$")
+if(NOT ILO_MAN_NAMES MATCHES ", ilo_97, ilo_98a, ilo_98b$")
   fail("extra rows: the manual's NAME list is \"${ILO_MAN_NAMES}\"")
 endif()
-string(FIND "${ILO_MAN_SYNOPSIS}" ".B ilo_09\n.br\n.BR ilo_11a \" | \" ilo_11b"
+string(FIND "${ILO_MAN_SYNOPSIS}" ".B ilo_97\n.br\n.BR ilo_98a \" | \" ilo_98b"
        at)
 if(at EQUAL -1)
   fail("extra rows: the manual's SYNOPSIS is \"${ILO_MAN_SYNOPSIS}\"")
