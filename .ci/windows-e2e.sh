@@ -17,13 +17,19 @@ linux_bin=$(cd "$1" && pwd) || exit 2
 windows_bin=$(cd "$2" && pwd) || exit 2
 wrapper="$(cd "$(dirname "$0")/.." && pwd)/cmake/wine-run.sh"
 # The build tree that holds the Windows programs: its list of the programs
-# (programs.txt, written by CMake).
+# (programs.txt) and the input that quits each at once (program_quits.tsv),
+# both written by CMake from editions/programs.tsv.
 tree=$windows_bin
 while [ "$tree" != / ] && [ ! -f "$tree/CMakeCache.txt" ]; do
   tree=$(dirname "$tree")
 done
 [ -f "$tree/programs.txt" ] || { echo "no build tree above $windows_bin" >&2; exit 2; }
 mapfile -t programs <"$tree/programs.txt"
+[ -f "$tree/program_quits.tsv" ] || { echo "no program_quits.tsv in $tree" >&2; exit 2; }
+declare -A quit_input
+while IFS=$'\t' read -r name input; do
+  quit_input[$name]=$input
+done <"$tree/program_quits.tsv"
 work=$(mktemp -d "${TMPDIR:-/tmp}/iloczynek-e2e.XXXXXX") || exit 2
 [ -n "${ILO_E2E_KEEP:-}" ] || trap 'rm -rf "$work"' EXIT
 failures=0
@@ -97,15 +103,13 @@ compare() {
 # --- Cases ------------------------------------------------------------------
 
 # Banner and the quit signal at the first prompt, every program: the quit
-# number where the entry is a number (up to 6.0), the quit word after it,
-# and 10.0 asks for the level first.
+# number or word, after the level where the program asks for one.
 for program in "${programs[@]}"; do
-  case $program in
-    ilo_0[456]*) quit='-1\r\n' ;;
-    ilo_10) quit='1\r\nkoniec\r\n' ;;
-    *) quit='koniec\r\n' ;;
-  esac
-  start "quit-$program" "$program" "$quit"
+  if [ -z "${quit_input[$program]:-}" ]; then
+    fail "quit-$program: no quit input in $tree/program_quits.tsv"
+    continue
+  fi
+  start "quit-$program" "$program" "${quit_input[$program]}"
 done
 
 # End of input at the first prompt, and a closed standard input.

@@ -1,5 +1,7 @@
 #include "editions/command_line.h"
 
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +19,49 @@ constexpr std::string_view kNumberEntry =
     "Odpowiedz to liczba; liczba -1 konczy cwiczenie.";
 constexpr std::string_view kLineEntry =
     "Odpowiedz to cala linia; slowo \"koniec\" konczy cwiczenie.";
+
+// What --help says of each file a program may use (the table's files
+// column), in the order it lists them.
+struct FileLine {
+  std::string_view name;
+  std::string_view line;
+};
+constexpr std::array<FileLine, 3> kFileLines = {{
+    {"kpoz.txt", "  kpoz.txt    pochwaly, jedna w linii (czytany, jesli jest)"},
+    {"kneg.txt", "  kneg.txt    nagany, jedna w linii (czytany, jesli jest)"},
+    {"raport.txt",
+     "  raport.txt  podsumowanie ostatniego cwiczenia (zapisywany)"},
+}};
+
+// Whether the blank-separated list `files` names `file`.
+constexpr bool Names(std::string_view files, std::string_view file) {
+  while (!files.empty()) {
+    const std::size_t end = files.find(' ');
+    if (files.substr(0, end) == file) return true;
+    if (end == std::string_view::npos) break;
+    files.remove_prefix(end + 1);
+  }
+  return false;
+}
+
+// Each name of every program's files has its line, once.
+constexpr bool EveryFileIsDescribed() {
+  for (const ProgramFacts& facts : kPrograms) {
+    std::size_t named = 0;
+    for (const FileLine& file : kFileLines) {
+      if (Names(facts.files, file.name)) ++named;
+    }
+    std::size_t names = facts.files.empty() ? 0 : 1;
+    for (const char c : facts.files) {
+      if (c == ' ') ++names;
+    }
+    if (named != names) return false;
+  }
+  return true;
+}
+static_assert(EveryFileIsDescribed(),
+              "a file in the program table's files column has no line in "
+              "kFileLines");
 
 std::string Line(std::string_view text) {
   std::string line(text);
@@ -57,12 +102,11 @@ std::string HelpText(Program program) {
   text += Line(facts.entry == EntryStyle::kNumber ? kNumberEntry : kLineEntry);
   text += Line(facts.about);
   text += kLineEnd;
-  if (program == Program::kIlo10) {
+  if (!facts.files.empty()) {
     text += Line("Pliki (w katalogu, z ktorego uruchomiono program):");
-    text += Line("  kpoz.txt    pochwaly, jedna w linii (czytany, jesli jest)");
-    text += Line("  kneg.txt    nagany, jedna w linii (czytany, jesli jest)");
-    text +=
-        Line("  raport.txt  podsumowanie ostatniego cwiczenia (zapisywany)");
+    for (const FileLine& file : kFileLines) {
+      if (Names(facts.files, file.name)) text += Line(file.line);
+    }
   } else {
     text += Line("Program nie czyta i nie zapisuje zadnych plikow.");
   }

@@ -67,7 +67,7 @@ TEST(CommandLineTest, OnlyHelpAndVersionAreAnswered) {
 TEST(CommandLineTest, EveryProgramDescribesItself) {
   // Program follows the order of the build's list, as the table does.
   const std::vector<testing::Edition>& editions = testing::Editions();
-  ASSERT_EQ(9u, editions.size());
+  ASSERT_EQ(kConsoleProgramCount, editions.size());
   for (std::size_t i = 0; i < editions.size(); ++i) {
     const testing::Edition& e = editions[i];
     const auto program = static_cast<Program>(i);
@@ -95,10 +95,22 @@ TEST(CommandLineTest, EveryProgramDescribesItself) {
     EXPECT_NE(std::string::npos,
               help.find(name + " - Iloczynek - wersja " + edition + ":"))
         << help;
-    const bool files = help.find("kpoz.txt") != std::string::npos &&
-                       help.find("kneg.txt") != std::string::npos &&
-                       help.find("raport.txt") != std::string::npos;
-    EXPECT_EQ(program == Program::kIlo10, files) << help;
+    // The files it describes are those of its row in the table, and a
+    // program whose verdicts come from the message files names them.
+    const std::string files = " " + std::string(FactsOf(program).files) + " ";
+    for (const std::string file : {"kpoz.txt", "kneg.txt", "raport.txt"}) {
+      const bool described =
+          help.find("\r\n  " + file + " ") != std::string::npos;
+      EXPECT_EQ(files.find(" " + file + " ") != std::string::npos, described)
+          << file << " in " << help;
+      if (e.verdicts == testing::Verdicts::kFiles && file != "raport.txt") {
+        EXPECT_TRUE(described) << file << " in " << help;
+      }
+    }
+    EXPECT_EQ(files == "  ",
+              help.find("\r\nProgram nie czyta i nie zapisuje zadnych "
+                        "plikow.\r\n") != std::string::npos)
+        << help;
     EXPECT_NE(std::string::npos, help.find("\r\nPodrecznik: ")) << help;
     // Plain ASCII with CR LF line ends, as everything the programs write.
     for (std::size_t k = 0; k < help.size(); ++k) {

@@ -1,5 +1,8 @@
-// The main routines of the nine programs. Each runs one whole drill over the
-// platform it is given and returns the process's exit status.
+// The main routines of the programs. Each runs one whole drill over the
+// platform it is given and returns the process's exit status. Their
+// declarations, and the enums of the builds an edition has, come from the
+// program table (editions/programs.tsv) through editions/main_routines.h;
+// here are the routines beside them.
 //
 // When standard input ends at a prompt, every program writes the line end
 // that ENTER would have echoed and then ends the run as its quit signal
@@ -18,6 +21,7 @@
 
 #include <cstdint>
 
+#include "editions/main_routines.h"
 #include "kernel/iloczynek.h"
 #include "platform/platform.h"
 
@@ -31,17 +35,8 @@ struct RunStart {
   std::int64_t wrong = 0;
 };
 
-int Ilo04Main(Platform& platform);
-int Ilo05bMain(Platform& platform);
-
-// The four builds of edition 6.0.
-enum class Build6 { kA, kB, kC, kD };
-int Ilo06Main(Platform& platform, Build6 build);
-
-int Ilo07Main(Platform& platform);
-int Ilo08Main(Platform& platform);
+// Editions 8.0 and 10.0 from a given start.
 int Ilo08MainFrom(Platform& platform, const RunStart& start);
-int Ilo10Main(Platform& platform);
 int Ilo10MainFrom(Platform& platform, const RunStart& start);
 
 // The practice set of the web page: the dialogue of edition 10.0 at the
@@ -52,10 +47,10 @@ int Ilo10MainFrom(Platform& platform, const RunStart& start);
 // REQUIRES: questions >= 1.
 int PracticeSet(Platform& platform, PairSource& pairs, std::int32_t questions);
 
-// A set of kPracticeQuestions with pairs drawn as the programs draw them:
-// the table's routine for a page that gives no pairs of its own.
+// The table's routine PracticeMain runs a set of kPracticeQuestions with
+// pairs drawn as the programs draw them, for a page that gives no pairs of
+// its own.
 inline constexpr std::int32_t kPracticeQuestions = 10;
-int PracticeMain(Platform& platform);
 
 }  // namespace ilo
 

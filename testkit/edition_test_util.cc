@@ -5,35 +5,12 @@
 
 #include "editions/editions.h"
 #include "editions/program_routines.h"
+#include "testkit/program_dialogues.h"
 
 namespace ilo::testing {
 
 namespace {
 
-// What the tests expect of each console program's dialogue beyond the facts
-// of the program table, in the order of the Program enum.
-struct Dialogue {
-  Program program;
-  Verdicts verdicts;
-  CorrectionStyle correction;
-  bool repeat_on_wrong;
-  bool summary;
-  bool level;
-};
-
-using C = CorrectionStyle;
-constexpr std::array<Dialogue, kConsoleProgramCount> kDialogues = {{
-    {Program::kIlo04, Verdicts::kFixed, C::kNone, false, false, false},
-    {Program::kIlo05b, Verdicts::kTables, C::kNone, false, false, false},
-    {Program::kIlo06a, Verdicts::kTables, C::kPlainBefore, false, false, false},
-    {Program::kIlo06b, Verdicts::kTables, C::kTypedUnguarded, false, false,
-     false},
-    {Program::kIlo06c, Verdicts::kTables, C::kTyped, false, false, false},
-    {Program::kIlo06d, Verdicts::kTables, C::kTyped, true, false, false},
-    {Program::kIlo07, Verdicts::kTables, C::kTyped, true, false, false},
-    {Program::kIlo08, Verdicts::kTables, C::kTyped, true, true, false},
-    {Program::kIlo10, Verdicts::kFiles, C::kTyped, true, true, true},
-}};
 constexpr bool EveryProgramInItsPlace() {
   for (std::size_t i = 0; i < kDialogues.size(); ++i) {
     if (kDialogues[i].program != static_cast<Program>(i)) return false;
@@ -42,7 +19,7 @@ constexpr bool EveryProgramInItsPlace() {
   return true;
 }
 static_assert(EveryProgramInItsPlace(),
-              "every console program of the table has its dialogue here, in "
+              "every console program of the table has its dialogue, in "
               "order");
 
 }  // namespace

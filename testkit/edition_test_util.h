@@ -19,10 +19,12 @@
 
 namespace ilo::testing {
 
-// --- The nine programs -----------------------------------------------------
-// What the tests need to know of each program's dialogue. The name, the
-// edition, the entry and the routine come from the program table
-// (editions/programs.tsv); the rest is what the tests expect of each.
+// --- The console programs --------------------------------------------------
+// What the tests need to know of each program's dialogue, all of it from the
+// program table (editions/programs.tsv): the name, the edition, the entry
+// and the routine, and what the tests expect of the dialogue (the again,
+// verdicts, correction, summary and level columns, through the build's
+// testkit/program_dialogues.h).
 
 enum class Entry { kNumber, kLine };
 enum class Verdicts { kFixed, kTables, kFiles };

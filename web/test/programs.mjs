@@ -8,7 +8,8 @@ import { fileURLToPath } from "node:url";
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "..", "..");
 const FIELDS = ["name", "edition", "build", "entry", "quit", "routine", "again", "console",
-                "title", "about"];
+                "title", "about", "files", "verdicts", "correction", "summary", "level",
+                "source", "builds"];
 
 // Every drill of the table, in its order, which is the order of their
 // numbers for ilo_run.
