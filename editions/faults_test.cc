@@ -552,6 +552,59 @@ TEST_F(FaultsTest, ReaderOfAPipelineThatLeavesLosesNoReport) {
   }
 }
 
+// `ilo_10 | head -c N` with the answers read ahead from a pipe: the reader
+// goes at a point of one of the first three questions, and the report
+// counts the questions up to that one and no answer after it. Every answer
+// is wrong, so one pair and 20-byte verdicts make the dialogue's layout
+// known to within the width of the pair's digits (a block of 69 to 73
+// bytes per question); each cut below lies inside its prompt, or in the
+// middle of its verdict, whatever the pair.
+struct HeadCase {
+  const char* name;
+  std::size_t taken;  // bytes after the level question
+  int asked;
+};
+
+void PrintTo(const HeadCase& c, std::ostream* out) { *out << c.name; }
+
+class HeadTest : public FaultsTest,
+                 public ::testing::WithParamInterface<HeadCase> {};
+
+TEST_P(HeadTest, NoAnswerIsJudgedUnseen) {
+  const HeadCase& c = GetParam();
+  const std::string text(20, 'x');
+  WriteBytes(work_ + "/kpoz.txt", text + "\n");
+  WriteBytes(work_ + "/kneg.txt", text + "\n");
+  WriteBytes(work_ + "/raport.txt", kOldReport);
+  const std::size_t start =
+      ilo::testing::Banner("10.0").size() + ilo::testing::kLevelQuestion.size();
+  const std::string count = std::to_string(start + c.taken);
+  Pipeline p(Binary("ilo_10"), work_, {"head", "-c", count.c_str()});
+  ASSERT_TRUE(p.started());
+  p.Send("1\n-5\n-5\n-5\n-5\n-5\nkoniec\n\n");
+  EXPECT_EQ(1, p.Wait());
+  EXPECT_EQ("nie mozna pisac na standardowe wyjscie: Broken pipe\n",
+            p.Errors());
+  const std::string asked = std::to_string(c.asked);
+  EXPECT_EQ("Ilosc zadanych pytan: " + asked +
+                "\r\n  Odpowiedzi poprawnych : 0 (0%)\r\n"
+                "  Odpowiedzi negatywnych: " +
+                asked + " (100%)\r\n\r\nOtrzymana ocena to: Jedynka (1.0)\r\n",
+            ReadBytes(work_ + "/raport.txt"));
+  EXPECT_EQ((std::set<std::string>{"kneg.txt", "kpoz.txt", "raport.txt"}),
+            Names(work_));
+}
+
+const HeadCase kHeadCases[] = {
+    {"InPrompt1", 4, 1},    {"InVerdict1", 29, 1}, {"InPrompt2", 77, 2},
+    {"InVerdict2", 100, 2}, {"InPrompt3", 148, 3}, {"InVerdict3", 171, 3},
+};
+
+INSTANTIATE_TEST_SUITE_P(Head, HeadTest, ::testing::ValuesIn(kHeadCases),
+                         [](const ::testing::TestParamInfo<HeadCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
 // A read error is not the end of the input: the run ends as there, but it
 // says why and fails.
 TEST_F(FaultsTest, FailingStandardInputEndsTheRunWithItsReason) {

@@ -19,7 +19,10 @@ void RunLineDrill(Platform& platform, std::uint32_t range,
     if (new_pair) pair = DrawPair(platform, range);
     const std::optional<std::string> entry =
         AskLine(platform, tally->question, pair);
-    if (!entry || IsQuitWord(*entry)) return;
+    // Once standard output is lost, nothing more is shown: an entry read
+    // after that (a pipe's input read ahead) answers no question the pupil
+    // saw, so it is neither judged nor counted.
+    if (!entry || platform.OutputLost() || IsQuitWord(*entry)) return;
     const bool right = JudgeLine(platform, *entry, pair, range);
     new_pair = right;
     const std::string text = verdict(right);
