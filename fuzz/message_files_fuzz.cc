@@ -56,9 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     const std::string picked =
         ilo::PickLine(platform, kFile, kDefault, 0, &pick_trouble);
     const bool line_zero = !lines.empty() && !lines[0].empty();
-    FUZZ_CHECK(
-        picked ==
-        (pick_trouble.failed || !line_zero ? std::string(kDefault) : lines[0]));
+    FUZZ_CHECK(picked == (pick_trouble.failed || !line_zero
+                              ? std::string(kDefault)
+                              : lines[0].substr(0, ilo::kMaxMessageLineBytes)));
     return 0;
   }
   FUZZ_CHECK(!trouble.failed);
@@ -86,7 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                              static_cast<std::int32_t>(shared));
     if (shared > 0) FUZZ_CHECK(ilo::CurrentSeed() == seed_after);
     const std::string expected =
-        k < lines.size() && !lines[k].empty() ? lines[k] : kDefault;
+        k < lines.size() && !lines[k].empty()
+            ? lines[k].substr(0, ilo::kMaxMessageLineBytes)
+            : kDefault;
     FUZZ_CHECK(picked == expected);
   }
   // Neither routine writes to the console.

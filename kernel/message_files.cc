@@ -2,8 +2,8 @@
 //
 // A file that is present but cannot be opened or read is treated as absent
 // for that call, and the caller learns why through FileTrouble. Only the
-// line being returned is ever held in memory, in storage of its own size;
-// the lines before it are skipped in bulk, a buffer at a time.
+// line being returned is ever held in memory, at most kMaxMessageLineBytes
+// of it; the lines before it are skipped in bulk, a buffer at a time.
 
 #include <cerrno>
 #include <cstdint>
@@ -91,12 +91,14 @@ std::string PickLine(Platform& platform, const std::string& name,
   try {
     std::string line;
     if (SkipLines(heeded, k, CtrlZ::kEndsFile) == k &&
-        ReadLine(heeded, &line, CtrlZ::kEndsFile) != LineStatus::kEnd &&
+        ReadLine(heeded, &line, CtrlZ::kEndsFile, kMaxMessageLineBytes) !=
+            LineStatus::kEnd &&
         !line.empty()) {
       result = std::move(line);
     }
   } catch (const std::bad_alloc&) {
-    // A line too long to hold: the file counts as unreadable.
+    // No room even for the line's first bytes: the file counts as
+    // unreadable.
     if (trouble != nullptr) *trouble = {true, std::strerror(ENOMEM)};
     return std::string(default_text);
   }

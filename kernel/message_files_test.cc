@@ -183,23 +183,21 @@ TEST(PickLineTest, CtrlZEndsTheFile) {
   EXPECT_EQ("Bardzo dobrze", PickAt(platform, 2, 3));
 }
 
-TEST(PickLineTest, LongLineReturnedWhole) {
-  FakePlatform platform;
-  const std::string line(100000, 'q');
-  platform.files[kFile] = "a\r\n" + line + "\r\nc";
-  EXPECT_EQ(line, PickAt(platform, 1, 3));
-}
-
-TEST(PickLineTest, LongLineThatCannotBeReadAgainGivesTheDefault) {
-  FakePlatform platform;
-  platform.files[kFile] = "a\r\n" + std::string(1000, 'q') + "\r\nc";
-  platform.failing_seeks.insert(kFile);
-  EXPECT_EQ("a", PickAt(platform, 0, 3));
-  platform.SetClock(ClockForIndex(1, 3));
-  FileTrouble trouble;
-  EXPECT_EQ("Bardzo dobrze",
-            PickLine(platform, kFile, "Bardzo dobrze", 3, &trouble));
-  EXPECT_TRUE(trouble.failed);
+// A line of several thousand characters is returned whole up to
+// kMaxMessageLineBytes; a longer one is cut there, and the lines after it
+// are counted and picked as they stand. The file is read forwards only.
+TEST(PickLineTest, LongLineIsCutAtTheBound) {
+  for (std::size_t length : {std::size_t{3000}, kMaxMessageLineBytes,
+                             kMaxMessageLineBytes + 1, std::size_t{100000}}) {
+    SCOPED_TRACE(length);
+    FakePlatform platform;
+    const std::string line(length, 'q');
+    platform.files[kFile] = "a\r\n" + line + "\r\nc";
+    platform.failing_seeks.insert(kFile);
+    EXPECT_EQ(3, CountLines(platform, kFile));
+    EXPECT_EQ(line.substr(0, kMaxMessageLineBytes), PickAt(platform, 1, 3));
+    EXPECT_EQ("c", PickAt(platform, 2, 3));
+  }
 }
 
 }  // namespace
