@@ -55,6 +55,11 @@ std::array<int, 2> g_wake = {-1, -1};
 // (/dev/null): a write that was about to start then ends at once instead of
 // waiting for a terminal stopped by XOFF. -1 while not armed.
 int g_dropped_output = -1;
+// Standard error is a terminal: once a caught hang-up has come it too is
+// pointed at g_dropped_output, so that a warning written after the hang-up
+// (the report that cannot be saved) cannot wait for a terminal stopped by
+// XOFF, and the process ends at once as it should.
+volatile sig_atomic_t g_drop_errors_on_hang_up = 0;
 // A write to standard output failed in a program that has a record to
 // save: the dialogue is over (Platform::OutputLost()).
 volatile sig_atomic_t g_output_lost = 0;
@@ -106,6 +111,9 @@ extern "C" void OnInterruption(int sig) {
   const int saved = errno;
   if (IsHangUp(sig) && g_dropped_output >= 0) {
     (void)::dup2(g_dropped_output, STDOUT_FILENO);
+    if (g_drop_errors_on_hang_up != 0) {
+      (void)::dup2(g_dropped_output, STDERR_FILENO);
+    }
   }
   if (IsHangUp(sig) || g_signal == 0) g_signal = sig;
   g_arrivals = g_arrivals + 1;
@@ -275,10 +283,23 @@ bool WriteAll(int fd, std::string_view bytes,
   return true;
 }
 
+// A line on standard error. After a caught hang-up a write that a signal
+// cuts short, or that would have to wait, is abandoned: whatever standard
+// error is (a pipe nobody reads), the process must be free to end.
 void ErrorLine(std::string_view line) {
   std::string text(line);
   text += '\n';
-  (void)WriteAll(STDERR_FILENO, text);
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    const ssize_t n = ::write(STDERR_FILENO, rest.data(), rest.size());
+    if (n < 0) {
+      if (IsHangUp(g_signal)) return;
+      if (errno == EINTR) continue;
+      if (IsNotNow(errno) && AwaitReady(STDERR_FILENO, POLLOUT)) continue;
+      return;
+    }
+    rest.remove_prefix(static_cast<std::size_t>(n));
+  }
 }
 
 std::string ErrnoText(int err) { return ::strerror(err); }
@@ -745,9 +766,13 @@ class PosixPlatform : public Platform {
   // A caught hang-up ends a write to standard output that waits (for a
   // terminal stopped by XOFF, a pipe nobody reads): the handler interrupts
   // it and points standard output at /dev/null, so the write is abandoned
-  // as every later one is.
+  // as every later one is. Standard error goes there too when it is a
+  // terminal, which nobody reads after a hang-up and which XOFF may hold;
+  // elsewhere (a log file, a pipe) a line written after the hang-up still
+  // arrives, and one that a signal cuts short is abandoned (ErrorLine).
   void CatchHangUp() override {
     catch_hang_up_ = true;
+    g_drop_errors_on_hang_up = ::isatty(STDERR_FILENO) != 0 ? 1 : 0;
     if (g_dropped_output < 0) {
       g_dropped_output = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
       if (g_dropped_output >= 0 && g_dropped_output <= STDERR_FILENO) {
