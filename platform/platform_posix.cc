@@ -28,6 +28,7 @@
 
 #include "platform/buffered_source.h"
 #include "platform/cadence.h"
+#include "platform/file_calls_posix.h"
 #include "platform/platform.h"
 #include "platform/report_calls_posix.h"
 
@@ -350,8 +351,8 @@ class DescriptorSource : public BufferedSource {
   // The errno of the read that failed, 0 while none has.
   int error() const { return error_; }
 
-  ReadOutcome ReadOnce() {
-    const ssize_t n = ::read(fd_, Space(), Capacity());
+  ReadOutcome ReadOnce(ssize_t (*read)(int, void*, std::size_t) = ::read) {
+    const ssize_t n = read(fd_, Space(), Capacity());
     if (n > 0) {
       Filled(static_cast<std::size_t>(n));
       return ReadOutcome::kDone;
@@ -402,10 +403,17 @@ class FileSource : public DescriptorSource {
   }
 
  private:
-  // Retries after a signal, and waits out a descriptor left non-blocking.
+  // Waits out a descriptor left non-blocking, and retries after a signal
+  // unless the run has been interrupted: a read that blocks (a file on a
+  // network mount that hangs) then ends there, and the file reads as ended,
+  // as the kernel's reader takes it once the run is interrupted.
   void Refill() override {
     for (;;) {
-      const ReadOutcome outcome = ReadOnce();
+      if (g_signal != 0) {
+        End();
+        return;
+      }
+      const ReadOutcome outcome = ReadOnce(MessageFileCalls().read);
       if (outcome == ReadOutcome::kSignal) continue;
       if (outcome == ReadOutcome::kNotNow) {
         if (AwaitReady(fd(), POLLIN)) continue;
@@ -613,7 +621,11 @@ class PosixPlatform : public Platform {
     (void)::signal(SIGXFSZ, SIG_IGN);
     if (g_wake[0] < 0) MakeWakePipe();
     stdout_terminal_ = ::isatty(STDOUT_FILENO) != 0;
-    if (!InheritedIgnored(SIGINT)) Handle(SIGINT, OnInterruption);
+    // Without SA_RESTART, so that a read of a file that blocks ends on the
+    // interrupt key (every other call that it can cut short is retried).
+    if (!InheritedIgnored(SIGINT)) {
+      Handle(SIGINT, OnInterruption, /*restart=*/false);
+    }
     // Recorded before SetUpTerminal() installs handlers of its own.
     sighup_ignored_ = InheritedIgnored(SIGHUP);
     sigterm_ignored_ = InheritedIgnored(SIGTERM);
@@ -794,8 +806,12 @@ class PosixPlatform : public Platform {
     g_quiet = 0;
     if (!InForeground()) return;
     // Echo on and what was typed ahead dropped, before the prompt shows:
-    // a key pressed once it shows is kept.
-    (void)::tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_original);
+    // a key pressed once it shows is kept. Waiting for the output to drain
+    // may be cut short by a signal: the interrupt key waits on, a hang-up
+    // does not.
+    while (::tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_original) != 0 &&
+           errno == EINTR && !IsHangUp(g_signal)) {
+    }
   }
 
   void ExitForInterruption() override {
@@ -867,6 +883,11 @@ class PosixPlatform : public Platform {
 };
 
 }  // namespace
+
+FileReadCalls& MessageFileCalls() {
+  static FileReadCalls calls{::read};
+  return calls;
+}
 
 ReportCalls& ReportFileCalls() {
   static ReportCalls calls{::write, ::fsync, ::rename, ::unlink};
