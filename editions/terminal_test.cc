@@ -392,7 +392,8 @@ TEST_F(TerminalTest, HangUpEndsAWriteHeldByXoff) {
 }
 
 // A signal that nobody catches and whose default action ends the process
-// (kill -USR1, a real-time signal, the CPU time limit of ulimit -t) finds
+// (kill -USR1, a real-time signal, the soft CPU time limit of ulimit -S -t;
+// the hard limit sends SIGKILL, after which nothing can restore it) finds
 // the echo off while the program types or counts: the terminal gets its
 // settings back before the process ends by that signal. One that the
 // program inherits as ignored stays ignored.
