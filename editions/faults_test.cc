@@ -10,6 +10,7 @@
 // stalling the suite.
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
@@ -19,6 +20,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <ostream>
@@ -233,9 +235,10 @@ TEST_F(FaultsTest, ReportFailureWithStandardErrorClosed) {
   EXPECT_NE(std::string::npos, r.out.find(kDialogueEnd)) << r.out;
 }
 
-// A replaced report keeps the permission bits of the old one, with the
-// owner's write bit (a private report stays private, a read-only one is
-// replaced by an ordinary file); a new one gets 0666 less the umask (022).
+// A replaced report of the pupil's ("nobody") keeps the permission bits of
+// the old one, with the owner's write bit (a private report stays private,
+// a read-only one is replaced by an ordinary file); a new one gets 0666
+// less the umask (022).
 TEST_F(FaultsTest, ReplacedReportKeepsItsPermissionBits) {
   ShortTexts();
   NeedUnprivileged(work_);
@@ -252,6 +255,11 @@ TEST_F(FaultsTest, ReplacedReportKeepsItsPermissionBits) {
     if (c.old_mode != 0) {
       WriteBytes(work_ + "/raport.txt", kOldReport);
       ASSERT_EQ(0, ::chmod((work_ + "/raport.txt").c_str(), c.old_mode));
+      uid_t uid = 0;
+      gid_t gid = 0;
+      if (::geteuid() == 0 && NobodyIds(&uid, &gid)) {
+        ASSERT_EQ(0, ::chown((work_ + "/raport.txt").c_str(), uid, gid));
+      }
     }
     Session run = OneRightAnswer();
     run.unprivileged = true;
@@ -263,6 +271,166 @@ TEST_F(FaultsTest, ReplacedReportKeepsItsPermissionBits) {
     EXPECT_EQ(S_IFREG | c.new_mode, Mode(work_ + "/raport.txt"));
     EXPECT_EQ((std::set<std::string>{"kneg.txt", "kpoz.txt", "raport.txt"}),
               Names(work_));
+  }
+}
+
+// --- Who may read a replaced report ----------------------------------------
+//
+// Users of a school's server, by number (the kernel needs no names): a
+// pupil and a classmate in one class group, and their teacher.
+constexpr uid_t kPupil = 40001;
+constexpr uid_t kClassmate = 40002;
+constexpr uid_t kTeacher = 40003;
+constexpr gid_t kClass = 40100;
+constexpr gid_t kOtherClass = 40200;
+
+// Whether `user` (in `group` alone) can open `path` for reading.
+bool CanRead(const std::string& path, uid_t user, gid_t group) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(group) != 0 ||
+        ::setuid(user) != 0) {
+      ::_exit(2);
+    }
+    ::_exit(::open(path.c_str(), O_RDONLY) >= 0 ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The output of a shell command, and its status through *status.
+std::string Command(const std::string& command, int* status) {
+  std::string out;
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) {
+    *status = -1;
+    return out;
+  }
+  char buffer[4096];
+  std::size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+    out.append(buffer, n);
+  }
+  *status = ::pclose(pipe);
+  return out;
+}
+
+struct stat Stat(const std::string& path) {
+  struct stat info {};
+  (void)::lstat(path.c_str(), &info);
+  return info;
+}
+
+// A pupil's private report shared with the teacher by an ACL
+// (setfacl -m u:teacher:r): after the pupil's next run the teacher can
+// still read it and the classmate still cannot, with the same ACL, and the
+// new report took the old one's place by a rename.
+TEST_F(FaultsTest, ReportSharedByAnAclStaysShared) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as three users";
+  ShortTexts();
+  const std::string report = work_ + "/raport.txt";
+  WriteBytes(report, kOldReport);
+  ASSERT_EQ(0, ::chown(work_.c_str(), kPupil, kClass));
+  ASSERT_EQ(0, ::chmod(work_.c_str(), 0711));
+  ASSERT_EQ(0, ::chown(report.c_str(), kPupil, kClass));
+  ASSERT_EQ(0, ::chmod(report.c_str(), 0600));
+  int status = 0;
+  Command("setfacl -m u:" + std::to_string(kTeacher) + ":r " + report + " 2>&1",
+          &status);
+  if (status != 0) GTEST_SKIP() << "no setfacl here, or no ACLs on " << work_;
+  const std::string getfacl = "getfacl -n " + report + " 2>&1";
+  const std::string before = Command(getfacl, &status);
+  ASSERT_EQ(0, status) << before;
+  ASSERT_NE(std::string::npos, before.find("user:40003:r--")) << before;
+  ASSERT_TRUE(CanRead(report, kTeacher, kTeacher));
+  ASSERT_FALSE(CanRead(report, kClassmate, kClass));
+  const ino_t old_inode = Stat(report).st_ino;
+
+  Session run = OneRightAnswer();
+  run.user = Session::User{kPupil, kClass};
+  const Result r = Go(run);
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ("", r.err);
+  EXPECT_EQ(kReportOneRight, ReadBytes(report));
+  EXPECT_EQ(before, Command(getfacl, &status));
+  EXPECT_TRUE(CanRead(report, kTeacher, kTeacher));
+  EXPECT_FALSE(CanRead(report, kClassmate, kClass));
+  EXPECT_TRUE(CanRead(report, kPupil, kClass));
+  EXPECT_NE(old_inode, Stat(report).st_ino);
+  EXPECT_EQ((std::set<std::string>{"kneg.txt", "kpoz.txt", "raport.txt"}),
+            Names(work_));
+}
+
+// The owner and the group of a replaced report: kept where the program may
+// give them (root replacing a pupil's report); where it may not and they
+// decide who may read the report, the report is written in place (and that
+// is said), or, where even that is refused, not written at all.
+TEST_F(FaultsTest, ReplacedReportKeepsItsOwnerAndGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
+  const std::string kept_in_place =
+      "nie mozna zachowac wlasciciela ani praw dostepu (ACL) pliku "
+      "raport.txt w nowym pliku, zapisuje go w miejscu starego: Operation "
+      "not permitted\n";
+  struct Case {
+    const char* name;
+    bool as_root;     // else as the pupil
+    uid_t owner;      // of the old report, and of the new one unless
+    uid_t new_owner;  // this is not 0
+    gid_t group;
+    mode_t mode;
+    int status;
+    std::string err;
+    bool written;
+    bool in_place;
+  };
+  const Case cases[] = {
+      {"root replaces the pupil's private report", true, kPupil, 0, kClass,
+       0600, 0, "", true, false},
+      {"root replaces the pupil's shared report", true, kPupil, 0, kClass, 0640,
+       0, "", true, false},
+      {"the pupil's own report", false, kPupil, 0, kClass, 0640, 0, "", true,
+       false},
+      {"the teacher's report that the class may write", false, kTeacher, 0,
+       kClass, 0660, 0, kept_in_place, true, true},
+      {"the pupil's report in a group not the pupil's", false, kPupil, 0,
+       kOtherClass, 0640, 0, kept_in_place, true, true},
+      {"the teacher's report that the class may only read", false, kTeacher, 0,
+       kClass, 0640, 1,
+       kept_in_place +
+           "nie mozna zapisac pliku raport.txt: Permission denied\n",
+       false, false},
+      // Everyone reads it alike, so a new owner and group change nothing.
+      {"the teacher's report that everyone reads", false, kTeacher, kPupil,
+       kClass, 0644, 0, "", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string work = work_ + "/" + std::to_string(&c - cases);
+    ASSERT_EQ(0, ::mkdir(work.c_str(), 0755));
+    ASSERT_EQ(0, ::chown(work.c_str(), kPupil, kClass));
+    ShortTexts(work);
+    const std::string report = work + "/raport.txt";
+    WriteBytes(report, kOldReport);
+    ASSERT_EQ(0, ::chown(report.c_str(), c.owner, c.group));
+    ASSERT_EQ(0, ::chmod(report.c_str(), c.mode));
+    const ino_t old_inode = Stat(report).st_ino;
+    Session run = OneRightAnswer();
+    run.cwd = work;
+    if (!c.as_root) run.user = Session::User{kPupil, kClass};
+    const Result r = Go(run);
+    EXPECT_EQ(c.status, r.status);
+    EXPECT_EQ(c.err, r.err);
+    EXPECT_EQ(c.written ? std::string(kReportOneRight) : kOldReport,
+              ReadBytes(report));
+    const struct stat after = Stat(report);
+    EXPECT_EQ(c.new_owner != 0 ? c.new_owner : c.owner, after.st_uid);
+    EXPECT_EQ(c.group, after.st_gid);
+    // The old bits, with the owner's write bit.
+    EXPECT_EQ(S_IFREG | c.mode | S_IWUSR, after.st_mode);
+    EXPECT_EQ(c.in_place || !c.written, old_inode == after.st_ino);
+    EXPECT_EQ((std::set<std::string>{"kneg.txt", "kpoz.txt", "raport.txt"}),
+              Names(work));
   }
 }
 

@@ -9,6 +9,9 @@
 #include <string.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#if defined(__linux__)
+#include <sys/xattr.h>
+#endif
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -515,30 +518,129 @@ bool DirectoryKeepsEveryName() {
 
 bool IsPermissionError(int err) { return err == EACCES || err == EPERM; }
 
-// The permission bits the report replacing `name` gets: those of the
-// regular file it replaces, with the owner's write bit, so that a private
-// report stays private; nothing when there is no such file (a new file
-// gets 0666 less the umask, as any other).
-std::optional<mode_t> ModeToKeep(const std::string& name) {
+// The line on standard error when a report is written in place because a
+// new file could not keep who may read the old one.
+std::string KeptInPlaceLine(const std::string& name, int err) {
+  return "nie mozna zachowac wlasciciela ani praw dostepu (ACL) pliku " + name +
+         " w nowym pliku, zapisuje go w miejscu starego: " + ErrnoText(err);
+}
+
+// What the report replacing the regular file `name` keeps of it: its
+// permission bits, with the owner's write bit added, so that a private
+// report stays private; its owner and group; and its access ACL, the
+// extended attribute that holds the entries beyond the permission bits
+// (a teacher allowed to read a pupil's private report).
+struct KeptFile {
+  mode_t old_mode = 0;  // the permission bits as they were
+  uid_t uid = 0;
+  gid_t gid = 0;
+  std::string acl;           // empty when the file has none
+  bool acl_unknown = false;  // it could not be read
+  mode_t Mode() const { return old_mode | S_IWUSR; }
+};
+
+#if defined(__linux__)
+constexpr const char kAccessAcl[] = "system.posix_acl_access";
+#endif
+
+// Nothing when there is no such file (a new file gets 0666 less the umask,
+// as any other).
+std::optional<KeptFile> WhatToKeep(const std::string& name) {
   struct stat info {};
   if (::lstat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
     return std::nullopt;
   }
-  return (info.st_mode & 0777) | S_IWUSR;
+  KeptFile kept;
+  kept.old_mode = info.st_mode & 0777;
+  kept.uid = info.st_uid;
+  kept.gid = info.st_gid;
+#if defined(__linux__)
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const ssize_t size = ::lgetxattr(name.c_str(), kAccessAcl, nullptr, 0);
+    if (size < 0) {
+      // No ACL, or a file system without them.
+      kept.acl_unknown = errno != ENODATA && errno != ENOTSUP;
+      return kept;
+    }
+    kept.acl.resize(static_cast<std::size_t>(size));
+    const ssize_t got =
+        ::lgetxattr(name.c_str(), kAccessAcl, kept.acl.data(), kept.acl.size());
+    if (got >= 0) {
+      kept.acl.resize(static_cast<std::size_t>(got));
+      return kept;
+    }
+    if (errno != ERANGE) break;  // ERANGE: it grew meanwhile
+  }
+  kept.acl.clear();
+  kept.acl_unknown = true;
+#endif
+  return kept;
+}
+
+// Whether a new owner (group) would change who may read the file: the owner
+// (group) class reads where the others do not, or the other way round, or an
+// ACL names users and groups beside the owner. The old owner root reads
+// whatever the bits say, so a file of root's needs no owner of its own.
+bool OwnerDecidesReading(const KeptFile& kept) {
+  return !kept.acl.empty() ||
+         (kept.uid != 0 && ((kept.old_mode >> 6) & 4) != (kept.old_mode & 4));
+}
+bool GroupDecidesReading(const KeptFile& kept) {
+  return !kept.acl.empty() || ((kept.old_mode >> 3) & 4) != (kept.old_mode & 4);
+}
+
+// Gives the new file `fd` what it keeps of the old one. Returns 0, or the
+// errno of the step that failed; *cannot_keep then tells that the file
+// could not get an owner, group or ACL that decides who may read it (so
+// that the old file is better written in place), rather than failing as
+// any write may.
+int GiveWhatIsKept(int fd, const KeptFile& kept, bool* cannot_keep) {
+  *cannot_keep = false;
+  if (kept.acl_unknown) {
+    *cannot_keep = true;
+    return ENOTSUP;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return errno;
+  const bool other_owner = info.st_uid != kept.uid;
+  const bool other_group = info.st_gid != kept.gid;
+  if ((other_owner || other_group) &&
+      ::fchown(fd, other_owner ? kept.uid : static_cast<uid_t>(-1),
+               other_group ? kept.gid : static_cast<gid_t>(-1)) != 0) {
+    const int err = errno;
+    if ((other_owner && OwnerDecidesReading(kept)) ||
+        (other_group && GroupDecidesReading(kept))) {
+      *cannot_keep = true;
+      return err;
+    }
+  }
+#if defined(__linux__)
+  if (!kept.acl.empty() &&
+      ::fsetxattr(fd, kAccessAcl, kept.acl.data(), kept.acl.size(), 0) != 0) {
+    *cannot_keep = true;
+    return errno;
+  }
+#endif
+  // After the ACL, whose owner entry this changes: the owner may write.
+  if (::fchmod(fd, kept.Mode()) != 0) return errno;
+  return 0;
 }
 
 // Writes `contents` under a fresh temporary name beside `name`, flushes it
 // to the disk and renames it over `name`. On failure the temporary file is
-// gone and *err holds the reason.
+// gone and *err holds the reason; *cannot_keep tells that it failed because
+// the new file could not keep what decides who may read the old one.
 bool ReplaceByRename(const std::string& name, std::string_view contents,
-                     int* err) {
+                     int* err, bool* cannot_keep) {
+  *cannot_keep = false;
   std::string temporary;
   int fd = -1;
-  const std::optional<mode_t> keep = ModeToKeep(name);
+  const std::optional<KeptFile> keep = WhatToKeep(name);
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     temporary = TemporaryName(name);
-    // A file that replaces another is made private until it has that
-    // file's bits; a new one gets 0666 less the umask, as any new file.
+    // A file that replaces another is made private until it has what it
+    // keeps of that file; a new one gets 0666 less the umask, as any new
+    // file.
     fd = ::open(temporary.c_str(),
                 O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
                 keep ? 0600 : 0666);
@@ -549,9 +651,12 @@ bool ReplaceByRename(const std::string& name, std::string_view contents,
     return false;
   }
   const ReportCalls& calls = ReportFileCalls();
-  bool ok = (!keep || ::fchmod(fd, *keep) == 0) &&
-            WriteAll(fd, contents, calls.write) && calls.fsync(fd) == 0;
-  int saved = errno;
+  int saved = keep ? GiveWhatIsKept(fd, *keep, cannot_keep) : 0;
+  bool ok = saved == 0;
+  if (ok) {
+    ok = WriteAll(fd, contents, calls.write) && calls.fsync(fd) == 0;
+    saved = errno;
+  }
   if (::close(fd) != 0 && ok) {
     ok = false;
     saved = errno;
@@ -743,29 +848,48 @@ class PosixPlatform : public Platform {
   void ResetAttributes(const std::string& /*name*/) override {}
 
   // The rename form wherever it works. Where the directory refuses the
-  // temporary file or its rename for lack of permission, the existing
-  // regular file is written in place instead. No catchable signal is
-  // delivered until the file is complete or the attempt has failed and its
-  // temporary file is gone.
+  // temporary file or its rename for lack of permission, or the new file
+  // could not keep the owner, group or ACL that decide who may read the old
+  // one (it would let others read the report, or shut its readers out), the
+  // existing regular file is written in place instead; the latter is said
+  // on standard error. No catchable signal is delivered until the file is
+  // complete or the attempt has failed and its temporary file is gone.
   bool ReplaceFile(const std::string& name, std::string_view contents,
                    std::string* error) override {
-    SignalsHeld held;
+    bool cannot_keep = false;
     int err = EPERM;
+    bool ok = false;
+    {
+      SignalsHeld held;
+      ok = Replace(name, contents, error, &cannot_keep, &err);
+    }
+    // Written once signals are heard again: a terminal held by XOFF must
+    // not keep a hang-up from ending the program.
+    if (cannot_keep) {
+      ErrorLine(KeptInPlaceLine(name, err));
+    }
+    return ok;
+  }
+
+  // The body of ReplaceFile; *err is the reason the rename form failed.
+  static bool Replace(const std::string& name, std::string_view contents,
+                      std::string* error, bool* cannot_keep, int* err) {
     // Always false where the flags cannot be read (cppcheck sees that
     // branch only).
     // cppcheck-suppress knownConditionTrueFalse
     if (!DirectoryKeepsEveryName()) {
-      if (ReplaceByRename(name, contents, &err)) return true;
-      if (!IsPermissionError(err)) {
-        *error = ErrnoText(err);
+      if (ReplaceByRename(name, contents, err, cannot_keep)) return true;
+      if (!*cannot_keep && !IsPermissionError(*err)) {
+        *error = ErrnoText(*err);
         return false;
       }
     }
     bool opened = false;
     int in_place_err = 0;
     if (OverwriteInPlace(name, contents, &opened, &in_place_err)) return true;
-    // A file that could not even be opened for it keeps the first reason.
-    *error = ErrnoText(opened ? in_place_err : err);
+    // A file that could not even be opened for it keeps the first reason,
+    // unless that reason was what the new file could not keep.
+    *error = ErrnoText(opened || *cannot_keep ? in_place_err : *err);
     return false;
   }
 
