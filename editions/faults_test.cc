@@ -459,6 +459,24 @@ TEST_F(FaultsTest, UnreadableMessageFileWarnsOnceAndIsKept) {
   EXPECT_EQ("Pudlo\n", ReadBytes(work_ + "/kneg.txt"));
 }
 
+// Notepad's "Unicode" (UTF-16 LE with its mark) and "UTF-8 with BOM": the
+// verdicts are typed in UTF-8, without the mark.
+TEST_F(FaultsTest, MessageFilesInNotepadsEncodings) {
+  // "Świetnie!" in UTF-16 LE, and "Źle" in UTF-8 after the mark.
+  WriteBytes(
+      work_ + "/kpoz.txt",
+      std::string("\xFF\xFE\x5A\x01w\0i\0e\0t\0n\0i\0e\0!\0\r\0\n\0", 22));
+  WriteBytes(work_ + "/kneg.txt", "\xEF\xBB\xBF\xC5\xB9le\r\n");
+  Session run;
+  run.script = {"1\n", "x\n", kAnswerRight, "koniec\n", "\n"};
+  const Result r = Go(run);
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ("", r.err);
+  EXPECT_NE(std::string::npos, r.out.find(" =      \xC5\xB9le\r\n")) << r.out;
+  EXPECT_NE(std::string::npos, r.out.find(" =      \xC5\x9Awietnie!\r\n"))
+      << r.out;
+}
+
 TEST_F(FaultsTest, MessageFileRemovedDuringTheRunGivesTheDefault) {
   WriteBytes(work_ + "/kpoz.txt", "Super\n");
   WriteBytes(work_ + "/kneg.txt", "Pudlo\n");

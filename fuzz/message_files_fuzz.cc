@@ -1,9 +1,10 @@
 // The message-file reader on any file contents: CountLines gives the
-// number of lines of the model in testkit/reference_models.h (Ctrl-Z ends the
-// file), and for every k below that count a PickLine that draws k gives line k,
-// or the default text when line k is empty. A line count beyond the file's
-// lines gives the default text, and a file whose read fails counts 0 lines and
-// gives the default text once a pick meets the failure.
+// number of lines of the model in testkit/reference_models.h (its text
+// model drops a UTF-8 mark and reads UTF-16 after its mark as UTF-8; Ctrl-Z
+// ends the file), and for every k below that count a PickLine that draws k
+// gives line k, or the default text when line k is empty. A line count beyond
+// the file's lines gives the default text, and a file whose read fails counts 0
+// lines and gives the default text once a pick meets the failure.
 //
 // Input layout: byte 0 chooses the mode (bit 0: the read fails at the end;
 // bit 1: the shared count is larger than the file's); the rest is the file.
@@ -35,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const bool count_beyond = (data[0] & 2) != 0;
   const std::string contents(reinterpret_cast<const char*>(data) + 1, size - 1);
   const std::vector<std::string> lines =
-      ilo::testing::ModelLines(contents, true);
+      ilo::testing::ModelLines(ilo::testing::ModelText(contents), true);
 
   ilo::FakePlatform platform;
   platform.files[kFile] = contents;

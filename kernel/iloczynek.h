@@ -190,6 +190,13 @@ struct FileTrouble {
   std::string reason;
 };
 
+// How a message file's text is stored, as its first bytes tell: bytes as
+// they stand (ASCII, UTF-8, a code page), UTF-8 after a byte-order mark,
+// or UTF-16 after its mark, little or big endian. CountLines and PickLine
+// read the mark as no text and turn UTF-16 into UTF-8.
+enum class TextForm { kBytes, kUtf8WithMark, kUtf16Le, kUtf16Be };
+TextForm MessageFileForm(std::string_view start);
+
 // The number of lines of the message file (0 when absent). Lines follow the
 // line rules, and a Ctrl-Z byte ends the file. Counting and picking stop
 // once the run is interrupted (Platform::Interrupted()), a buffer at most
