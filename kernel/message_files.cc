@@ -6,6 +6,7 @@
 // of it; the lines before it are skipped in bulk, a buffer at a time.
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -72,11 +73,13 @@ class TextSource : public ByteSource {
 
   std::string_view Peek() override {
     if (held_at_ < held_.size()) {
-      return std::string_view(held_).substr(held_at_);
+      const std::string_view held = held_;
+      return held.substr(held_at_);
     }
     if (form_ == TextForm::kBytes) return raw_.Peek();
     if (out_at_ == out_.size()) Decode();
-    return std::string_view(out_).substr(out_at_);
+    const std::string_view out = out_;
+    return out.substr(out_at_);
   }
   void Consume(std::size_t n) override {
     if (held_at_ < held_.size()) {
@@ -105,10 +108,10 @@ class TextSource : public ByteSource {
   // read cannot split it; bytes that turn out to be no mark are served
   // first.
   void ReadMark() {
-    static constexpr std::string_view kMarks[] = {"\xEF\xBB\xBF", "\xFF\xFE",
-                                                  "\xFE\xFF"};
-    static constexpr TextForm kForms[] = {TextForm::kBytes, TextForm::kUtf16Le,
-                                          TextForm::kUtf16Be};
+    static constexpr std::array<std::string_view, 3> kMarks = {
+        "\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"};
+    static constexpr std::array<TextForm, 3> kForms = {
+        TextForm::kBytes, TextForm::kUtf16Le, TextForm::kUtf16Be};
     for (;;) {
       bool prefix = false;
       for (std::size_t i = 0; i < 3; ++i) {

@@ -540,7 +540,7 @@ struct KeptFile {
 };
 
 #if defined(__linux__)
-constexpr const char kAccessAcl[] = "system.posix_acl_access";
+constexpr const char* kAccessAcl = "system.posix_acl_access";
 #endif
 
 // Nothing when there is no such file (a new file gets 0666 less the umask,
