@@ -10,6 +10,7 @@
 // stalling the suite.
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
@@ -19,6 +20,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <ostream>
@@ -233,9 +235,10 @@ TEST_F(FaultsTest, ReportFailureWithStandardErrorClosed) {
   EXPECT_NE(std::string::npos, r.out.find(kDialogueEnd)) << r.out;
 }
 
-// A replaced report keeps the permission bits of the old one, with the
-// owner's write bit (a private report stays private, a read-only one is
-// replaced by an ordinary file); a new one gets 0666 less the umask (022).
+// A replaced report of the pupil's ("nobody") keeps the permission bits of
+// the old one, with the owner's write bit (a private report stays private,
+// a read-only one is replaced by an ordinary file); a new one gets 0666
+// less the umask (022).
 TEST_F(FaultsTest, ReplacedReportKeepsItsPermissionBits) {
   ShortTexts();
   NeedUnprivileged(work_);
@@ -252,6 +255,11 @@ TEST_F(FaultsTest, ReplacedReportKeepsItsPermissionBits) {
     if (c.old_mode != 0) {
       WriteBytes(work_ + "/raport.txt", kOldReport);
       ASSERT_EQ(0, ::chmod((work_ + "/raport.txt").c_str(), c.old_mode));
+      uid_t uid = 0;
+      gid_t gid = 0;
+      if (::geteuid() == 0 && NobodyIds(&uid, &gid)) {
+        ASSERT_EQ(0, ::chown((work_ + "/raport.txt").c_str(), uid, gid));
+      }
     }
     Session run = OneRightAnswer();
     run.unprivileged = true;
@@ -263,6 +271,166 @@ TEST_F(FaultsTest, ReplacedReportKeepsItsPermissionBits) {
     EXPECT_EQ(S_IFREG | c.new_mode, Mode(work_ + "/raport.txt"));
     EXPECT_EQ((std::set<std::string>{"kneg.txt", "kpoz.txt", "raport.txt"}),
               Names(work_));
+  }
+}
+
+// --- Who may read a replaced report ----------------------------------------
+//
+// Users of a school's server, by number (the kernel needs no names): a
+// pupil and a classmate in one class group, and their teacher.
+constexpr uid_t kPupil = 40001;
+constexpr uid_t kClassmate = 40002;
+constexpr uid_t kTeacher = 40003;
+constexpr gid_t kClass = 40100;
+constexpr gid_t kOtherClass = 40200;
+
+// Whether `user` (in `group` alone) can open `path` for reading.
+bool CanRead(const std::string& path, uid_t user, gid_t group) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(group) != 0 ||
+        ::setuid(user) != 0) {
+      ::_exit(2);
+    }
+    ::_exit(::open(path.c_str(), O_RDONLY) >= 0 ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The output of a shell command, and its status through *status.
+std::string Command(const std::string& command, int* status) {
+  std::string out;
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) {
+    *status = -1;
+    return out;
+  }
+  char buffer[4096];
+  std::size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+    out.append(buffer, n);
+  }
+  *status = ::pclose(pipe);
+  return out;
+}
+
+struct stat Stat(const std::string& path) {
+  struct stat info {};
+  (void)::lstat(path.c_str(), &info);
+  return info;
+}
+
+// A pupil's private report shared with the teacher by an ACL
+// (setfacl -m u:teacher:r): after the pupil's next run the teacher can
+// still read it and the classmate still cannot, with the same ACL, and the
+// new report took the old one's place by a rename.
+TEST_F(FaultsTest, ReportSharedByAnAclStaysShared) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as three users";
+  ShortTexts();
+  const std::string report = work_ + "/raport.txt";
+  WriteBytes(report, kOldReport);
+  ASSERT_EQ(0, ::chown(work_.c_str(), kPupil, kClass));
+  ASSERT_EQ(0, ::chmod(work_.c_str(), 0711));
+  ASSERT_EQ(0, ::chown(report.c_str(), kPupil, kClass));
+  ASSERT_EQ(0, ::chmod(report.c_str(), 0600));
+  int status = 0;
+  Command("setfacl -m u:" + std::to_string(kTeacher) + ":r " + report + " 2>&1",
+          &status);
+  if (status != 0) GTEST_SKIP() << "no setfacl here, or no ACLs on " << work_;
+  const std::string getfacl = "getfacl -n " + report + " 2>&1";
+  const std::string before = Command(getfacl, &status);
+  ASSERT_EQ(0, status) << before;
+  ASSERT_NE(std::string::npos, before.find("user:40003:r--")) << before;
+  ASSERT_TRUE(CanRead(report, kTeacher, kTeacher));
+  ASSERT_FALSE(CanRead(report, kClassmate, kClass));
+  const ino_t old_inode = Stat(report).st_ino;
+
+  Session run = OneRightAnswer();
+  run.user = Session::User{kPupil, kClass};
+  const Result r = Go(run);
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ("", r.err);
+  EXPECT_EQ(kReportOneRight, ReadBytes(report));
+  EXPECT_EQ(before, Command(getfacl, &status));
+  EXPECT_TRUE(CanRead(report, kTeacher, kTeacher));
+  EXPECT_FALSE(CanRead(report, kClassmate, kClass));
+  EXPECT_TRUE(CanRead(report, kPupil, kClass));
+  EXPECT_NE(old_inode, Stat(report).st_ino);
+  EXPECT_EQ((std::set<std::string>{"kneg.txt", "kpoz.txt", "raport.txt"}),
+            Names(work_));
+}
+
+// The owner and the group of a replaced report: kept where the program may
+// give them (root replacing a pupil's report); where it may not and they
+// decide who may read the report, the report is written in place (and that
+// is said), or, where even that is refused, not written at all.
+TEST_F(FaultsTest, ReplacedReportKeepsItsOwnerAndGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
+  const std::string kept_in_place =
+      "nie mozna zachowac wlasciciela ani praw dostepu (ACL) pliku "
+      "raport.txt w nowym pliku, zapisuje go w miejscu starego: Operation "
+      "not permitted\n";
+  struct Case {
+    const char* name;
+    bool as_root;     // else as the pupil
+    uid_t owner;      // of the old report, and of the new one unless
+    uid_t new_owner;  // this is not 0
+    gid_t group;
+    mode_t mode;
+    int status;
+    std::string err;
+    bool written;
+    bool in_place;
+  };
+  const Case cases[] = {
+      {"root replaces the pupil's private report", true, kPupil, 0, kClass,
+       0600, 0, "", true, false},
+      {"root replaces the pupil's shared report", true, kPupil, 0, kClass, 0640,
+       0, "", true, false},
+      {"the pupil's own report", false, kPupil, 0, kClass, 0640, 0, "", true,
+       false},
+      {"the teacher's report that the class may write", false, kTeacher, 0,
+       kClass, 0660, 0, kept_in_place, true, true},
+      {"the pupil's report in a group not the pupil's", false, kPupil, 0,
+       kOtherClass, 0640, 0, kept_in_place, true, true},
+      {"the teacher's report that the class may only read", false, kTeacher, 0,
+       kClass, 0640, 1,
+       kept_in_place +
+           "nie mozna zapisac pliku raport.txt: Permission denied\n",
+       false, false},
+      // Everyone reads it alike, so a new owner and group change nothing.
+      {"the teacher's report that everyone reads", false, kTeacher, kPupil,
+       kClass, 0644, 0, "", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string work = work_ + "/" + std::to_string(&c - cases);
+    ASSERT_EQ(0, ::mkdir(work.c_str(), 0755));
+    ASSERT_EQ(0, ::chown(work.c_str(), kPupil, kClass));
+    ShortTexts(work);
+    const std::string report = work + "/raport.txt";
+    WriteBytes(report, kOldReport);
+    ASSERT_EQ(0, ::chown(report.c_str(), c.owner, c.group));
+    ASSERT_EQ(0, ::chmod(report.c_str(), c.mode));
+    const ino_t old_inode = Stat(report).st_ino;
+    Session run = OneRightAnswer();
+    run.cwd = work;
+    if (!c.as_root) run.user = Session::User{kPupil, kClass};
+    const Result r = Go(run);
+    EXPECT_EQ(c.status, r.status);
+    EXPECT_EQ(c.err, r.err);
+    EXPECT_EQ(c.written ? std::string(kReportOneRight) : kOldReport,
+              ReadBytes(report));
+    const struct stat after = Stat(report);
+    EXPECT_EQ(c.new_owner != 0 ? c.new_owner : c.owner, after.st_uid);
+    EXPECT_EQ(c.group, after.st_gid);
+    // The old bits, with the owner's write bit.
+    EXPECT_EQ(S_IFREG | c.mode | S_IWUSR, after.st_mode);
+    EXPECT_EQ(c.in_place || !c.written, old_inode == after.st_ino);
+    EXPECT_EQ((std::set<std::string>{"kneg.txt", "kpoz.txt", "raport.txt"}),
+              Names(work));
   }
 }
 
@@ -289,6 +457,24 @@ TEST_F(FaultsTest, UnreadableMessageFileWarnsOnceAndIsKept) {
   ASSERT_EQ(0, ::chmod((work_ + "/kpoz.txt").c_str(), 0644));
   EXPECT_EQ("Super\n", ReadBytes(work_ + "/kpoz.txt"));
   EXPECT_EQ("Pudlo\n", ReadBytes(work_ + "/kneg.txt"));
+}
+
+// Notepad's "Unicode" (UTF-16 LE with its mark) and "UTF-8 with BOM": the
+// verdicts are typed in UTF-8, without the mark.
+TEST_F(FaultsTest, MessageFilesInNotepadsEncodings) {
+  // "Świetnie!" in UTF-16 LE, and "Źle" in UTF-8 after the mark.
+  WriteBytes(
+      work_ + "/kpoz.txt",
+      std::string("\xFF\xFE\x5A\x01w\0i\0e\0t\0n\0i\0e\0!\0\r\0\n\0", 22));
+  WriteBytes(work_ + "/kneg.txt", "\xEF\xBB\xBF\xC5\xB9le\r\n");
+  Session run;
+  run.script = {"1\n", "x\n", kAnswerRight, "koniec\n", "\n"};
+  const Result r = Go(run);
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ("", r.err);
+  EXPECT_NE(std::string::npos, r.out.find(" =      \xC5\xB9le\r\n")) << r.out;
+  EXPECT_NE(std::string::npos, r.out.find(" =      \xC5\x9Awietnie!\r\n"))
+      << r.out;
 }
 
 TEST_F(FaultsTest, MessageFileRemovedDuringTheRunGivesTheDefault) {
@@ -551,6 +737,59 @@ TEST_F(FaultsTest, ReaderOfAPipelineThatLeavesLosesNoReport) {
     EXPECT_EQ((std::set<std::string>{"raport.txt"}), Names(work_));
   }
 }
+
+// `ilo_10 | head -c N` with the answers read ahead from a pipe: the reader
+// goes at a point of one of the first three questions, and the report
+// counts the questions up to that one and no answer after it. Every answer
+// is wrong, so one pair and 20-byte verdicts make the dialogue's layout
+// known to within the width of the pair's digits (a block of 69 to 73
+// bytes per question); each cut below lies inside its prompt, or in the
+// middle of its verdict, whatever the pair.
+struct HeadCase {
+  const char* name;
+  std::size_t taken;  // bytes after the level question
+  int asked;
+};
+
+void PrintTo(const HeadCase& c, std::ostream* out) { *out << c.name; }
+
+class HeadTest : public FaultsTest,
+                 public ::testing::WithParamInterface<HeadCase> {};
+
+TEST_P(HeadTest, NoAnswerIsJudgedUnseen) {
+  const HeadCase& c = GetParam();
+  const std::string text(20, 'x');
+  WriteBytes(work_ + "/kpoz.txt", text + "\n");
+  WriteBytes(work_ + "/kneg.txt", text + "\n");
+  WriteBytes(work_ + "/raport.txt", kOldReport);
+  const std::size_t start =
+      ilo::testing::Banner("10.0").size() + ilo::testing::kLevelQuestion.size();
+  const std::string count = std::to_string(start + c.taken);
+  Pipeline p(Binary("ilo_10"), work_, {"head", "-c", count.c_str()});
+  ASSERT_TRUE(p.started());
+  p.Send("1\n-5\n-5\n-5\n-5\n-5\nkoniec\n\n");
+  EXPECT_EQ(1, p.Wait());
+  EXPECT_EQ("nie mozna pisac na standardowe wyjscie: Broken pipe\n",
+            p.Errors());
+  const std::string asked = std::to_string(c.asked);
+  EXPECT_EQ("Ilosc zadanych pytan: " + asked +
+                "\r\n  Odpowiedzi poprawnych : 0 (0%)\r\n"
+                "  Odpowiedzi negatywnych: " +
+                asked + " (100%)\r\n\r\nOtrzymana ocena to: Jedynka (1.0)\r\n",
+            ReadBytes(work_ + "/raport.txt"));
+  EXPECT_EQ((std::set<std::string>{"kneg.txt", "kpoz.txt", "raport.txt"}),
+            Names(work_));
+}
+
+const HeadCase kHeadCases[] = {
+    {"InPrompt1", 4, 1},    {"InVerdict1", 29, 1}, {"InPrompt2", 77, 2},
+    {"InVerdict2", 100, 2}, {"InPrompt3", 148, 3}, {"InVerdict3", 171, 3},
+};
+
+INSTANTIATE_TEST_SUITE_P(Head, HeadTest, ::testing::ValuesIn(kHeadCases),
+                         [](const ::testing::TestParamInfo<HeadCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // A read error is not the end of the input: the run ends as there, but it
 // says why and fails.

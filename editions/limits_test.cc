@@ -241,9 +241,11 @@ TEST_F(LimitsTest, FileSizeLimitFailsTheWriteLikeAFullDisk) {
             Names(work_));
 }
 
-// A line read whole that does not fit in memory: standard input ends the
-// run as at its end; a message file counts as unreadable.
-TEST_F(LimitsTest, MemoryThatRunsOutOnALongLine) {
+// A line far longer than the memory the program may take: an answer line
+// keeps its first kMaxEntryBytes bytes and is judged as them, and a message
+// file's line is cut, while the rest of each is read past; the run goes on
+// as with short lines and nothing is reported.
+TEST_F(LimitsTest, LongLinesTakeNoMoreMemory) {
   if (SanitizerBuild()) {
     GTEST_SKIP() << "the sanitizer's allocator does not run under a limit";
   }
@@ -259,33 +261,40 @@ TEST_F(LimitsTest, MemoryThatRunsOutOnALongLine) {
     run.input_file = input;
     run.limits = {{RLIMIT_AS, kMemory}};
     const Result r = Go(run);
-    EXPECT_EQ(1, r.status);
-    EXPECT_EQ(
-        "nie mozna odczytac standardowego wejscia: Cannot allocate memory\n",
-        r.err);
-    // The wrong answer was judged and reported; the pause did not wait.
-    EXPECT_NE(std::string::npos, r.out.find("Ilosc zadanych pytan: 1\r\n"))
-        << r.out;
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ("", r.err);
+    // Two wrong answers were judged; the end of input ended the pause.
+    EXPECT_NE(std::string::npos, r.out.find("Ilosc zadanych pytan: 2\r\n"))
+        << r.out.substr(0, 2000);
     EXPECT_EQ(kPauseEnd, r.out.substr(r.out.size() - std::strlen(kPauseEnd)));
     EXPECT_NE(std::string::npos,
-              ReadBytes(work_ + "/raport.txt").find("negatywnych: 1 (100%)"));
+              ReadBytes(work_ + "/raport.txt").find("negatywnych: 2 (100%)"));
   }
   {
     SCOPED_TRACE("message file");
-    // One line of zero bytes, then the text a pick could give.
+    // One line of 300 MiB, which the CR bytes dropped leave as "Pudlo".
     const std::string scold = work_ + "/kneg.txt";
-    WriteBytes(scold, "");
-    ASSERT_EQ(0, ::truncate(scold.c_str(), kLine));
+    {
+      std::string block(std::size_t{1} << 20, '\r');
+      const int fd = ::open(scold.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ASSERT_LE(0, fd);
+      bool written = ::write(fd, "Pud", 3) == 3;
+      for (int i = 0; i < 300 && written; ++i) {
+        written = ::write(fd, block.data(), block.size()) ==
+                  static_cast<ssize_t>(block.size());
+      }
+      written = written && ::write(fd, "lo\n", 3) == 3;
+      ::close(fd);
+      if (!written) GTEST_SKIP() << "no room for a file of 300 MiB";
+    }
     Session run;
     run.script = {"1\n", "x\n", "koniec\n", "\n"};
     run.limits = {{RLIMIT_AS, kMemory}};
     const Result r = Go(run);
+    ::unlink(scold.c_str());
     EXPECT_EQ(0, r.status);
-    EXPECT_EQ(
-        "nie mozna odczytac pliku kneg.txt, uzywam tekstow wbudowanych: "
-        "Cannot allocate memory\n",
-        r.err);
-    EXPECT_NE(std::string::npos, r.out.find(" =      Bardzo zle\r\n")) << r.out;
+    EXPECT_EQ("", r.err);
+    EXPECT_NE(std::string::npos, r.out.find(" =      Pudlo\r\n")) << r.out;
   }
 }
 

@@ -5,6 +5,7 @@
 // and checks the terminal's settings after the run.
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -35,8 +36,10 @@ using ilo::testing::WriteBytes;
 const char kPause[] = "Nacisnij klawisz ENTER...";
 
 // A program started as the foreground process of a new session on a fresh
-// pseudo-terminal; `arrange` runs in the child just before the program
-// starts (a resource limit, a signal ignored).
+// pseudo-terminal, its standard error going to /dev/null; `arrange` runs in
+// the child just before the program starts (a resource limit, a signal
+// ignored, another user). `program` names a program of the build, or is
+// the path of a copy.
 class Terminal {
  public:
   Terminal(const std::string& program, const std::string& cwd,
@@ -54,7 +57,9 @@ class Terminal {
     settings.c_lflag |= ECHO | ICANON | ISIG | ECHOCTL;
     ::tcsetattr(slave_, TCSANOW, &settings);
     ::tcgetattr(slave_, &initial_);
-    const std::string binary = BuiltProgram(program);
+    const std::string binary = program.find('/') == std::string::npos
+                                   ? BuiltProgram(program)
+                                   : program;
     pid_ = ::fork();
     if (pid_ == 0) {
       ::setsid();
@@ -387,7 +392,8 @@ TEST_F(TerminalTest, HangUpEndsAWriteHeldByXoff) {
 }
 
 // A signal that nobody catches and whose default action ends the process
-// (kill -USR1, a real-time signal, the CPU time limit of ulimit -t) finds
+// (kill -USR1, a real-time signal, the soft CPU time limit of ulimit -S -t;
+// the hard limit sends SIGKILL, after which nothing can restore it) finds
 // the echo off while the program types or counts: the terminal gets its
 // settings back before the process ends by that signal. One that the
 // program inherits as ignored stays ignored.
@@ -541,6 +547,51 @@ TEST_F(TerminalTest, CountingAHugeMessageFileHearsTheInterruption) {
     EXPECT_EQ("OLD\r\n", ReadBytes(dir_ + "/raport.txt"));
   }
   ::unlink((dir_ + "/kneg.txt").c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// XOFF holds the typing, and then a hang-up or a request to terminate comes
+// while a line waits for standard error, on the same terminal: the report
+// cannot be saved (the folder is read-only for the pupil, "nobody"), and
+// the line saying so must not wait for XON. The program ends by the signal;
+// the watchdog of Wait() tells a hang from that.
+TEST_F(TerminalTest, HangUpEndsAHeldWarningToo) {
+  uid_t nobody = 0;
+  gid_t nobody_group = 0;
+  if (::geteuid() != 0 || !ilo::testing::NobodyIds(&nobody, &nobody_group)) {
+    GTEST_SKIP() << "needs root and the user 'nobody'";
+  }
+  ASSERT_EQ(0, ::chmod(dir_.c_str(), 0755));
+  const std::string binary = dir_ + "/ilo_10";
+  ASSERT_TRUE(WriteBytes(binary, ReadBytes(BuiltProgram("ilo_10"))));
+  ASSERT_EQ(0, ::chmod(binary.c_str(), 0755));
+  const std::string folder = dir_ + "/class";
+  ASSERT_EQ(0, ::mkdir(folder.c_str(), 0555));
+  for (int sig : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    Terminal t(binary, folder, [nobody, nobody_group] {
+      ::dup2(1, 2);  // standard error on the terminal too
+      if (::setgroups(0, nullptr) != 0 || ::setgid(nobody_group) != 0 ||
+          ::setuid(nobody) != 0) {
+        ::_exit(125);
+      }
+    });
+    ASSERT_NO_FATAL_FAILURE(AnswerTheFirstQuestionWrongly(t, "ilo_10"));
+    ASSERT_TRUE(t.WaitFor("\r\n     "));  // the verdict has begun
+    t.Send("\x13");
+    std::size_t shown = 0;
+    while (shown != t.screen.size()) {
+      shown = t.screen.size();
+      t.Idle(500);
+    }
+    t.Signal(sig);
+    EXPECT_EQ(128 + sig, t.Wait()) << t.screen;
+    EXPECT_TRUE(t.SettingsRestored());
+    EXPECT_EQ(std::set<std::string>{}, ilo::testing::Names(folder));
+  }
 }
 
 }  // namespace

@@ -101,7 +101,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       entries.push_back(*entry);
       FUZZ_CHECK(entries.size() <= bytes.size());
     }
-    FUZZ_CHECK(entries == kept.lines);
+    // Each entry keeps at most its first kMaxEntryBytes bytes.
+    std::vector<std::string> expected_entries;
+    for (const std::string& line : kept.lines) {
+      expected_entries.push_back(line.substr(0, ilo::kMaxEntryBytes));
+    }
+    FUZZ_CHECK(entries == expected_entries);
   }
   return 0;
 }

@@ -1,9 +1,10 @@
 // The message-file reader on any file contents: CountLines gives the
-// number of lines of the model in testkit/reference_models.h (Ctrl-Z ends the
-// file), and for every k below that count a PickLine that draws k gives line k,
-// or the default text when line k is empty. A line count beyond the file's
-// lines gives the default text, and a file whose read fails counts 0 lines and
-// gives the default text once a pick meets the failure.
+// number of lines of the model in testkit/reference_models.h (its text
+// model drops a UTF-8 mark and reads UTF-16 after its mark as UTF-8; Ctrl-Z
+// ends the file), and for every k below that count a PickLine that draws k
+// gives line k, or the default text when line k is empty. A line count beyond
+// the file's lines gives the default text, and a file whose read fails counts 0
+// lines and gives the default text once a pick meets the failure.
 //
 // Input layout: byte 0 chooses the mode (bit 0: the read fails at the end;
 // bit 1: the shared count is larger than the file's); the rest is the file.
@@ -35,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const bool count_beyond = (data[0] & 2) != 0;
   const std::string contents(reinterpret_cast<const char*>(data) + 1, size - 1);
   const std::vector<std::string> lines =
-      ilo::testing::ModelLines(contents, true);
+      ilo::testing::ModelLines(ilo::testing::ModelText(contents), true);
 
   ilo::FakePlatform platform;
   platform.files[kFile] = contents;
@@ -56,9 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     const std::string picked =
         ilo::PickLine(platform, kFile, kDefault, 0, &pick_trouble);
     const bool line_zero = !lines.empty() && !lines[0].empty();
-    FUZZ_CHECK(
-        picked ==
-        (pick_trouble.failed || !line_zero ? std::string(kDefault) : lines[0]));
+    FUZZ_CHECK(picked == (pick_trouble.failed || !line_zero
+                              ? std::string(kDefault)
+                              : lines[0].substr(0, ilo::kMaxMessageLineBytes)));
     return 0;
   }
   FUZZ_CHECK(!trouble.failed);
@@ -86,7 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                              static_cast<std::int32_t>(shared));
     if (shared > 0) FUZZ_CHECK(ilo::CurrentSeed() == seed_after);
     const std::string expected =
-        k < lines.size() && !lines[k].empty() ? lines[k] : kDefault;
+        k < lines.size() && !lines[k].empty()
+            ? lines[k].substr(0, ilo::kMaxMessageLineBytes)
+            : kDefault;
     FUZZ_CHECK(picked == expected);
   }
   // Neither routine writes to the console.

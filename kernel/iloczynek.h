@@ -7,6 +7,7 @@
 #define ILOCZYNEK_KERNEL_ILOCZYNEK_H_
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -116,12 +117,19 @@ using NumberEntry = Conversion;
 // its LF. Returns nothing iff standard input ended before any token byte.
 std::optional<NumberEntry> ReadNumberEntry(Platform& platform);
 
+// The most of an entry line that is kept: 4 KiB, far more than any answer
+// or the quit word needs. The rest of a longer line is read up to its line
+// end and dropped, and the line is judged as its first kMaxEntryBytes bytes,
+// so that a line of any length (a file of zero bytes fed as input) takes no
+// more memory than that.
+inline constexpr std::size_t kMaxEntryBytes = 4096;
+
 // Reads one line of standard input by the line rules: a line ends at LF, CR
 // bytes are dropped (so CR LF and LF read alike), a last line without a line
-// end counts, any length. Returns nothing iff standard input ended before
-// any byte of a new line, or the line is too long to hold in memory: then
-// standard input is given up (ByteSource::Abandon) after one line on
-// standard error.
+// end counts, of any length, of which the first kMaxEntryBytes bytes are
+// kept. Returns nothing iff standard input ended before any byte of a new
+// line, or even that much cannot be held in memory: then standard input is
+// given up (ByteSource::Abandon) after one line on standard error.
 std::optional<std::string> ReadLineEntry(Platform& platform);
 
 // The exit status of a run that has reached its end: 0, or 1 when reading
@@ -201,12 +209,26 @@ void WritePlainCorrection(Platform& platform, std::int32_t product);
 inline constexpr std::string_view kPraiseFile = "kpoz.txt";
 inline constexpr std::string_view kScoldFile = "kneg.txt";
 
+// The most of a message file's line that is kept: 4 KiB, a verdict of a few
+// hundred lines of the screen, typed for nearly seven minutes. A longer line
+// is cut there (its rest is read past and dropped), so that a huge file
+// without line ends takes no more memory than that and is not typed for
+// days.
+inline constexpr std::size_t kMaxMessageLineBytes = 4096;
+
 // Set when a message file is present but cannot be opened or read; the
 // call then treats the file as absent.
 struct FileTrouble {
   bool failed = false;
   std::string reason;
 };
+
+// How a message file's text is stored, as its first bytes tell: bytes as
+// they stand (ASCII, UTF-8, a code page), UTF-8 after a byte-order mark,
+// or UTF-16 after its mark, little or big endian. CountLines and PickLine
+// read the mark as no text and turn UTF-16 into UTF-8.
+enum class TextForm { kBytes, kUtf8WithMark, kUtf16Le, kUtf16Be };
+TextForm MessageFileForm(std::string_view start);
 
 // The number of lines of the message file (0 when absent). Lines follow the
 // line rules, and a Ctrl-Z byte ends the file. Counting and picking stop

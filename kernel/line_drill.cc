@@ -20,7 +20,10 @@ void RunLineDrill(Platform& platform, PairSource& pairs,
     if (new_pair) pair = pairs.Next(platform, tally->question);
     const std::optional<std::string> entry =
         AskLine(platform, tally->question, pair);
-    if (!entry || IsQuitWord(*entry)) return;
+    // Once standard output is lost, nothing more is shown: an entry read
+    // after that (a pipe's input read ahead) answers no question the pupil
+    // saw, so it is neither judged nor counted.
+    if (!entry || platform.OutputLost() || IsQuitWord(*entry)) return;
     const bool right = JudgeLine(platform, *entry, pair, pairs.Range());
     new_pair = right;
     const std::string text = verdict(right);

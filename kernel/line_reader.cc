@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <optional>
 #include <string_view>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -81,57 +80,22 @@ std::uint64_t CountLf(std::string_view bytes) {
 
 #endif
 
-// Appends `bytes` to *text without their CR bytes.
-void AppendWithoutCr(std::string_view bytes, std::string* text) {
-  while (!bytes.empty()) {
-    std::size_t run = Find(bytes, '\r');
-    text->append(bytes.data(), run);
+// Appends `bytes` to *text without their CR bytes, as long as *text holds
+// fewer than `limit` bytes; the rest is dropped.
+void AppendWithoutCr(std::string_view bytes, std::string* text,
+                     std::size_t limit) {
+  while (!bytes.empty() && text->size() < limit) {
+    const std::size_t run = Find(bytes, '\r');
+    text->append(bytes.data(), std::min(run, limit - text->size()));
     bytes.remove_prefix(run == bytes.size() ? run : run + 1);
-  }
-}
-
-// The number of bytes from here to the end of the line (LF, Ctrl-Z marker
-// or end of stream), consuming them.
-std::uint64_t MeasureLine(ByteSource& in, CtrlZ ctrl_z) {
-  std::uint64_t length = 0;
-  for (;;) {
-    std::string_view buffer = in.Peek();
-    if (buffer.empty()) return length;
-    std::size_t stop = Find(buffer, '\n');
-    if (ctrl_z == CtrlZ::kEndsFile) {
-      std::size_t marker = Find(buffer.substr(0, stop), kCtrlZ);
-      if (marker < stop) return length + marker;
-    }
-    length += stop;
-    if (stop < buffer.size()) return length;
-    in.Consume(stop);
-  }
-}
-
-// Makes room in *text for the line ahead when it runs past the buffered
-// bytes and the source can go back: growing the text chunk by chunk would
-// copy it over and over and hold up to twice its size at the end.
-void ReserveForLongLine(ByteSource& in, std::string* text, CtrlZ ctrl_z) {
-  std::string_view buffer = in.Peek();
-  if (Find(buffer, '\n') < buffer.size()) return;
-  const std::optional<std::uint64_t> start = in.Offset();
-  if (!start) return;
-  const std::uint64_t length = MeasureLine(in, ctrl_z);
-  // A failed seek leaves the source ended and failed; the read below then
-  // ends at once.
-  if (!in.SeekTo(*start)) return;
-  if (length <= text->max_size()) {
-    text->reserve(static_cast<std::size_t>(length));
   }
 }
 
 }  // namespace
 
-LineStatus ReadLine(ByteSource& in, std::string* text, CtrlZ ctrl_z) {
-  if (text != nullptr) {
-    text->clear();
-    ReserveForLongLine(in, text, ctrl_z);
-  }
+LineStatus ReadLine(ByteSource& in, std::string* text, CtrlZ ctrl_z,
+                    std::size_t limit) {
+  if (text != nullptr) text->clear();
   bool started = false;
   for (;;) {
     std::string_view buffer = in.Peek();
@@ -142,13 +106,13 @@ LineStatus ReadLine(ByteSource& in, std::string* text, CtrlZ ctrl_z) {
     if (ctrl_z == CtrlZ::kEndsFile) {
       const std::size_t at = Find(buffer.substr(0, stop), kCtrlZ);
       if (at < stop) {
-        if (text != nullptr) AppendWithoutCr(buffer.substr(0, at), text);
+        if (text != nullptr) AppendWithoutCr(buffer.substr(0, at), text, limit);
         // Nothing after the marker is read.
         return started || at > 0 ? LineStatus::kLastLine : LineStatus::kEnd;
       }
     }
     started = true;
-    if (text != nullptr) AppendWithoutCr(buffer.substr(0, stop), text);
+    if (text != nullptr) AppendWithoutCr(buffer.substr(0, stop), text, limit);
     if (stop < buffer.size()) {
       in.Consume(stop + 1);
       return LineStatus::kLine;

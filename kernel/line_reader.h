@@ -3,6 +3,7 @@
 #ifndef ILOCZYNEK_KERNEL_LINE_READER_H_
 #define ILOCZYNEK_KERNEL_LINE_READER_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -26,10 +27,11 @@ enum class CtrlZ { kIsText, kEndsFile };
 // ends the stream: at the start of a line there is no line, inside one the
 // text before it is the last line. The text goes to *text (cleared first)
 // unless text is null, in which case the line is skipped without being held.
-//
-// A line longer than what the source holds buffered is, on a source that
-// can seek, measured first and then read into storage of its own size.
-LineStatus ReadLine(ByteSource& in, std::string* text, CtrlZ ctrl_z);
+// At most `limit` bytes of the text are kept: the rest of a longer line is
+// read up to its end and dropped, so a line of any length takes no more
+// memory than that.
+LineStatus ReadLine(ByteSource& in, std::string* text, CtrlZ ctrl_z,
+                    std::size_t limit = std::string::npos);
 
 // Skips up to n lines by the same rules, as n calls of ReadLine without a
 // text would, scanning the buffered bytes in bulk. Returns how many lines

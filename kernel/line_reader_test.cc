@@ -137,34 +137,43 @@ TEST(LineReaderTest, SkippingHoldsNoText) {
   EXPECT_EQ("", line);
 }
 
-// A line longer than the chunks is measured and then read into storage of
-// its own size, where appending chunk by chunk would have doubled it.
-TEST(LineReaderTest, LongLineFromASeekableSourceTakesItsOwnSize) {
-  const std::string long_line(5000, 'x');
-  for (std::size_t chunk : {7, 4096}) {
-    StringSource source("ab\n" + long_line + "\r\nc", chunk, false,
-                        /*seekable=*/true);
-    std::string line;
-    EXPECT_EQ(LineStatus::kLine, ReadLine(source, &line, CtrlZ::kEndsFile));
-    EXPECT_EQ("ab", line);
-    EXPECT_EQ(LineStatus::kLine, ReadLine(source, &line, CtrlZ::kEndsFile));
-    EXPECT_EQ(long_line, line);
-    EXPECT_LT(line.capacity(), long_line.size() + 64) << "chunk " << chunk;
-    EXPECT_EQ(LineStatus::kUnended, ReadLine(source, &line, CtrlZ::kEndsFile));
-    EXPECT_EQ("c", line);
-    EXPECT_FALSE(source.Failed());
+// A line longer than the limit keeps its first bytes (CRs dropped before
+// they count); the rest is read up to the line end and dropped, so the next
+// line starts where it should, and a Ctrl-Z in the dropped part still ends
+// the file. No seek is needed, so a source that cannot go back reads alike.
+TEST(LineReaderTest, LongLineKeepsItsFirstBytes) {
+  const std::string long_line = "12\r3" + std::string(5000, 'x');
+  for (std::size_t chunk : {1, 7, 4096}) {
+    for (bool fail_seeks : {false, true}) {
+      SCOPED_TRACE(chunk);
+      StringSource source(
+          "ab\n" + long_line + "\r\nc\n" + long_line + "\x1a" + "after\n",
+          chunk, false, /*seekable=*/true, fail_seeks);
+      std::string line;
+      EXPECT_EQ(LineStatus::kLine,
+                ReadLine(source, &line, CtrlZ::kEndsFile, 10));
+      EXPECT_EQ("ab", line);
+      EXPECT_EQ(LineStatus::kLine,
+                ReadLine(source, &line, CtrlZ::kEndsFile, 10));
+      EXPECT_EQ("123xxxxxxx", line);
+      EXPECT_EQ(LineStatus::kLine,
+                ReadLine(source, &line, CtrlZ::kEndsFile, 10));
+      EXPECT_EQ("c", line);
+      EXPECT_EQ(LineStatus::kLastLine,
+                ReadLine(source, &line, CtrlZ::kEndsFile, 10));
+      EXPECT_EQ("123xxxxxxx", line);
+      EXPECT_FALSE(source.Failed());
+    }
   }
 }
 
-TEST(LineReaderTest, FailedSeekEndsTheStreamAsAReadError) {
-  StringSource source("ab\n" + std::string(100, 'x') + "\n", 7, false,
-                      /*seekable=*/true, /*fail_seeks=*/true);
+// Without a limit a line is read whole.
+TEST(LineReaderTest, LineWithoutALimitIsReadWhole) {
+  const std::string long_line(100000, 'y');
+  StringSource source(long_line + "\n", 4096);
   std::string line;
-  // A line within the buffered bytes needs no seek.
-  EXPECT_EQ(LineStatus::kLine, ReadLine(source, &line, CtrlZ::kEndsFile));
-  EXPECT_EQ("ab", line);
-  EXPECT_EQ(LineStatus::kEnd, ReadLine(source, &line, CtrlZ::kEndsFile));
-  EXPECT_TRUE(source.Failed());
+  EXPECT_EQ(LineStatus::kLine, ReadLine(source, &line, CtrlZ::kIsText));
+  EXPECT_EQ(long_line, line);
 }
 
 }  // namespace

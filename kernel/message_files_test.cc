@@ -183,23 +183,115 @@ TEST(PickLineTest, CtrlZEndsTheFile) {
   EXPECT_EQ("Bardzo dobrze", PickAt(platform, 2, 3));
 }
 
-TEST(PickLineTest, LongLineReturnedWhole) {
-  FakePlatform platform;
-  const std::string line(100000, 'q');
-  platform.files[kFile] = "a\r\n" + line + "\r\nc";
-  EXPECT_EQ(line, PickAt(platform, 1, 3));
+// A line of several thousand characters is returned whole up to
+// kMaxMessageLineBytes; a longer one is cut there, and the lines after it
+// are counted and picked as they stand. The file is read forwards only.
+TEST(PickLineTest, LongLineIsCutAtTheBound) {
+  for (std::size_t length : {std::size_t{3000}, kMaxMessageLineBytes,
+                             kMaxMessageLineBytes + 1, std::size_t{100000}}) {
+    SCOPED_TRACE(length);
+    FakePlatform platform;
+    const std::string line(length, 'q');
+    platform.files[kFile] = "a\r\n" + line + "\r\nc";
+    platform.failing_seeks.insert(kFile);
+    EXPECT_EQ(3, CountLines(platform, kFile));
+    EXPECT_EQ(line.substr(0, kMaxMessageLineBytes), PickAt(platform, 1, 3));
+    EXPECT_EQ("c", PickAt(platform, 2, 3));
+  }
 }
 
-TEST(PickLineTest, LongLineThatCannotBeReadAgainGivesTheDefault) {
+// The bytes of `text` in UTF-16 with its byte-order mark first.
+std::string Utf16(const std::u16string& text, bool little_endian) {
+  std::string bytes = little_endian ? "\xFF\xFE" : "\xFE\xFF";
+  for (char16_t unit : text) {
+    const char low = static_cast<char>(unit & 0xFF);
+    const char high = static_cast<char>(unit >> 8);
+    bytes += little_endian ? low : high;
+    bytes += little_endian ? high : low;
+  }
+  return bytes;
+}
+
+// Notepad's encodings: "UTF-8 with BOM" loses its mark, "Unicode" (UTF-16
+// LE) and "Unicode big endian" are read as UTF-8 text by the same line
+// rules (CR LF, a lone CR, Ctrl-Z at a line's start); the file is read in
+// chunks of 7 bytes, so code units and pairs are split between reads. A
+// surrogate without its pair and a last odd byte become U+FFFD. The first
+// bytes of a mark that goes no further are text.
+TEST(MessageFileTextTest, MarksAndUtf16) {
+  const std::u16string polish =
+      u"\u015Awietnie!\r\n\r\nZ\u0142a odpowied\u017A \U0001F600\r\n"
+      u"a\rb\r\n\u001A"
+      u"dalej\r\n";
+  const std::vector<std::string> polish_lines = {
+      "\xC5\x9Awietnie!", "",
+      "Z\xC5\x82"
+      "a odpowied\xC5\xBA \xF0\x9F\x98\x80",
+      "ab"};
+  struct Case {
+    const char* name;
+    std::string bytes;
+    TextForm form;
+    std::vector<std::string> lines;  // up to the Ctrl-Z
+  };
+  const Case cases[] = {
+      {"UTF-8 with its mark",
+       "\xEF\xBB\xBF"
+       "Brawo\r\nSuper\r\n",
+       TextForm::kUtf8WithMark,
+       {"Brawo", "Super"}},
+      {"UTF-16 LE", Utf16(polish, true), TextForm::kUtf16Le, polish_lines},
+      {"UTF-16 BE", Utf16(polish, false), TextForm::kUtf16Be, polish_lines},
+      {"UTF-16 LE, a lone surrogate and an odd last byte",
+       Utf16(u"a\xD800"
+             u"b\r\n\xDC00\r\n",
+             true) +
+           "c",
+       TextForm::kUtf16Le,
+       {"a\xEF\xBF\xBD"
+        "b",
+        "\xEF\xBF\xBD", "\xEF\xBF\xBD"}},
+      {"UTF-16 LE, a high surrogate at the end",
+       Utf16(u"x\xD83D", true),
+       TextForm::kUtf16Le,
+       {"x\xEF\xBF\xBD"}},
+      {"the start of a mark only",
+       "\xEF\xBB"
+       "a\r\n",
+       TextForm::kBytes,
+       {"\xEF\xBB"
+        "a"}},
+      {"a mark's first byte as a line",
+       "\xFF\n\xFE\n",
+       TextForm::kBytes,
+       {"\xFF", "\xFE"}},
+      {"no mark", "Brawo\r\n", TextForm::kBytes, {"Brawo"}},
+      {"only a mark", "\xFF\xFE", TextForm::kUtf16Le, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.form, MessageFileForm(c.bytes));
+    FakePlatform platform;
+    platform.files[kFile] = c.bytes;
+    const auto count = static_cast<std::int32_t>(c.lines.size());
+    EXPECT_EQ(count, CountLines(platform, kFile));
+    for (std::size_t k = 0; k < c.lines.size(); ++k) {
+      EXPECT_EQ(c.lines[k].empty() ? "Bardzo dobrze" : c.lines[k],
+                PickAt(platform, static_cast<std::uint32_t>(k), count))
+          << "line " << k;
+    }
+  }
+}
+
+// A UTF-16 line is cut at kMaxMessageLineBytes of its UTF-8.
+TEST(MessageFileTextTest, LongUtf16LineIsCutAtTheBound) {
   FakePlatform platform;
-  platform.files[kFile] = "a\r\n" + std::string(1000, 'q') + "\r\nc";
-  platform.failing_seeks.insert(kFile);
-  EXPECT_EQ("a", PickAt(platform, 0, 3));
-  platform.SetClock(ClockForIndex(1, 3));
-  FileTrouble trouble;
-  EXPECT_EQ("Bardzo dobrze",
-            PickLine(platform, kFile, "Bardzo dobrze", 3, &trouble));
-  EXPECT_TRUE(trouble.failed);
+  platform.files[kFile] =
+      Utf16(std::u16string(5000, u'\u0105') + u"\r\n", true);
+  EXPECT_EQ(1, CountLines(platform, kFile));
+  std::string expected;
+  while (expected.size() < kMaxMessageLineBytes) expected += "\xC4\x85";
+  EXPECT_EQ(expected, PickAt(platform, 0, 1));
 }
 
 }  // namespace

@@ -167,13 +167,15 @@ std::optional<std::string> ReadText(Platform& platform, bool* unended) {
   ByteSource& in = platform.Input();
   try {
     std::string line;
-    const LineStatus status = ReadLine(in, &line, CtrlZ::kIsText);
+    const LineStatus status =
+        ReadLine(in, &line, CtrlZ::kIsText, kMaxEntryBytes);
     if (status == LineStatus::kEnd) return std::nullopt;
     *unended = status != LineStatus::kLine;
     return line;
   } catch (const std::bad_alloc&) {
-    // A line too long to hold: the rest of it must not be read as entries,
-    // so standard input is given up and the run ends as at its end.
+    // No room even for the line's first bytes: the rest of it must not be
+    // read as entries, so standard input is given up and the run ends as at
+    // its end.
     in.Abandon();
     platform.WriteError(std::string(kInputFailure) + std::strerror(ENOMEM));
     return std::nullopt;

@@ -254,7 +254,11 @@ TEST_P(ChunkedReaderTest, LineEntry) {
        "a\n",
        {"\x1a"
         "a"}},  // Ctrl-Z is text on the console
-      {std::string(10000, 'z') + "\n", {std::string(10000, 'z')}},
+      // A line longer than kMaxEntryBytes keeps that many bytes; its rest
+      // is dropped, and the next line is read as it stands.
+      {std::string(kMaxEntryBytes, 'z') + "\n", {std::string(4096, 'z')}},
+      {"7" + std::string(10000, 'z') + "\r\n42\n",
+       {"7" + std::string(4095, 'z'), "42"}},
   };
   for (const ReaderCase& c : cases) {
     FakePlatform platform(c.input, GetParam());

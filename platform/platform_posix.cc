@@ -9,6 +9,9 @@
 #include <string.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#if defined(__linux__)
+#include <sys/xattr.h>
+#endif
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -28,6 +31,7 @@
 
 #include "platform/buffered_source.h"
 #include "platform/cadence.h"
+#include "platform/file_calls_posix.h"
 #include "platform/platform.h"
 #include "platform/report_calls_posix.h"
 
@@ -55,6 +59,11 @@ std::array<int, 2> g_wake = {-1, -1};
 // (/dev/null): a write that was about to start then ends at once instead of
 // waiting for a terminal stopped by XOFF. -1 while not armed.
 int g_dropped_output = -1;
+// Standard error is a terminal: once a caught hang-up has come it too is
+// pointed at g_dropped_output, so that a warning written after the hang-up
+// (the report that cannot be saved) cannot wait for a terminal stopped by
+// XOFF, and the process ends at once as it should.
+volatile sig_atomic_t g_drop_errors_on_hang_up = 0;
 // A write to standard output failed in a program that has a record to
 // save: the dialogue is over (Platform::OutputLost()).
 volatile sig_atomic_t g_output_lost = 0;
@@ -106,6 +115,9 @@ extern "C" void OnInterruption(int sig) {
   const int saved = errno;
   if (IsHangUp(sig) && g_dropped_output >= 0) {
     (void)::dup2(g_dropped_output, STDOUT_FILENO);
+    if (g_drop_errors_on_hang_up != 0) {
+      (void)::dup2(g_dropped_output, STDERR_FILENO);
+    }
   }
   if (IsHangUp(sig) || g_signal == 0) g_signal = sig;
   g_arrivals = g_arrivals + 1;
@@ -275,10 +287,23 @@ bool WriteAll(int fd, std::string_view bytes,
   return true;
 }
 
+// A line on standard error. After a caught hang-up a write that a signal
+// cuts short, or that would have to wait, is abandoned: whatever standard
+// error is (a pipe nobody reads), the process must be free to end.
 void ErrorLine(std::string_view line) {
   std::string text(line);
   text += '\n';
-  (void)WriteAll(STDERR_FILENO, text);
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    const ssize_t n = ::write(STDERR_FILENO, rest.data(), rest.size());
+    if (n < 0) {
+      if (IsHangUp(g_signal)) return;
+      if (errno == EINTR) continue;
+      if (IsNotNow(errno) && AwaitReady(STDERR_FILENO, POLLOUT)) continue;
+      return;
+    }
+    rest.remove_prefix(static_cast<std::size_t>(n));
+  }
 }
 
 std::string ErrnoText(int err) { return ::strerror(err); }
@@ -329,8 +354,8 @@ class DescriptorSource : public BufferedSource {
   // The errno of the read that failed, 0 while none has.
   int error() const { return error_; }
 
-  ReadOutcome ReadOnce() {
-    const ssize_t n = ::read(fd_, Space(), Capacity());
+  ReadOutcome ReadOnce(ssize_t (*read)(int, void*, std::size_t) = ::read) {
+    const ssize_t n = read(fd_, Space(), Capacity());
     if (n > 0) {
       Filled(static_cast<std::size_t>(n));
       return ReadOutcome::kDone;
@@ -381,10 +406,17 @@ class FileSource : public DescriptorSource {
   }
 
  private:
-  // Retries after a signal, and waits out a descriptor left non-blocking.
+  // Waits out a descriptor left non-blocking, and retries after a signal
+  // unless the run has been interrupted: a read that blocks (a file on a
+  // network mount that hangs) then ends there, and the file reads as ended,
+  // as the kernel's reader takes it once the run is interrupted.
   void Refill() override {
     for (;;) {
-      const ReadOutcome outcome = ReadOnce();
+      if (g_signal != 0) {
+        End();
+        return;
+      }
+      const ReadOutcome outcome = ReadOnce(MessageFileCalls().read);
       if (outcome == ReadOutcome::kSignal) continue;
       if (outcome == ReadOutcome::kNotNow) {
         if (AwaitReady(fd(), POLLIN)) continue;
@@ -486,30 +518,129 @@ bool DirectoryKeepsEveryName() {
 
 bool IsPermissionError(int err) { return err == EACCES || err == EPERM; }
 
-// The permission bits the report replacing `name` gets: those of the
-// regular file it replaces, with the owner's write bit, so that a private
-// report stays private; nothing when there is no such file (a new file
-// gets 0666 less the umask, as any other).
-std::optional<mode_t> ModeToKeep(const std::string& name) {
+// The line on standard error when a report is written in place because a
+// new file could not keep who may read the old one.
+std::string KeptInPlaceLine(const std::string& name, int err) {
+  return "nie mozna zachowac wlasciciela ani praw dostepu (ACL) pliku " + name +
+         " w nowym pliku, zapisuje go w miejscu starego: " + ErrnoText(err);
+}
+
+// What the report replacing the regular file `name` keeps of it: its
+// permission bits, with the owner's write bit added, so that a private
+// report stays private; its owner and group; and its access ACL, the
+// extended attribute that holds the entries beyond the permission bits
+// (a teacher allowed to read a pupil's private report).
+struct KeptFile {
+  mode_t old_mode = 0;  // the permission bits as they were
+  uid_t uid = 0;
+  gid_t gid = 0;
+  std::string acl;           // empty when the file has none
+  bool acl_unknown = false;  // it could not be read
+  mode_t Mode() const { return old_mode | S_IWUSR; }
+};
+
+#if defined(__linux__)
+constexpr const char* kAccessAcl = "system.posix_acl_access";
+#endif
+
+// Nothing when there is no such file (a new file gets 0666 less the umask,
+// as any other).
+std::optional<KeptFile> WhatToKeep(const std::string& name) {
   struct stat info {};
   if (::lstat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
     return std::nullopt;
   }
-  return (info.st_mode & 0777) | S_IWUSR;
+  KeptFile kept;
+  kept.old_mode = info.st_mode & 0777;
+  kept.uid = info.st_uid;
+  kept.gid = info.st_gid;
+#if defined(__linux__)
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const ssize_t size = ::lgetxattr(name.c_str(), kAccessAcl, nullptr, 0);
+    if (size < 0) {
+      // No ACL, or a file system without them.
+      kept.acl_unknown = errno != ENODATA && errno != ENOTSUP;
+      return kept;
+    }
+    kept.acl.resize(static_cast<std::size_t>(size));
+    const ssize_t got =
+        ::lgetxattr(name.c_str(), kAccessAcl, kept.acl.data(), kept.acl.size());
+    if (got >= 0) {
+      kept.acl.resize(static_cast<std::size_t>(got));
+      return kept;
+    }
+    if (errno != ERANGE) break;  // ERANGE: it grew meanwhile
+  }
+  kept.acl.clear();
+  kept.acl_unknown = true;
+#endif
+  return kept;
+}
+
+// Whether a new owner (group) would change who may read the file: the owner
+// (group) class reads where the others do not, or the other way round, or an
+// ACL names users and groups beside the owner. The old owner root reads
+// whatever the bits say, so a file of root's needs no owner of its own.
+bool OwnerDecidesReading(const KeptFile& kept) {
+  return !kept.acl.empty() ||
+         (kept.uid != 0 && ((kept.old_mode >> 6) & 4) != (kept.old_mode & 4));
+}
+bool GroupDecidesReading(const KeptFile& kept) {
+  return !kept.acl.empty() || ((kept.old_mode >> 3) & 4) != (kept.old_mode & 4);
+}
+
+// Gives the new file `fd` what it keeps of the old one. Returns 0, or the
+// errno of the step that failed; *cannot_keep then tells that the file
+// could not get an owner, group or ACL that decides who may read it (so
+// that the old file is better written in place), rather than failing as
+// any write may.
+int GiveWhatIsKept(int fd, const KeptFile& kept, bool* cannot_keep) {
+  *cannot_keep = false;
+  if (kept.acl_unknown) {
+    *cannot_keep = true;
+    return ENOTSUP;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return errno;
+  const bool other_owner = info.st_uid != kept.uid;
+  const bool other_group = info.st_gid != kept.gid;
+  if ((other_owner || other_group) &&
+      ::fchown(fd, other_owner ? kept.uid : static_cast<uid_t>(-1),
+               other_group ? kept.gid : static_cast<gid_t>(-1)) != 0) {
+    const int err = errno;
+    if ((other_owner && OwnerDecidesReading(kept)) ||
+        (other_group && GroupDecidesReading(kept))) {
+      *cannot_keep = true;
+      return err;
+    }
+  }
+#if defined(__linux__)
+  if (!kept.acl.empty() &&
+      ::fsetxattr(fd, kAccessAcl, kept.acl.data(), kept.acl.size(), 0) != 0) {
+    *cannot_keep = true;
+    return errno;
+  }
+#endif
+  // After the ACL, whose owner entry this changes: the owner may write.
+  if (::fchmod(fd, kept.Mode()) != 0) return errno;
+  return 0;
 }
 
 // Writes `contents` under a fresh temporary name beside `name`, flushes it
 // to the disk and renames it over `name`. On failure the temporary file is
-// gone and *err holds the reason.
+// gone and *err holds the reason; *cannot_keep tells that it failed because
+// the new file could not keep what decides who may read the old one.
 bool ReplaceByRename(const std::string& name, std::string_view contents,
-                     int* err) {
+                     int* err, bool* cannot_keep) {
+  *cannot_keep = false;
   std::string temporary;
   int fd = -1;
-  const std::optional<mode_t> keep = ModeToKeep(name);
+  const std::optional<KeptFile> keep = WhatToKeep(name);
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     temporary = TemporaryName(name);
-    // A file that replaces another is made private until it has that
-    // file's bits; a new one gets 0666 less the umask, as any new file.
+    // A file that replaces another is made private until it has what it
+    // keeps of that file; a new one gets 0666 less the umask, as any new
+    // file.
     fd = ::open(temporary.c_str(),
                 O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
                 keep ? 0600 : 0666);
@@ -520,9 +651,12 @@ bool ReplaceByRename(const std::string& name, std::string_view contents,
     return false;
   }
   const ReportCalls& calls = ReportFileCalls();
-  bool ok = (!keep || ::fchmod(fd, *keep) == 0) &&
-            WriteAll(fd, contents, calls.write) && calls.fsync(fd) == 0;
-  int saved = errno;
+  int saved = keep ? GiveWhatIsKept(fd, *keep, cannot_keep) : 0;
+  bool ok = saved == 0;
+  if (ok) {
+    ok = WriteAll(fd, contents, calls.write) && calls.fsync(fd) == 0;
+    saved = errno;
+  }
   if (::close(fd) != 0 && ok) {
     ok = false;
     saved = errno;
@@ -592,7 +726,11 @@ class PosixPlatform : public Platform {
     (void)::signal(SIGXFSZ, SIG_IGN);
     if (g_wake[0] < 0) MakeWakePipe();
     stdout_terminal_ = ::isatty(STDOUT_FILENO) != 0;
-    if (!InheritedIgnored(SIGINT)) Handle(SIGINT, OnInterruption);
+    // Without SA_RESTART, so that a read of a file that blocks ends on the
+    // interrupt key (every other call that it can cut short is retried).
+    if (!InheritedIgnored(SIGINT)) {
+      Handle(SIGINT, OnInterruption, /*restart=*/false);
+    }
     // Recorded before SetUpTerminal() installs handlers of its own.
     sighup_ignored_ = InheritedIgnored(SIGHUP);
     sigterm_ignored_ = InheritedIgnored(SIGTERM);
@@ -710,29 +848,48 @@ class PosixPlatform : public Platform {
   void ResetAttributes(const std::string& /*name*/) override {}
 
   // The rename form wherever it works. Where the directory refuses the
-  // temporary file or its rename for lack of permission, the existing
-  // regular file is written in place instead. No catchable signal is
-  // delivered until the file is complete or the attempt has failed and its
-  // temporary file is gone.
+  // temporary file or its rename for lack of permission, or the new file
+  // could not keep the owner, group or ACL that decide who may read the old
+  // one (it would let others read the report, or shut its readers out), the
+  // existing regular file is written in place instead; the latter is said
+  // on standard error. No catchable signal is delivered until the file is
+  // complete or the attempt has failed and its temporary file is gone.
   bool ReplaceFile(const std::string& name, std::string_view contents,
                    std::string* error) override {
-    SignalsHeld held;
+    bool cannot_keep = false;
     int err = EPERM;
+    bool ok = false;
+    {
+      SignalsHeld held;
+      ok = Replace(name, contents, error, &cannot_keep, &err);
+    }
+    // Written once signals are heard again: a terminal held by XOFF must
+    // not keep a hang-up from ending the program.
+    if (cannot_keep) {
+      ErrorLine(KeptInPlaceLine(name, err));
+    }
+    return ok;
+  }
+
+  // The body of ReplaceFile; *err is the reason the rename form failed.
+  static bool Replace(const std::string& name, std::string_view contents,
+                      std::string* error, bool* cannot_keep, int* err) {
     // Always false where the flags cannot be read (cppcheck sees that
     // branch only).
     // cppcheck-suppress knownConditionTrueFalse
     if (!DirectoryKeepsEveryName()) {
-      if (ReplaceByRename(name, contents, &err)) return true;
-      if (!IsPermissionError(err)) {
-        *error = ErrnoText(err);
+      if (ReplaceByRename(name, contents, err, cannot_keep)) return true;
+      if (!*cannot_keep && !IsPermissionError(*err)) {
+        *error = ErrnoText(*err);
         return false;
       }
     }
     bool opened = false;
     int in_place_err = 0;
     if (OverwriteInPlace(name, contents, &opened, &in_place_err)) return true;
-    // A file that could not even be opened for it keeps the first reason.
-    *error = ErrnoText(opened ? in_place_err : err);
+    // A file that could not even be opened for it keeps the first reason,
+    // unless that reason was what the new file could not keep.
+    *error = ErrnoText(opened || *cannot_keep ? in_place_err : *err);
     return false;
   }
 
@@ -745,9 +902,13 @@ class PosixPlatform : public Platform {
   // A caught hang-up ends a write to standard output that waits (for a
   // terminal stopped by XOFF, a pipe nobody reads): the handler interrupts
   // it and points standard output at /dev/null, so the write is abandoned
-  // as every later one is.
+  // as every later one is. Standard error goes there too when it is a
+  // terminal, which nobody reads after a hang-up and which XOFF may hold;
+  // elsewhere (a log file, a pipe) a line written after the hang-up still
+  // arrives, and one that a signal cuts short is abandoned (ErrorLine).
   void CatchHangUp() override {
     catch_hang_up_ = true;
+    g_drop_errors_on_hang_up = ::isatty(STDERR_FILENO) != 0 ? 1 : 0;
     if (g_dropped_output < 0) {
       g_dropped_output = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
       if (g_dropped_output >= 0 && g_dropped_output <= STDERR_FILENO) {
@@ -769,8 +930,12 @@ class PosixPlatform : public Platform {
     g_quiet = 0;
     if (!InForeground()) return;
     // Echo on and what was typed ahead dropped, before the prompt shows:
-    // a key pressed once it shows is kept.
-    (void)::tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_original);
+    // a key pressed once it shows is kept. Waiting for the output to drain
+    // may be cut short by a signal: the interrupt key waits on, a hang-up
+    // does not.
+    while (::tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_original) != 0 &&
+           errno == EINTR && !IsHangUp(g_signal)) {
+    }
   }
 
   void ExitForInterruption() override {
@@ -842,6 +1007,11 @@ class PosixPlatform : public Platform {
 };
 
 }  // namespace
+
+FileReadCalls& MessageFileCalls() {
+  static FileReadCalls calls{::read};
+  return calls;
+}
 
 ReportCalls& ReportFileCalls() {
   static ReportCalls calls{::write, ::fsync, ::rename, ::unlink};

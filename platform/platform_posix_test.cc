@@ -12,10 +12,12 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <set>
 #include <sstream>
@@ -24,6 +26,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "platform/file_calls_posix.h"
 #include "platform/platform.h"
 #include "testkit/fake_platform.h"
 #include "testkit/platform_contract.h"
@@ -573,6 +576,76 @@ INSTANTIATE_TEST_SUITE_P(Posix, ReportFaultTest,
                          [](const ::testing::TestParamInfo<ReportFault>& info) {
                            return std::string(info.param.name);
                          });
+
+}  // namespace
+}  // namespace ilo
+
+namespace ilo {
+namespace {
+
+// A message file whose read blocks (a file on a network mount that hangs,
+// here a read from a FIFO that no one writes): the interrupt key and a
+// caught hang-up end the read, and the file reads as ended, not failed.
+// The signal comes again and again until the read has ended, so that one
+// that arrives just before the read starts to wait is no hang either.
+int g_blocking_fifo = -1;
+
+ssize_t ReadFromTheFifo(int /*fd*/, void* bytes, std::size_t size) {
+  return ::read(g_blocking_fifo, bytes, size);
+}
+
+TEST(MessageFileReadTest, AnInterruptionEndsAReadThatBlocks) {
+  for (const int sig : {SIGINT, SIGHUP, SIGTERM}) {
+    SCOPED_TRACE(sig);
+    (void)std::fflush(stdout);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::alarm(30);
+      {
+        testing::ScratchDir scratch(testing::ScratchDir::kEnter);
+        WriteBytes("kpoz.txt", "Brawo\n");
+        ASSERT_EQ(0, ::mkfifo("slow", 0600));
+        // Open for reading and writing: a read waits, and never meets an
+        // end.
+        g_blocking_fifo = ::open("slow", O_RDWR);
+        ASSERT_LE(0, g_blocking_fifo);
+        MessageFileCalls().read = ReadFromTheFifo;
+        std::unique_ptr<Platform> platform = MakeSystemPlatform();
+        if (sig != SIGINT) platform->CatchHangUp();
+        std::string error;
+        std::unique_ptr<ByteSource> file =
+            platform->OpenForReading("kpoz.txt", &error);
+        ASSERT_NE(nullptr, file) << error;
+        std::atomic<bool> read_ended{false};
+        std::thread signaller([&read_ended, sig] {
+          sigset_t all;
+          ::sigfillset(&all);
+          ::pthread_sigmask(SIG_BLOCK, &all, nullptr);
+          while (!read_ended) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            ::kill(::getpid(), sig);
+          }
+        });
+        const std::string_view bytes = file->Peek();
+        read_ended = true;
+        signaller.join();
+        EXPECT_TRUE(bytes.empty());
+        EXPECT_FALSE(file->Failed());
+        EXPECT_NE(Interruption::kNone, platform->Interrupted());
+        MessageFileCalls().read = ::read;
+      }
+      (void)std::fflush(stdout);
+      ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(pid, ::waitpid(pid, &status, 0));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the test's process "
+        << (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM
+                ? std::string("hung")
+                : "ended with status " + std::to_string(status));
+  }
+}
 
 }  // namespace
 }  // namespace ilo

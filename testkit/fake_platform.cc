@@ -208,6 +208,7 @@ std::uint32_t FakePlatform::TotalSleepMs() const {
 
 void FakePlatform::Write(std::string_view bytes) {
   if (interrupted_ == Interruption::kHangUp || output_lost_) return;  // dropped
+  if (bytes_written_ >= output_breaks_after) output_broken = true;
   if (output_broken) {
     if (!hang_up_caught_) throw OutputFailed();
     output_lost_ = true;
@@ -219,6 +220,7 @@ void FakePlatform::Write(std::string_view bytes) {
   }
   events_.push_back({Event::kWrite, std::string(bytes), 0});
   ++writes_made_;
+  bytes_written_ += bytes.size();
 }
 
 void FakePlatform::WriteError(std::string_view line) {

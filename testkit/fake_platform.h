@@ -133,6 +133,10 @@ class FakePlatform : public Platform {
   // Only a program that called CatchHangUp() outlives that (OutputLost());
   // for any other the write throws OutputFailed, as the real process ends.
   bool output_broken = false;
+  // The reader of standard output takes this many bytes and goes, as
+  // `head -c` does: a write that starts at or past them breaks the output
+  // (output_broken is then set); one that starts before them is taken.
+  std::size_t output_breaks_after = static_cast<std::size_t>(-1);
 
   // --- Record -------------------------------------------------------------
   const std::vector<Event>& events() const { return events_; }
@@ -211,7 +215,8 @@ class FakePlatform : public Platform {
   std::map<std::string, FileInterruption> file_interruptions_;
   std::size_t out_of_memory_at_ = static_cast<std::size_t>(-1);
   std::vector<Event> events_;
-  std::size_t writes_made_ = 0;  // kWrite events so far
+  std::size_t writes_made_ = 0;    // kWrite events so far
+  std::size_t bytes_written_ = 0;  // in those events
   std::vector<std::string> error_lines_;
   std::uint32_t clock_next_ = 0;
   std::uint32_t clock_step_ = 0;

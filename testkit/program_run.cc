@@ -39,8 +39,13 @@ Result RunBuiltProgram(const std::string& binary, const Session& run) {
   }
   uid_t nobody_uid = 0;
   gid_t nobody_gid = 0;
-  const bool drop = run.unprivileged && ::geteuid() == 0 &&
-                    NobodyIds(&nobody_uid, &nobody_gid);
+  bool drop = run.unprivileged && ::geteuid() == 0 &&
+              NobodyIds(&nobody_uid, &nobody_gid);
+  if (run.user && ::geteuid() == 0) {
+    drop = true;
+    nobody_uid = run.user->uid;
+    nobody_gid = run.user->gid;
+  }
   // The command line is made before the fork: the child only executes it.
   std::vector<std::string> words = run.args;
   words.insert(words.begin(), binary);

@@ -10,6 +10,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,6 +54,13 @@ struct Session {
   bool close_stderr = false;
   bool broken_stderr = false;  // nobody reads standard error
   bool unprivileged = false;
+  // Another user the program runs as (its user and its only group), when
+  // this process is root; numbers need no entry in /etc/passwd.
+  struct User {
+    uid_t uid;
+    gid_t gid;
+  };
+  std::optional<User> user;
   bool ignore_sigpipe = false;
   std::string input_file;  // read as standard input with In::kFile
   // Resource limits the program starts under (setrlimit: resource, value).

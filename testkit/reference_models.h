@@ -100,6 +100,56 @@ inline std::vector<std::string> ModelLines(std::string_view bytes,
   return lines;
 }
 
+// A message file's bytes as the text that its lines are taken from: a
+// UTF-8 mark dropped, UTF-16 after its mark (either byte order) written
+// as UTF-8, anything else as it stands. Written for clarity: the whole file
+// is decoded at once, code point by code point.
+inline std::string ModelText(std::string_view bytes) {
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return std::string(bytes.substr(3));
+  const bool le = bytes.substr(0, 2) == "\xFF\xFE";
+  const bool be = bytes.substr(0, 2) == "\xFE\xFF";
+  if (!le && !be) return std::string(bytes);
+  std::vector<std::uint32_t> units;
+  for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+    const auto a = static_cast<unsigned char>(bytes[i]);
+    const auto b = static_cast<unsigned char>(bytes[i + 1]);
+    units.push_back(le ? a + 256u * b : 256u * a + b);
+  }
+  std::vector<std::uint32_t> codes;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const std::uint32_t u = units[i];
+    const bool high = u >= 0xD800 && u < 0xDC00;
+    const bool low = u >= 0xDC00 && u < 0xE000;
+    if (high && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+        units[i + 1] < 0xE000) {
+      codes.push_back(0x10000 + (u - 0xD800) * 0x400 + (units[i + 1] - 0xDC00));
+      ++i;
+    } else {
+      codes.push_back(high || low ? 0xFFFD : u);
+    }
+  }
+  if (bytes.size() % 2 == 1) codes.push_back(0xFFFD);  // the odd last byte
+  std::string text;
+  for (std::uint32_t c : codes) {
+    if (c < 0x80) {
+      text += static_cast<char>(c);
+    } else if (c < 0x800) {
+      text += static_cast<char>(0xC0 + c / 64);
+      text += static_cast<char>(0x80 + c % 64);
+    } else if (c < 0x10000) {
+      text += static_cast<char>(0xE0 + c / 4096);
+      text += static_cast<char>(0x80 + c / 64 % 64);
+      text += static_cast<char>(0x80 + c % 64);
+    } else {
+      text += static_cast<char>(0xF0 + c / 262144);
+      text += static_cast<char>(0x80 + c / 4096 % 64);
+      text += static_cast<char>(0x80 + c / 64 % 64);
+      text += static_cast<char>(0x80 + c % 64);
+    }
+  }
+  return text;
+}
+
 }  // namespace ilo::testing
 
 #endif  // ILOCZYNEK_TESTKIT_REFERENCE_MODELS_H_

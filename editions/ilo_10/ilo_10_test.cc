@@ -238,5 +238,63 @@ TEST(Ilo10Test, FailingOrTooLongInputEndsTheRunWithStatusOne) {
   }
 }
 
+// The reader of standard output takes the first bytes and goes (`head -c`)
+// while the answers are already read ahead: an answer is judged and
+// counted only for a prompt that was written before the output was lost;
+// the answers after it are neither judged nor counted, and the report holds
+// what was shown and answered.
+TEST(Ilo10Test, NoAnswerIsJudgedOnceTheOutputIsLost) {
+  // Every draw at clock 1000 is 4 x 7: wrong, right, wrong, right, wrong.
+  const std::string input = "1\n0\n28\n0\n28\n0\nkoniec\n\n";
+  std::string whole;
+  {
+    FakePlatform platform(input);
+    platform.SetClock(1000);
+    ASSERT_EQ(0, Ilo10Main(platform));
+    whole = platform.Output();
+  }
+  // Where prompt k begins, and where its verdict's text does.
+  auto prompt = [&whole](int k) {
+    return whole.find("\r\n" + std::to_string(k) + ") ");
+  };
+  auto verdict = [&whole, &prompt](int k) {
+    return whole.find(" =      ", prompt(k)) + 8;
+  };
+  struct Case {
+    std::string name;
+    std::size_t taken;  // bytes the reader takes
+    int asked;          // 0: no summary and no report
+  };
+  const Case cases[] = {
+      {"in the banner", 10, 0},
+      {"in the level question", prompt(1) - 5, 0},
+      {"in prompt 1", prompt(1) + 4, 1},
+      {"after prompt 1", verdict(1) - 5, 1},
+      {"in verdict 1", verdict(1) + 3, 1},
+      {"in prompt 2", prompt(2) + 4, 2},
+      {"in verdict 2", verdict(2) + 3, 2},
+      {"in prompt 3", prompt(3) + 1, 3},
+      {"in verdict 3", verdict(3) + 3, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakePlatform platform(input);
+    platform.SetClock(1000);
+    platform.files["raport.txt"] = "old report";
+    platform.output_breaks_after = c.taken;
+    EXPECT_EQ(1, Ilo10Main(platform));
+    EXPECT_TRUE(platform.OutputLost());
+    EXPECT_EQ(whole.substr(0, platform.Output().size()), platform.Output());
+    EXPECT_EQ(static_cast<std::size_t>(c.asked), platform.judgements.size());
+    const Count right = c.asked / 2;
+    EXPECT_EQ(c.asked == 0 ? std::string("old report")
+                           : FormatReport(c.asked, right, c.asked - right),
+              platform.files["raport.txt"]);
+    EXPECT_EQ(
+        std::vector<std::string>{std::string(kOutputFailure) + "Broken pipe"},
+        platform.error_lines());
+  }
+}
+
 }  // namespace
 }  // namespace ilo::testing

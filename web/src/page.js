@@ -47,6 +47,9 @@ const ENCODINGS = {
   "ascii": "znaki ASCII, bez polskich liter",
   "utf-8": "polskie litery w UTF-8",
   "windows-1250": "polskie litery w Windows-1250 (ANSI)",
+  "utf-8-bom": "UTF-8 ze znacznikiem BOM (pomijanym)",
+  "utf-16le": "Unicode (UTF-16 LE), wypisywany w UTF-8",
+  "utf-16be": "Unicode (UTF-16 BE), wypisywany w UTF-8",
 };
 
 // --- Storage -----------------------------------------------------------

@@ -60,6 +60,15 @@ describe("a message file", () => {
     { name: "UTF-8", file: Buffer.from("Świetnie\nŹle\n", "utf8"), lines: 2, encoding: "utf-8" },
     { name: "Windows-1250", file: bytes("Brawo ", [0xb3], "adnie\n"), lines: 1,
       encoding: "windows-1250" },
+    { name: "UTF-8 with its mark", file: bytes([0xef, 0xbb, 0xbf], "a\nb\n"), lines: 2,
+      encoding: "utf-8-bom" },
+    // U+011A holds the byte 1A, and U+010A the byte 0A, in UTF-16: neither
+    // ends a file or a line; U+001A at a line's start does.
+    { name: "UTF-16 LE", file: Buffer.concat([Buffer.from([0xff, 0xfe]),
+      Buffer.from("\u011a\u010a\r\n\u015ale\r\n\u001ac\r\n", "utf16le")]), lines: 2,
+      encoding: "utf-16le" },
+    { name: "UTF-16 BE", file: Buffer.concat([Buffer.from([0xfe, 0xff]),
+      Buffer.from("a\r\nb", "utf16le").swap16()]), lines: 2, encoding: "utf-16be" },
   ];
   for (const c of cases) {
     test(c.name, () => {
