@@ -49,6 +49,13 @@ const ENCODINGS = {
   "windows-1250": "polskie litery w Windows-1250 (ANSI)",
 };
 
+// The name a report downloads under: raport-<pupil>-<date>.txt, so that a
+// class's reports can be told apart; the file's bytes are the program's.
+function reportName(pupil, time = Date.now()) {
+  const who = pupil.replace(/[\\/:*?"<>|\s.]+/g, "-").replace(/^-+|-+$/g, "");
+  return "raport-" + (who ? who + "-" : "") + Results.dateText(time) + ".txt";
+}
+
 // --- Storage -----------------------------------------------------------
 
 function openStorage() {
@@ -98,6 +105,8 @@ const stopButton = $("stop");
 const menuButtons = [];
 let run = null; // the RunHost of the program running now
 let runProgram = null;
+let lastProgram = null; // the program of the run that ended last, for "Jeszcze raz"
+let lastPupil = ""; // the name under which it ran
 let reportUrl = null;
 let reportWritten = false; // by the program running now
 files.onChange((name) => {
@@ -105,90 +114,177 @@ files.onChange((name) => {
 });
 
 // --- The input at the prompt -------------------------------------------
+//
+// One entry per run, made as the run starts and kept at the end of the log
+// until it ends: the answer field with OK and Koniec, and Dalej for the
+// closing pause. It is never removed while the run lasts, so the focus
+// (and a phone's on-screen keyboard) stays in the field: while the program
+// types, the field is read-only and nothing is typed ahead; at the next
+// prompt it takes a line again.
 
-let entry = null; // the element that holds the input while the program waits
+const entry = {
+  box: null, keys: null, input: null, ok: null, quit: null, next: null,
+  mode: "", // "line" at a prompt, "pause" at the closing pause, "" while the program types
+  nextShown: 0, // when Dalej appeared (performance.now())
+  pauseTimer: 0,
+};
 
-function removeEntry() {
-  if (!entry) return;
-  entry.remove();
-  entry = null;
-}
-
+// A button that a tap presses without taking the focus from the field.
 function entryButton(text, className, action) {
   const button = document.createElement("button");
   button.type = "button";
   button.className = className;
   button.textContent = text;
+  button.addEventListener("mousedown", (event) => {
+    if (document.activeElement === entry.input) event.preventDefault();
+  });
   button.addEventListener("click", action);
   return button;
 }
 
-// Sends the pupil's line; the input goes, and the echo stays in the log.
+// Sends the pupil's line; the echo goes to the log, and the field empties
+// and turns read-only until the program asks again.
 function send(text) {
   const host = run;
-  removeEntry();
-  if (host) host.submit(text);
+  if (!host || entry.mode === "") return;
+  idleEntry();
+  host.submit(text);
 }
 
-// The program waits: the input (or, at the closing pause, one button)
-// stands where the prompt ends, and takes the focus.
-function showEntry() {
-  removeEntry();
-  const prompt = view.currentLine();
-  view.markEntry();
-  entry = document.createElement("span");
-  entry.className = "entry";
-  let focus;
-  if (/ENTER\.\.\.\s*$/.test(prompt)) {
-    view.announce(prompt.trim());
-    focus = entryButton("Dalej", "next", () => send(""));
-    entry.append(focus);
-  } else {
-    const input = document.createElement("input");
-    input.type = "text";
-    input.id = "answer";
-    input.inputMode = "numeric";
-    input.enterKeyHint = "send";
-    input.autocomplete = "off";
-    input.setAttribute("autocapitalize", "off");
-    input.spellcheck = false;
-    input.setAttribute("aria-label", "Odpowiedź: " + prompt.trim());
-    input.addEventListener("keydown", (event) => {
-      if (event.isComposing) return;
-      if (event.key === "Enter") {
-        event.preventDefault();
-        send(input.value);
-      } else if (event.ctrlKey && event.key.toLowerCase() === "d") {
-        // Ctrl-D, as on a console: what is typed goes without a line end;
-        // on an empty line it is the end of input.
-        event.preventDefault();
-        const host = run;
-        removeEntry();
-        if (host) host.endInput(input.value);
-      }
-    });
-    entry.append(input, entryButton("OK", "ok", () => send(input.value)));
-    if (!/poziom/i.test(prompt) && runProgram) {
-      const quit = entryButton("Koniec", "quit", () => send(runProgram.quits));
-      quit.setAttribute("aria-label", "Koniec (wysyła " + runProgram.quits + ")");
-      entry.append(quit);
+function makeEntry() {
+  const box = document.createElement("div");
+  box.className = "entry";
+  const input = document.createElement("input");
+  input.type = "text";
+  input.id = "answer";
+  input.inputMode = "numeric";
+  input.enterKeyHint = "send";
+  input.autocomplete = "off";
+  input.setAttribute("autocapitalize", "off");
+  input.spellcheck = false;
+  input.readOnly = true;
+  input.setAttribute("aria-label", "Odpowiedź");
+  input.addEventListener("keydown", (event) => {
+    if (event.isComposing) return;
+    if (event.key === "Enter") {
+      event.preventDefault();
+      if (entry.mode === "line") send(input.value);
+    } else if (event.ctrlKey && event.key.toLowerCase() === "d") {
+      // Ctrl-D, as on a console: what is typed goes without a line end;
+      // on an empty line it is the end of input.
+      event.preventDefault();
+      const host = run;
+      if (!host || entry.mode !== "line") return;
+      const text = input.value;
+      idleEntry();
+      host.endInput(text);
     }
-    focus = input;
-  }
-  view.log.append(entry);
-  focus.focus({ preventScroll: true });
-  entry.scrollIntoView({ block: "nearest" });
-  // Scrolling stops at whole pixels; the input may still stand a fraction
+  });
+  const ok = entryButton("OK", "ok", () => {
+    if (entry.mode === "line") send(input.value);
+  });
+  const quit = entryButton("Koniec", "quit", () => {
+    if (entry.mode === "line" && runProgram) send(runProgram.quits);
+  });
+  // Dalej stands where no other control of the entry stood, and takes a
+  // tap only from a press that began after it appeared: the second tap of
+  // a double tap on Koniec does not skip the pause.
+  const next = entryButton("Dalej", "next", (event) => {
+    if (entry.mode !== "pause") return;
+    if (event.detail > 0 && lastPress < entry.nextShown) return;
+    send("");
+  });
+  next.hidden = true;
+  const keys = document.createElement("span");
+  keys.className = "entry-keys";
+  keys.append(input, ok);
+  box.append(keys, next, quit);
+  Object.assign(entry, { box, keys, input, ok, quit, next, mode: "" });
+  return box;
+}
+
+// When the last press of a pointer began (performance.now()).
+let lastPress = -Infinity;
+document.addEventListener("pointerdown", (event) => { lastPress = event.timeStamp; },
+                          { capture: true, passive: true });
+
+// The run's entry, focused: made as the run starts (inside the pupil's
+// tap, so that a phone opens its keyboard), read-only until the first
+// prompt.
+function openEntry() {
+  closeEntry();
+  view.keepLast(makeEntry());
+  entry.input.focus({ preventScroll: true });
+}
+
+function closeEntry() {
+  clearTimeout(entry.pauseTimer);
+  view.keepLast(null);
+  Object.assign(entry, { box: null, keys: null, input: null, ok: null, quit: null, next: null,
+                         mode: "" });
+}
+
+// The program types: the field stays, read-only and empty.
+function idleEntry() {
+  if (!entry.box) return;
+  clearTimeout(entry.pauseTimer);
+  entry.mode = "";
+  entry.input.readOnly = true;
+  entry.input.value = "";
+  entry.box.classList.add("idle");
+}
+
+// Keeps the entry (and Przerwij below it, where the window has room for
+// both, as on a phone) in view; the log above gives way, never the entry.
+function scrollToEntry(focus) {
+  entry.box.scrollIntoView({ block: "nearest" });
+  // Scrolling stops at whole pixels; the field may still stand a fraction
   // of one below the window's edge.
   const below = focus.getBoundingClientRect().bottom - globalThis.innerHeight;
   if (below > 0) globalThis.scrollBy(0, Math.ceil(below));
-  // Przerwij below it too, where the window has room for both (a phone's
-  // does): the log above gives way, never the entry.
-  const stopBelow = $("stop").getBoundingClientRect().bottom - globalThis.innerHeight;
-  const entryTop = entry.getBoundingClientRect().top;
+  const stopBelow = stopButton.getBoundingClientRect().bottom - globalThis.innerHeight;
+  const entryTop = entry.box.getBoundingClientRect().top;
   if (stopBelow > 0 && entryTop > 0) {
     globalThis.scrollBy(0, Math.min(Math.ceil(stopBelow), Math.floor(entryTop)));
   }
+}
+
+// The program waits. At a prompt the field takes a line: the question is
+// read out after what the program said before it (the verdict, the
+// correction), and the focus, already in the field, stays. At the closing
+// pause Dalej takes the focus once the summary has been read out.
+function showEntry() {
+  if (!entry.box) return;
+  const prompt = view.currentLine().trim();
+  view.markEntry();
+  view.announce(prompt);
+  entry.box.classList.remove("idle");
+  if (/ENTER\.\.\.$/.test(prompt)) {
+    entry.mode = "pause";
+    // In a task of its own, after the summary's lines have reached the
+    // live region.
+    entry.pauseTimer = setTimeout(() => {
+      if (entry.mode !== "pause") return;
+      entry.next.hidden = false;
+      entry.nextShown = performance.now();
+      entry.box.classList.add("pause");
+      entry.next.focus({ preventScroll: true });
+      entry.keys.hidden = true;
+      scrollToEntry(entry.next);
+    }, 0);
+    return;
+  }
+  entry.mode = "line";
+  entry.input.setAttribute("aria-label", "Odpowiedź: " + prompt);
+  entry.quit.hidden = /poziom/i.test(prompt);
+  if (runProgram) {
+    entry.quit.setAttribute("aria-label", "Koniec (wysyła " + runProgram.quits + ")");
+  }
+  entry.input.readOnly = false;
+  // Only when the pupil has gone elsewhere (OK pressed from the keyboard,
+  // another control): the field normally has the focus already.
+  if (document.activeElement !== entry.input) entry.input.focus({ preventScroll: true });
+  scrollToEntry(entry.input);
 }
 
 // --- A run -------------------------------------------------------------
@@ -204,7 +300,7 @@ function makeHost() {
   return new RunHost({
     output: view,
     files,
-    onWait: (waiting) => (waiting ? showEntry() : removeEntry()),
+    onWait: (waiting) => (waiting ? showEntry() : idleEntry()),
   });
 }
 
@@ -247,12 +343,16 @@ function record(host, program, interrupted = host && host.interrupted() !== 0) {
 function beginRun(program, host) {
   host.startedAt = Date.now();
   host.pupil = pupilInput.value.trim();
+  lastPupil = host.pupil;
+  $("run-pupil").textContent = host.pupil ? " — " + host.pupil : "";
   run = host;
   runProgram = program;
   reportWritten = false;
   setMenuEnabled(false);
   view.clear();
+  openEntry();
   $("end-report").hidden = true;
+  $("end-actions").hidden = true;
   statusLine.textContent = "Trwa: " + program.title + ". Kończy je " +
     (program.quits === "koniec" ? "słowo koniec" : "liczba -1") +
     ", przycisk Koniec albo Przerwij.";
@@ -263,7 +363,6 @@ function beginRun(program, host) {
 // the report's link come into view, and the focus goes to them, not to a
 // button that a second Enter would press.
 function endRun(program, outcome) {
-  removeEntry();
   const saved = record(run, program);
   run = null;
   runProgram = null;
@@ -273,12 +372,21 @@ function endRun(program, outcome) {
   showFiles(newReport);
   statusLine.textContent = outcome +
     (newReport ? " Raport jest gotowy do pobrania." : "") + saved +
-    " Wybierz ćwiczenie z listy.";
+    " Możesz ćwiczyć jeszcze raz albo wrócić do listy ćwiczeń.";
   const endReport = $("end-report");
   endReport.hidden = !newReport;
-  if (newReport) $("end-download").href = reportUrl;
+  if (newReport) {
+    const download = $("end-download");
+    download.href = reportUrl;
+    download.download = reportName(lastPupil);
+  }
+  lastProgram = program;
+  $("end-actions").hidden = false;
+  // The focus goes to the end message before the entry that held it goes,
+  // so that it never falls to the page's body.
   const end = $("end");
   end.focus({ preventScroll: true });
+  closeEntry();
   end.scrollIntoView({ block: "nearest" });
   document.dispatchEvent(new CustomEvent("iloczynek-ended", { detail: { program, outcome } }));
 }
@@ -303,6 +411,15 @@ async function start(program) {
   }
   endRun(program, outcome);
 }
+
+$("again").addEventListener("click", () => {
+  if (lastProgram) start(lastProgram);
+});
+$("to-menu").addEventListener("click", () => {
+  $("menu").scrollIntoView({ block: "start" });
+  const button = lastProgram && $("run-" + lastProgram.name);
+  (button || $("pupil")).focus({ preventScroll: true });
+});
 
 stopButton.addEventListener("click", () => {
   if (run) run.interrupt();
@@ -359,6 +476,19 @@ function showFiles(freshReport) {
   }
   link.classList.toggle("fresh", Boolean(freshReport));
 }
+
+// The last report's name: from the last recorded run of 10.0 (the one that
+// wrote it), or the name on the page today.
+function lastReportName() {
+  const runs = results.runs();
+  for (let i = runs.length - 1; i >= 0; --i) {
+    if (runs[i].program === "ilo_10") return reportName(runs[i].pupil, runs[i].time);
+  }
+  return reportName(pupilInput.value.trim());
+}
+$("download-" + REPORT).addEventListener("click", (event) => {
+  event.currentTarget.download = lastReportName();
+});
 
 function saveFile(name, bytes, shownName) {
   const failure = files.write(name, bytes);
@@ -427,6 +557,12 @@ pupilInput.value = results.pupil();
 pupilInput.addEventListener("change", () => {
   pupilInput.value = pupilInput.value.trim();
   results.setPupil(pupilInput.value);
+});
+// On a shared tablet the next child starts with an empty name.
+$("new-pupil").addEventListener("click", () => {
+  pupilInput.value = "";
+  results.setPupil("");
+  pupilInput.focus();
 });
 
 const resultsSection = $("results");

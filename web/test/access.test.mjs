@@ -219,7 +219,7 @@ describe("keyboard and screen readers", () => {
     assert.deepEqual(found, { menu: [], level: [], running: [], pause: [], ended: [] });
   });
 
-  test("one wrong answer is announced as its verdict line and its correction line",
+  test("one wrong answer is announced as its verdict line, its correction line, then the next question",
        async () => {
     const { page } = await openPage(browser.context);
     await page.click("#run-ilo_07");
@@ -237,14 +237,102 @@ describe("keyboard and screen readers", () => {
     await page.keyboard.press("Enter");
     await pairAt(page, 2);
     const heard = await page.evaluate(() => globalThis.heard);
-    assert.equal(heard.length, 2, heard.join(" | "));
+    assert.equal(heard.length, 3, heard.join(" | "));
     assert.match(heard[0], /^\S.*\S$/);
     assert.equal(heard[1], `Prawidlowy wynik to ${product}.`);
+    assert.match(heard[2], PROMPT(2));
     assert.match(await screen(page), new RegExp(`^     ${heard[0]}$`, "m"));
     // The input is named in Polish, with its question.
     assert.match(await page.getAttribute("#answer", "aria-label"),
                  /^Odpowiedź: 2\) \d+ x \d+ =$/);
     await typeLine(page, "koniec");
     await waitStatus(page, ENDED);
+  });
+  // What a screen reader is given, in order: each addition to the live
+  // region and each move of the focus, as they happen in the page (the
+  // region's pending records are taken before a focus move is written
+  // down), and the page's body whenever it holds the focus after the first
+  // move (a page just opened has nothing else focused).
+  async function listen(page) {
+    await page.evaluate(() => {
+      const order = [];
+      globalThis.order = order;
+      const heard = (records) => {
+        for (const record of records) {
+          for (const node of record.addedNodes) order.push("live " + node.textContent);
+        }
+      };
+      const observer = new MutationObserver(heard);
+      observer.observe(document.getElementById("live"), { childList: true, subtree: true });
+      document.addEventListener("focusin", (event) => {
+        heard(observer.takeRecords());
+        order.push("focus " + (event.target.id || event.target.className));
+      }, true);
+      setInterval(() => {
+        if (order.length > 0 && document.activeElement === document.body &&
+            order.at(-1) !== "focus BODY") {
+          order.push("focus BODY");
+        }
+      }, 2);
+    });
+  }
+  const kind = (entry) => {
+    if (entry.startsWith("focus ")) return entry;
+    const text = entry.slice(5);
+    const question = text.match(/^(\d+)\) \d+ x \d+ =$/);
+    if (question) return "question " + question[1];
+    if (/^--== Iloczynek - wersja/.test(text)) return "banner";
+    if (/licencji MIT$/.test(text)) return "licence";
+    if (/^Prawidlowy wynik to \d+\.$/.test(text)) return "correction";
+    if (/^(Ilosc zadanych|Odpowiedzi |Otrzymana ocena)/.test(text)) return "summary";
+    if (/ENTER\.\.\.$/.test(text)) return "pause";
+    return "verdict";
+  };
+
+  test("a screen reader hears each verdict before the next question, the summary before " +
+       "Dalej, the banner once; one field for the whole run, never the body focused",
+       async () => {
+    const { page } = await openPage(browser.context);
+    await listen(page);
+    await page.click("#run-ilo_08");
+    const right = await pairAt(page, 1);
+    const field = await page.evaluateHandle(() => document.getElementById("answer"));
+    const same = async () => page.evaluate((first) => document.getElementById("answer") === first,
+                                           field);
+    await page.keyboard.type(String(right));
+    await page.keyboard.press("Enter");
+    // While the verdict is typed the field stays, focused and read-only.
+    assert.deepEqual(await page.evaluate(() => [document.activeElement.id,
+                                                document.activeElement.readOnly]),
+                     ["answer", true]);
+    await page.keyboard.type("9"); // typed ahead: not taken
+    const wrong = await pairAt(page, 2);
+    assert.equal(await same(), true);
+    assert.equal(await page.inputValue("#answer"), "");
+    await page.keyboard.type(String(wrong + 1));
+    await page.keyboard.press("Enter");
+    await pairAt(page, 3);
+    assert.equal(await same(), true);
+    await typeLine(page, "koniec");
+    await waitPause(page);
+    await page.keyboard.press("Enter");
+    await waitStatus(page, ENDED);
+    await page.waitForTimeout(50);
+    assert.deepEqual((await page.evaluate(() => globalThis.order)).map(kind), [
+      "focus run-ilo_08", "focus answer", "banner", "licence", "question 1",
+      "verdict", "question 2",
+      "verdict", "correction", "question 3",
+      "summary", "summary", "summary", "summary", "pause",
+      "focus next", "focus end",
+    ]);
+
+    // The same exercise again, from the end message: no banner this time.
+    await page.evaluate(() => { globalThis.order.length = 0; });
+    await page.click("#again");
+    await pairAt(page, 1);
+    await page.click("#stop");
+    await waitStatus(page, /przerwane/);
+    assert.deepEqual((await page.evaluate(() => globalThis.order)).map(kind),
+                     ["focus again", "focus answer", "question 1", "focus stop", "focus end"]);
   });
 });
