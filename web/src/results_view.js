@@ -22,6 +22,7 @@
   // (and its tooltip) per run.
   const CHART_POINTS = 200;
   const ANSWERS = ["odpowiedź", "odpowiedzi", "odpowiedzi"];
+  const IN_RUNS = ["ćwiczeniu", "ćwiczeniach", "ćwiczeniach"]; // "w 1 ćwiczeniu"
 
   // The pointer's last place on the screen, followed from the page's start
   // (the view is made later, by the click that opens it). A scroll, the
@@ -130,6 +131,16 @@
         if ($("results-confirm").returnValue === "clear") this.clear();
       });
       this.wireGrid();
+      // The chart follows its box's width (a phone turned, a window resized).
+      this.chartWidth = 0;
+      if (root.ResizeObserver) {
+        new root.ResizeObserver(() => {
+          const width = Math.round(Math.min(768, this.$("results-chart").clientWidth));
+          if (width > 0 && Math.abs(width - this.chartWidth) > 4 && !this.section.hidden) {
+            this.renderChart();
+          }
+        }).observe(this.$("results-chart"));
+      }
     }
 
     note(text) {
@@ -194,8 +205,10 @@
         ? (this.source === "class"
           ? "Wczytaj pliki CSV wyeksportowane na urządzeniach uczniów."
           : "Nie ma jeszcze wyników. Każde ćwiczenie z co najmniej jedną odpowiedzią zapisuje się tutaj.")
-        : R.count(runs.length, RUNS) + ", " + R.count(answers, ANSWERS) + ". Urządzenie przechowuje najwyżej " +
-          R.RUN_LIMIT + " ćwiczeń; najstarsze usuwa jako pierwsze.";
+        : R.count(runs.length, RUNS) + ", " + R.count(answers, ANSWERS) + "." +
+          (this.source === "class" ? ""
+            : " Urządzenie przechowuje najwyżej " + R.count(R.RUN_LIMIT, RUNS) +
+              "; najstarsze usuwa jako pierwsze.");
       this.renderTable(runs);
       this.renderChart(runs);
       const extended = runs.some((run) => run.range === 31);
@@ -237,11 +250,17 @@
       more.textContent = "Pokaż starsze (" + Math.min(PAGE_ROWS, end) + " z " + end + ")";
     }
 
+    // Drawn at the width it is shown at, so that its text keeps its size
+    // (13 px) on a phone as on a desktop; on a narrow screen the grade
+    // names stand inside their bands.
     renderChart(runs = this.filtered(this.allRuns())) {
-      const width = 640;
+      const box = this.$("results-chart");
+      const width = Math.round(Math.min(768, box.clientWidth || 640));
+      this.chartWidth = width;
+      const narrow = width < 480;
       const height = 220;
-      const left = 36;
-      const right = 130;
+      const left = 44;
+      const right = narrow ? 8 : 150;
       const top = 10;
       const bottom = 24;
       const plotW = width - left - right;
@@ -253,7 +272,8 @@
         const y0 = y(band.to + (band.to === 100 ? 0 : 1));
         const y1 = y(band.from);
         parts.push(`<rect class="band b${i % 5}" x="${left}" y="${y0.toFixed(1)}" width="${plotW}" height="${(y1 - y0).toFixed(1)}"/>`);
-        parts.push(`<text class="band-label" x="${left + plotW + 6}" y="${((y0 + y1) / 2 + 4).toFixed(1)}">${escapeHtml(band.grade)}</text>`);
+        const x = narrow ? left + 4 : left + plotW + 6;
+        parts.push(`<text class="band-label${narrow ? " inside" : ""}" x="${x}" y="${((y0 + y1) / 2 + 4).toFixed(1)}">${escapeHtml(band.grade)}</text>`);
       });
       for (const percent of [0, 50, 100]) {
         parts.push(`<text class="axis" x="${left - 6}" y="${(y(percent) + 4).toFixed(1)}" text-anchor="end">${percent}%</text>`);
@@ -271,7 +291,7 @@
       const last = runs[n - 1];
       const description = n === 0
         ? "Brak ćwiczeń do pokazania."
-        : "Wykres procentu dobrych odpowiedzi w " + n + " ćwiczeniach, od najstarszego do najnowszego; ostatnio " +
+        : "Wykres procentu dobrych odpowiedzi w " + R.count(n, IN_RUNS) + ", od najstarszego do najnowszego; ostatnio " +
           last.percent + "% (" + last.grade + "). Liczby są w tabeli ćwiczeń poniżej.";
       this.$("results-chart").innerHTML =
         `<svg viewBox="0 0 ${width} ${height}" role="img" aria-labelledby="chart-title chart-desc">` +

@@ -435,3 +435,85 @@ describe("results in Chromium", () => {
     assert.deepEqual(await page.evaluate(() => globalThis.iloczynek.results.runs()), []);
   });
 });
+
+// Runs put straight into the store: `count` runs of 10.0 by Ala, every
+// other one with a miss.
+async function addRuns(page, count) {
+  await page.evaluate((count) => {
+    const { results } = globalThis.iloczynek;
+    results.clear();
+    for (let i = 0; i < count; ++i) {
+      const miss = i % 2 === 1;
+      results.add({
+        id: "w" + i, pupil: "Ala", time: Date.UTC(2026, 0, 1 + i), program: "ilo_10",
+        version: "10.0", range: 11, asked: 2, right: miss ? 1 : 2, wrong: miss ? 1 : 0,
+        percent: miss ? 50 : 100, grade: miss ? "Jedynka (1.0)" : "Bardzo dobry (5.0)",
+        interrupted: false, questions: [[7, 8, miss ? 2 : 1, 1, 3000], [6, 9, 1, 1, 2000]],
+      });
+    }
+  }, count);
+}
+
+describe("results on narrow screens", () => {
+  for (const width of [320, 360, 390, 544]) {
+    test(`${width} px: the grid keeps 11 columns, the runs table its headers, the chart 12 px text`,
+         async () => {
+      const { page } = await openPage(browser.context);
+      await page.setViewportSize({ width, height: 800 });
+      await addRuns(page, 12);
+      await openResults(page);
+      await page.waitForSelector("#results-chart .band-label");
+      const shown = await page.evaluate(() => {
+        const cells = [...document.querySelectorAll("#results-grid tbody tr:first-child td")];
+        const lefts = cells.map((cell) => cell.getBoundingClientRect().left);
+        const tops = cells.map((cell) => Math.round(cell.getBoundingClientRect().top));
+        const number = parseFloat(getComputedStyle(cells[0]).fontSize);
+        // Each value of the runs table stands under its column's header.
+        const table = document.getElementById("results-runs");
+        const heads = [...table.tHead.rows[0].cells].map((th) => th.getBoundingClientRect());
+        const misplaced = [];
+        for (const row of table.tBodies[0].rows) {
+          [...row.cells].forEach((cell, i) => {
+            const box = cell.getBoundingClientRect();
+            const middle = (box.left + box.right) / 2;
+            if (!(middle > heads[i].left && middle < heads[i].right)) misplaced.push(cell.textContent);
+          });
+        }
+        // The chart's text as drawn: its font size times the picture's scale.
+        const svg = document.querySelector("#results-chart svg");
+        const scale = svg.getBoundingClientRect().width / svg.viewBox.baseVal.width;
+        const texts = [...svg.querySelectorAll("text")]
+          .map((text) => parseFloat(getComputedStyle(text).fontSize) * scale);
+        // Band names stay within the picture.
+        const frame = svg.getBoundingClientRect();
+        const outside = [...svg.querySelectorAll("text")].filter((text) => {
+          const box = text.getBoundingClientRect();
+          return box.left < frame.left - 0.5 || box.right > frame.right + 0.5;
+        }).map((text) => text.textContent);
+        return {
+          columns: new Set(lefts.map(Math.round)).size,
+          oneRow: new Set(tops).size === 1,
+          ascending: lefts.every((left, i) => i === 0 || left > lefts[i - 1]),
+          number,
+          rows: table.tBodies[0].rows.length,
+          display: getComputedStyle(table).display,
+          misplaced,
+          texts: texts.length,
+          smallest: Math.min(...texts),
+          outside,
+          fits: document.documentElement.scrollWidth <= innerWidth,
+        };
+      });
+      assert.deepEqual(
+        { columns: shown.columns, oneRow: shown.oneRow, ascending: shown.ascending,
+          rows: shown.rows, display: shown.display, misplaced: shown.misplaced,
+          outside: shown.outside, fits: shown.fits },
+        { columns: 11, oneRow: true, ascending: true, rows: 12, display: "table",
+          misplaced: [], outside: [], fits: true });
+      assert.ok(shown.number >= 12, `grid numbers ${shown.number} px`);
+      assert.ok(shown.texts >= 8, `${shown.texts} texts in the chart`);
+      assert.ok(shown.smallest >= 12, `chart text ${shown.smallest.toFixed(1)} px`);
+      await page.close();
+    });
+  }
+});
