@@ -58,18 +58,33 @@ function reportName(pupil, time = Date.now()) {
 
 // --- Storage -----------------------------------------------------------
 
+// The browser's storage. Reading what is kept never depends on writing:
+// a storage that is full or read-only still gives the runs, the name and
+// the files it holds, and the teacher can export and clear them from the
+// page. Only a storage that cannot be read at all is left aside.
 function openStorage() {
+  let storage;
   try {
-    const storage = globalThis.localStorage;
+    storage = globalThis.localStorage;
+    storage.getItem(FileStore.key(".probe"));
+  } catch (e) {
+    return {
+      storage: null,
+      note: "Pamięć przeglądarki jest niedostępna (" + FileStore.reason(e) +
+        "): pliki znikną po zamknięciu strony.",
+    };
+  }
+  try {
     const probe = FileStore.key(".probe");
     storage.setItem(probe, "");
     storage.removeItem(probe);
     return { storage, note: "" };
   } catch (e) {
     return {
-      storage: null,
-      note: "Pamięć przeglądarki jest niedostępna (" + FileStore.reason(e) +
-        "): pliki znikną po zamknięciu strony.",
+      storage,
+      note: "Pamięć przeglądarki nie przyjmuje nowych danych (" + FileStore.reason(e) +
+        "): nowych wyników, plików ani raportów nie da się zapisać. To, co już zapisane, " +
+        "jest dostępne; w „Wynikach” można pobrać plik CSV i wyczyścić wyniki, aby zrobić miejsce.",
     };
   }
 }
@@ -570,7 +585,7 @@ const resultsButton = $("show-results");
 // Made when first shown, so that a pupil's page does not build it; it
 // then shows what the last recording had to say.
 let resultsView = null;
-let resultsNote = "";
+let resultsNote = opened.note;
 // Shows the view at once; a chart drawn before the program has given the
 // grade bands gets them as soon as it has.
 function showResults(show) {

@@ -517,3 +517,70 @@ describe("results on narrow screens", () => {
     });
   }
 });
+
+describe("a storage that takes no more writes at load", () => {
+  // Before the page's scripts: the storage holds what it holds and takes
+  // nothing more, as a full one does; removing frees room again.
+  function fullStorage() {
+    const size = () => {
+      let used = 0;
+      for (let i = 0; i < localStorage.length; ++i) {
+        const key = localStorage.key(i);
+        used += key.length + localStorage.getItem(key).length;
+      }
+      return used;
+    };
+    const quota = size();
+    const setItem = Storage.prototype.setItem;
+    Storage.prototype.setItem = function (key, value) {
+      const old = this.getItem(key);
+      const grown = size() + String(value).length - (old === null ? -String(key).length : old.length);
+      if (grown > quota) throw new DOMException("The quota has been exceeded.", "QuotaExceededError");
+      return setItem.call(this, key, value);
+    };
+  }
+
+  test("the stored runs, name and files show; export works; clearing frees room", async () => {
+    const device = await openBrowser();
+    try {
+      const first = await openPage(device.context);
+      await addRuns(first.page, 200);
+      await setPupil(first.page, "Ala");
+      await first.page.setInputFiles("#load-kpoz\\.txt", {
+        name: "kpoz.txt", mimeType: "text/plain", buffer: Buffer.from("Brawo!\n"),
+      });
+      await first.page.waitForFunction(() =>
+        /^wczytany/.test(document.getElementById("state-kpoz.txt").textContent));
+      await first.page.close();
+
+      await device.context.addInitScript(fullStorage);
+      const { page, seen } = await openPage(device.context);
+      assert.equal(await page.inputValue("#pupil"), "Ala");
+      assert.match(await page.textContent("#state-kpoz\\.txt"), /^wczytany: 7 bajtów, 1 wiersz/);
+      assert.match(await page.textContent("#files-note"),
+                   /^Pamięć przeglądarki nie przyjmuje nowych danych \(brak miejsca w pamięci przeglądarki\): nowych wyników, plików ani raportów nie da się zapisać\./);
+      await openResults(page);
+      assert.match(await page.textContent("#results-summary"), /^200 ćwiczeń, 400 odpowiedzi\./);
+      assert.match(await page.textContent("#results-note"), /nie przyjmuje nowych danych/);
+      assert.equal((await tableRows(page)).length, 50);
+      const file = await exportCsv(page);
+      assert.equal(R.fromCsv(file.bytes.toString("utf8")).length, 200);
+      // A run now is kept for the page only, and the page says so.
+      await runProgram(page, "ilo_08", [true]);
+      assert.match(await page.textContent("#status"), /Wyniku nie zapisano w przeglądarce \(pamięć przeglądarki jest pełna\)/);
+      // Clearing, after the question, frees the room: the next run is kept.
+      assert.equal(await page.isEnabled("#results-clear"), true);
+      await page.click("#results-clear");
+      await page.click("#confirm-clear");
+      await page.waitForFunction(() => /Wyniki usunięto/.test(
+        document.getElementById("results-note").textContent));
+      assert.equal(await page.evaluate(() => localStorage.getItem("iloczynek-wyniki")), null);
+      await runProgram(page, "ilo_08", [true]);
+      assert.doesNotMatch(await page.textContent("#status"), /nie zapisano/);
+      assert.equal(await page.evaluate(() => JSON.parse(localStorage.getItem("iloczynek-wyniki")).length), 1);
+      assert.deepEqual(seen.errors, []);
+    } finally {
+      await device.close();
+    }
+  });
+});
