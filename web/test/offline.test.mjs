@@ -116,4 +116,66 @@ describe("served over http", () => {
       other.close();
     }
   });
+
+  test("a plain server, no Cache-Control, files dated in the past: the next open shows a changed page, offline too",
+       async () => {
+    // A static server as schools run them: Last-Modified, answers to
+    // If-Modified-Since, no Cache-Control. The page changes between opens.
+    const day = 24 * 60 * 60 * 1000;
+    const versions = [
+      { body: readFileSync(PAGE), modified: new Date(Date.now() - 30 * day) },
+      { body: Buffer.from(readFileSync(PAGE, "utf8").replace("<h1>Iloczynek</h1>",
+                                                             "<h1>Iloczynek 2</h1>")),
+        modified: new Date(Date.now() - 2 * day) },
+    ];
+    let current = 0;
+    const plain = createServer((request, response) => {
+      const path = new URL(request.url, "http://x").pathname;
+      const file = BESIDE[path];
+      if (!file) {
+        response.writeHead(404).end();
+        return;
+      }
+      const { body, modified } = path === "/iloczynek.html"
+        ? versions[current]
+        : { body: readFileSync(file[1]), modified: versions[0].modified };
+      const since = Date.parse(request.headers["if-modified-since"] || "");
+      const stamp = Math.floor(modified.getTime() / 1000) * 1000;
+      if (since >= stamp) {
+        response.writeHead(304).end();
+        return;
+      }
+      response.writeHead(200, { "Content-Type": file[0], "Last-Modified": modified.toUTCString() });
+      response.end(body);
+    });
+    await new Promise((done) => plain.listen(0, "127.0.0.1", done));
+    const address = `http://127.0.0.1:${plain.address().port}/iloczynek.html`;
+    const device = await openBrowser();
+    const heading = async () => {
+      const page = await device.context.newPage();
+      await page.goto(address);
+      const text = await page.textContent("h1");
+      return { page, text };
+    };
+    try {
+      const first = await heading();
+      await first.page.evaluate(() => navigator.serviceWorker.ready);
+      await first.page.close();
+      const second = await heading();
+      assert.equal(second.text, "Iloczynek");
+      await second.page.close();
+      current = 1;
+      const third = await heading();
+      assert.equal(third.text, "Iloczynek 2");
+      await third.page.close();
+      await device.context.setOffline(true);
+      const offline = await heading();
+      assert.equal(offline.text, "Iloczynek 2");
+      await quickRun(offline.page);
+    } finally {
+      await device.context.setOffline(false);
+      await device.close();
+      plain.close();
+    }
+  });
 });
