@@ -553,15 +553,20 @@ $("samples").addEventListener("click", () => {
 
 // --- The menu ----------------------------------------------------------
 
+// The buttons are in the page as built (tools/assemble.mjs); a program
+// without one gets it here, at the end of the list.
 for (const program of PROGRAMS) {
-  const item = document.createElement("li");
-  const button = document.createElement("button");
-  button.type = "button";
-  button.id = "run-" + program.name;
-  button.textContent = program.title;
+  let button = $("run-" + program.name);
+  if (!button) {
+    const item = document.createElement("li");
+    button = document.createElement("button");
+    button.type = "button";
+    button.id = "run-" + program.name;
+    button.textContent = program.title;
+    item.append(button);
+    $("programs").append(item);
+  }
   button.addEventListener("click", () => start(program));
-  item.append(button);
-  $("programs").append(item);
   menuButtons.push(button);
 }
 

@@ -6,8 +6,9 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { after, before, describe, test } from "node:test";
 
-import { axeViolations, openBrowser, openPage, screen, typeLine, waitInput, waitPause,
+import { PAGE, axeViolations, openBrowser, openPage, screen, typeLine, waitInput, waitPause,
          waitScreen, waitStatus } from "./page.mjs";
+import { pathToFileURL } from "node:url";
 
 const PROMPT = (n) => new RegExp(`^${n}\\) (\\d+) x (\\d+) =$`, "m");
 const ENDED = /zakończone/;
@@ -335,4 +336,48 @@ describe("keyboard and screen readers", () => {
     assert.deepEqual((await page.evaluate(() => globalThis.order)).map(kind),
                      ["focus again", "focus answer", "question 1", "focus stop", "focus end"]);
   });
+});
+
+describe("the page as it loads", () => {
+  // The layout shifts over the load, as a PerformanceObserver reports them
+  // (Cumulative Layout Shift: the sum of the shifts no input caused), with
+  // the processor slowed four times as Lighthouse slows it for a phone, so
+  // that the first paint comes before the page's script has run.
+  const devices = [
+    { name: "a desktop (1280 x 1000)", options: { viewport: { width: 1280, height: 1000 } } },
+    { name: "a phone (412 x 915)", options: { viewport: { width: 412, height: 915 }, isMobile: true,
+                                              hasTouch: true, deviceScaleFactor: 2 } },
+  ];
+  for (const device of devices) {
+    test(`${device.name}: layout shift under 0.02`, async () => {
+      const browser = await openBrowser(device.options);
+      try {
+        await browser.context.addInitScript(() => {
+          globalThis.shifts = [];
+          new PerformanceObserver((list) => {
+            for (const entry of list.getEntries()) {
+              if (!entry.hadRecentInput) {
+                globalThis.shifts.push({ value: entry.value, moved: entry.sources
+                  .map((source) => source.node?.id || source.node?.nodeName).join(" ") });
+              }
+            }
+          }).observe({ type: "layout-shift", buffered: true });
+        });
+        const page = await browser.context.newPage();
+        const cdp = await browser.context.newCDPSession(page);
+        await cdp.send("Emulation.setCPUThrottlingRate", { rate: 4 });
+        await page.goto(pathToFileURL(PAGE).href);
+        // The page settles: its module compiled, the runs read while idle.
+        await page.waitForFunction(() => globalThis.iloczynek, null, { timeout: 20_000 });
+        await page.waitForTimeout(1500);
+        const shifts = await page.evaluate(() => globalThis.shifts);
+        const total = shifts.reduce((sum, shift) => sum + shift.value, 0);
+        assert.ok(total < 0.02, `layout shift ${total.toFixed(3)}: ${JSON.stringify(shifts)}`);
+        // The menu is there as built.
+        assert.equal(await page.$$eval("#programs button", (buttons) => buttons.length), 9);
+      } finally {
+        await browser.close();
+      }
+    });
+  }
 });

@@ -71,11 +71,21 @@ function sample(name) {
   return JSON.stringify(text).slice(1, -1);
 }
 
+const programs = JSON.parse(read(args.programs));
 const pageScript = fill("page.js", read(join(source, "page.js")), {
   "/*@SAMPLE_KPOZ@*/": sample("kpoz.txt"),
   "/*@SAMPLE_KNEG@*/": sample("kneg.txt"),
-  "/*@PROGRAMS@*/[]": JSON.stringify(JSON.parse(read(args.programs))),
+  "/*@PROGRAMS@*/[]": JSON.stringify(programs),
 });
+
+const escapeHtml = (text) => String(text).replace(/[&<>"']/g, (c) => ({
+  "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;", "'": "&#39;",
+})[c]);
+// The menu as the first paint shows it, from the program table, 10.0 first:
+// the page's script gives the buttons their actions and moves nothing.
+const menu = [...programs].reverse().map((program) =>
+  `<li><button type="button" id="run-${escapeHtml(program.name)}">` +
+  `${escapeHtml(program.title)}</button></li>`).join("\n    ");
 const scripts = [
   ["module", read(args.module)],
   ["host.js", read(join(source, "host.js"))],
@@ -89,6 +99,7 @@ const scripts = [
 
 const page = fill("page.html", read(join(source, "page.html")), {
   "/*@ICON@*/": ICON,
+  "<!--@MENU@-->": menu,
   "/*@PAGE_CSS@*/": inlineStyle("page.css", read(join(source, "page.css"))),
   "/*@SCRIPTS@*/": scripts,
 });
