@@ -100,6 +100,67 @@ describe("phones and tablets", () => {
   }
 });
 
+describe("sizes for fingers on a phone (390 x 844)", () => {
+  // The controls a finger can reach now that are smaller than 44 x 44 px
+  // (at least `least` of them shown).
+  async function small(page, least = 10) {
+    return page.evaluate((least) => {
+      const shown = [...document.querySelectorAll(
+        "button, input, select, a[href], [tabindex='0']")]
+        .filter((el) => el.getClientRects().length > 0 && getComputedStyle(el).visibility === "visible");
+      if (shown.length < least) return [`only ${shown.length} controls shown`];
+      return shown.map((el) => [el.id || el.className || el.textContent, el.getBoundingClientRect()])
+        .filter(([, box]) => box.width < 43.5 || box.height < 43.5)
+        .map(([name, box]) => `${name} ${box.width.toFixed(0)} x ${box.height.toFixed(0)}`);
+    }, least);
+  }
+
+  test("every control at least 44 x 44 px, the dialogue at least 16 px, OK and Koniec apart; " +
+       "a double tap on Koniec does not press Dalej", async () => {
+    const browser = await openBrowser({ viewport: { width: 390, height: 844 }, hasTouch: true,
+                                        isMobile: true, deviceScaleFactor: 2 });
+    try {
+      const { page } = await openPage(browser.context);
+      const found = { menu: await small(page) };
+      await page.tap("#run-ilo_08");
+      const product = await pairAt(page, 1);
+      found.running = await small(page);
+      const sizes = await page.evaluate(() => {
+        const ok = document.querySelector("#log button.ok").getBoundingClientRect();
+        const quit = document.querySelector("#log button.quit").getBoundingClientRect();
+        return { font: parseFloat(getComputedStyle(document.getElementById("log")).fontSize),
+                 apart: quit.left - ok.right };
+      });
+      assert.ok(sizes.font >= 16, `dialogue at ${sizes.font} px`);
+      assert.ok(sizes.apart >= 44, `OK and Koniec ${sizes.apart} px apart`);
+      await page.keyboard.insertText(String(product));
+      await page.tap("#log button.ok");
+      await pairAt(page, 2);
+      // Koniec, and a second tap where it was as soon as Dalej shows.
+      const quit = await page.$eval("#log button.quit", (button) => {
+        const box = button.getBoundingClientRect();
+        return { x: box.left + box.width / 2, y: box.top + box.height / 2 };
+      });
+      await page.touchscreen.tap(quit.x, quit.y);
+      await waitPause(page);
+      await page.touchscreen.tap(quit.x, quit.y);
+      await page.waitForTimeout(300);
+      assert.notEqual(await page.evaluate(() => globalThis.iloczynek.run), null,
+                      "the second tap ended the pause");
+      found.pause = await small(page);
+      await page.tap("#log button.next");
+      await waitStatus(page, ENDED);
+      found.ended = await small(page);
+      await page.click("#show-results");
+      await page.waitForSelector("#results-runs");
+      found.results = await small(page);
+      assert.deepEqual(found, { menu: [], running: [], pause: [], ended: [], results: [] });
+    } finally {
+      await browser.close();
+    }
+  });
+});
+
 describe("keyboard and screen readers", () => {
   let browser;
   before(async () => {
