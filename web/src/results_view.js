@@ -57,12 +57,22 @@
   <label>Program <select id="filter-program"></select></label>
 </div>
 <div class="results-actions">
-  <button type="button" id="results-export">Pobierz CSV</button>
+  <button type="button" id="results-export">Pobierz CSV: pytania</button>
+  <button type="button" id="results-export-runs">CSV: ćwiczenia</button>
+  <button type="button" id="results-export-pupils">CSV: uczniowie</button>
+  <button type="button" id="results-print">Drukuj</button>
   <button type="button" id="results-choose">Wczytaj pliki CSV klasy</button><input type="file" id="results-import" accept=".csv,text/csv" multiple hidden>
   <button type="button" id="results-clear">Wyczyść wyniki…</button>
   <a id="results-download" hidden></a>
 </div>
 <p id="results-summary"></p>
+<h3 id="pupils-title">Uczniowie</h3>
+<div class="results-table-wrap results-pupils-wrap">
+<table id="results-pupils" aria-labelledby="pupils-title">
+  <thead><tr><th scope="col">Uczeń</th><th scope="col">Ćwiczenia</th><th scope="col">Pytania</th><th scope="col">Dobrze</th><th scope="col">Najtrudniejsze działania</th><th scope="col">Ostatnio</th></tr></thead>
+  <tbody></tbody>
+</table>
+</div>
 <h3 id="chart-title">Procent dobrych odpowiedzi</h3>
 <div id="results-chart"></div>
 <h3 id="grid-title">Tabliczka: które działania sprawiają kłopot</h3>
@@ -123,6 +133,9 @@
       $("grid-11").addEventListener("click", () => this.setGrid(11));
       $("grid-31").addEventListener("click", () => this.setGrid(31));
       $("results-export").addEventListener("click", () => this.exportCsv());
+      $("results-export-runs").addEventListener("click", () => this.exportCsv("runs"));
+      $("results-export-pupils").addEventListener("click", () => this.exportCsv("pupils"));
+      $("results-print").addEventListener("click", () => root.print());
       $("results-more").addEventListener("click", () => this.showMore());
       $("results-choose").addEventListener("click", () => $("results-import").click());
       $("results-import").addEventListener("change", () => this.importCsv());
@@ -198,7 +211,9 @@
       this.$("results-choose").hidden = this.source !== "class";
       this.$("results-clear").textContent =
         this.source === "class" ? "Zamknij pliki klasy…" : "Wyczyść wyniki…";
-      this.$("results-export").disabled = runs.length === 0;
+      for (const id of ["results-export", "results-export-runs", "results-export-pupils", "results-print"]) {
+        this.$(id).disabled = runs.length === 0;
+      }
       this.$("results-clear").disabled = all.length === 0;
       const answers = runs.reduce((n, run) => n + run.asked, 0);
       this.$("results-summary").textContent = runs.length === 0
@@ -210,6 +225,7 @@
             : " Urządzenie przechowuje najwyżej " + R.count(R.RUN_LIMIT, RUNS) +
               "; najstarsze usuwa jako pierwsze.");
       this.renderTable(runs);
+      this.renderPupils(runs);
       this.renderChart(runs);
       const extended = runs.some((run) => run.range === 31);
       this.$("grid-31").disabled = !extended && this.gridRange !== 31;
@@ -253,6 +269,17 @@
     // Drawn at the width it is shown at, so that its text keeps its size
     // (13 px) on a phone as on a desktop; on a narrow screen the grade
     // names stand inside their bands.
+    // Each pupil's sums, one row a pupil: what a teacher prints for a class.
+    renderPupils(runs) {
+      this.$("results-pupils").tBodies[0].innerHTML = R.pupilSummary(runs, POLISH).map((sums) =>
+        "<tr><td>" + escapeHtml(sums.pupil || "—") +
+        "</td><td>" + sums.runs +
+        "</td><td>" + sums.asked +
+        "</td><td>" + sums.percent + "%" +
+        "</td><td>" + escapeHtml(sums.hardest.map(R.describePair).join("; ") || "—") +
+        "</td><td>" + R.dateText(sums.last) + "</td></tr>").join("");
+    }
+
     renderChart(runs = this.filtered(this.allRuns())) {
       const box = this.$("results-chart");
       const width = Math.round(Math.min(768, box.clientWidth || 640));
@@ -362,17 +389,22 @@
       });
     }
 
-    exportCsv() {
+    // kind: "questions" (a row per question), "runs" (a row per run) or
+    // "pupils" (a row per pupil).
+    exportCsv(kind = "questions") {
       const runs = this.filtered(this.allRuns());
       if (runs.length === 0) return;
-      const blob = new Blob([R.toCsv(runs)], { type: "text/csv;charset=utf-8" });
+      const text = kind === "runs" ? R.toRunsCsv(runs)
+        : kind === "pupils" ? R.toPupilsCsv(R.pupilSummary(runs, POLISH)) : R.toCsv(runs);
+      const blob = new Blob([text], { type: "text/csv;charset=utf-8" });
       if (this.downloadUrl) URL.revokeObjectURL(this.downloadUrl);
       this.downloadUrl = URL.createObjectURL(blob);
       const pupil = this.$("filter-pupil").value;
       const who = pupil === "*" ? (this.source === "class" ? "klasa" : "wszyscy") : (pupil || "bez-imienia");
       const link = this.$("results-download");
       link.href = this.downloadUrl;
-      link.download = ("iloczynek-wyniki-" + who + "-" + R.dateText(Date.now()) + ".csv")
+      const what = kind === "runs" ? "cwiczenia" : kind === "pupils" ? "uczniowie" : "wyniki";
+      link.download = ("iloczynek-" + what + "-" + who + "-" + R.dateText(Date.now()) + ".csv")
         .replace(/[\\/:*?"<>|\s]+/g, "-");
       link.click();
       this.note("Pobrano plik " + link.download + ": " + R.count(runs.length, RUNS) + ".");

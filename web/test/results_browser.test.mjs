@@ -584,3 +584,65 @@ describe("a storage that takes no more writes at load", () => {
     }
   });
 });
+
+describe("printing the results", () => {
+  test("33 runs on two A4 pages: no menu, run or files; the grid keeps its colours and legend", async () => {
+    const { page } = await openPage(browser.context);
+    await addRuns(page, 33);
+    await openResults(page);
+    await page.waitForSelector("#results-chart .band-label");
+    await page.emulateMedia({ media: "print" });
+    const printed = await page.evaluate(() => {
+      const shown = (selector) => {
+        const el = document.querySelector(selector);
+        return Boolean(el) && el.getClientRects().length > 0;
+      };
+      const missed = document.querySelector("#results-grid td.m2, #results-grid td.m3, #results-grid td.m4");
+      const style = getComputedStyle(missed);
+      return {
+        hidden: ["header", "#menu", "#run", "#files", ".results-actions", ".results-filters"]
+          .filter(shown),
+        shown: ["#results-chart svg", "#results-grid table", ".legend", "#results-hardest",
+                "#results-runs", "#results-pupils"].filter((s) => !shown(s)),
+        background: style.backgroundColor,
+        exact: style.printColorAdjust,
+        swatch: getComputedStyle(document.querySelector(".legend .swatch.m4")).printColorAdjust,
+      };
+    });
+    assert.deepEqual(printed.hidden, []);
+    assert.deepEqual(printed.shown, []);
+    assert.notEqual(printed.background, "rgba(0, 0, 0, 0)");
+    assert.deepEqual([printed.exact, printed.swatch], ["exact", "exact"]);
+    const pdf = (await page.pdf({ format: "A4" })).toString("latin1");
+    assert.equal((pdf.match(/\/Type\s*\/Page[^s]/g) || []).length, 2);
+    await page.emulateMedia({ media: "screen" });
+    await page.close();
+  });
+
+  test("the class's pupils: one row each with runs, questions, right share, hardest facts, last date; " +
+       "per-run and per-pupil CSV", async () => {
+    const { page } = await openPage(browser.context);
+    await addRuns(page, 4);
+    await page.evaluate(() => globalThis.iloczynek.results.add({
+      id: "z1", pupil: "Zuzia", time: Date.UTC(2026, 1, 3), program: "ilo_08", version: "8.0",
+      range: 11, asked: 1, right: 1, wrong: 0, percent: 100, grade: "Bardzo dobry (5.0)",
+      interrupted: false, questions: [[3, 4, 1, 1, 800]] }));
+    await openResults(page);
+    const rows = await page.$$eval("#results-pupils tbody tr", (trs) =>
+      trs.map((tr) => [...tr.cells].map((cell) => cell.textContent)));
+    assert.deepEqual(rows, [
+      ["Ala", "4", "8", "75%", "7 × 8: 2 z 4 błędnie", "2026-01-04"],
+      ["Zuzia", "1", "1", "100%", "—", "2026-02-03"],
+    ]);
+    const [runsFile] = await Promise.all([page.waitForEvent("download"), page.click("#results-export-runs")]);
+    assert.match(runsFile.suggestedFilename(), /^iloczynek-cwiczenia-wszyscy-\d{4}-\d\d-\d\d\.csv$/);
+    const runLines = readFileSync(await runsFile.path(), "utf8").split("\r\n").filter(Boolean);
+    assert.equal(runLines.length, 1 + 5);
+    const [pupilsFile] = await Promise.all([page.waitForEvent("download"), page.click("#results-export-pupils")]);
+    assert.match(pupilsFile.suggestedFilename(), /^iloczynek-uczniowie-wszyscy-\d{4}-\d\d-\d\d\.csv$/);
+    const pupilLines = readFileSync(await pupilsFile.path(), "utf8").split("\r\n").filter(Boolean);
+    assert.deepEqual(pupilLines.slice(1).map((line) => line.split(";").slice(0, 6)),
+                     [["Ala", "4", "8", "6", "2", "75"], ["Zuzia", "1", "1", "1", "0", "100"]]);
+    await page.close();
+  });
+});
