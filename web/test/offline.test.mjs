@@ -3,8 +3,11 @@
 // whole program with the network gone.
 
 import assert from "node:assert/strict";
-import { existsSync, readFileSync } from "node:fs";
+import { spawn } from "node:child_process";
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, utimesSync,
+         writeFileSync } from "node:fs";
 import { createServer } from "node:http";
+import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
@@ -176,6 +179,89 @@ describe("served over http", () => {
       await device.context.setOffline(false);
       await device.close();
       plain.close();
+    }
+  });
+
+  // The README's nginx block, run by nginx (when installed) on this machine.
+  const NGINX = "/usr/sbin/nginx";
+  test("the README's nginx example: the headers, and a changed page seen at the next open",
+       { skip: !existsSync(NGINX) && "nginx is not installed" }, async () => {
+    const readme = readFileSync(new URL("../../README.md", import.meta.url), "utf8");
+    const block = readme.match(/```nginx\n([\s\S]*?)```/);
+    assert.ok(block, "README.md has an nginx block");
+    const dir = mkdtempSync(join(tmpdir(), "ilo-nginx-"));
+    const www = join(dir, "www");
+    mkdirSync(www);
+    mkdirSync(join(dir, "tmp"));
+    const past = new Date(Date.now() - 30 * 24 * 60 * 60 * 1000);
+    for (const [path, [, file]] of Object.entries(BESIDE)) {
+      copyFileSync(file, join(www, path));
+      utimesSync(join(www, path), past, past);
+    }
+    // A free port: the system picks one, and nginx takes it over.
+    const port = await new Promise((done) => {
+      const probe = createServer().listen(0, "127.0.0.1", () => {
+        const { port } = probe.address();
+        probe.close(() => done(port));
+      });
+    });
+    const temp = ["client_body", "proxy", "fastcgi", "uwsgi", "scgi"]
+      .map((name) => `${name}_temp_path ${join(dir, "tmp", name)};`).join(" ");
+    writeFileSync(join(dir, "nginx.conf"), `daemon off; master_process off;
+pid ${join(dir, "nginx.pid")}; error_log ${join(dir, "error.log")};
+events {}
+http {
+  access_log off; ${temp}
+  include /etc/nginx/mime.types;
+  server {
+    listen 127.0.0.1:${port};
+    root ${www};
+${block[1]}
+  }
+}
+`);
+    const nginx = spawn(NGINX, ["-p", dir, "-c", join(dir, "nginx.conf"), "-e", join(dir, "error.log")],
+                        { stdio: "ignore" });
+    const device = await openBrowser();
+    try {
+      const base = `http://127.0.0.1:${port}`;
+      let answered = null;
+      for (let i = 0; i < 100 && !answered; ++i) {
+        answered = await fetch(`${base}/iloczynek.html`).catch(() => null);
+        if (!answered) await new Promise((done) => setTimeout(done, 50));
+      }
+      assert.ok(answered, `nginx did not answer: ${readFileSync(join(dir, "error.log"), "utf8")}`);
+      const expected = {
+        "/iloczynek.html": "text/html",
+        "/iloczynek-sw.js": "text/javascript",
+        "/iloczynek.webmanifest": "application/manifest+json",
+      };
+      for (const [path, type] of Object.entries(expected)) {
+        const response = await fetch(base + path);
+        assert.deepEqual([response.status, response.headers.get("cache-control"),
+                          response.headers.get("content-type"),
+                          Boolean(response.headers.get("last-modified"))],
+                         [200, "no-cache", type, true], path);
+      }
+      const open = async () => {
+        const page = await device.context.newPage();
+        await page.goto(`${base}/iloczynek.html`);
+        await page.evaluate(() => navigator.serviceWorker.ready);
+        const text = await page.textContent("h1");
+        await page.close();
+        return text;
+      };
+      assert.equal(await open(), "Iloczynek");
+      const changed = join(www, "iloczynek.html");
+      writeFileSync(changed, readFileSync(PAGE, "utf8").replace("<h1>Iloczynek</h1>",
+                                                                 "<h1>Iloczynek 2</h1>"));
+      const later = new Date(Date.now() - 24 * 60 * 60 * 1000);
+      utimesSync(changed, later, later);
+      assert.equal(await open(), "Iloczynek 2");
+    } finally {
+      await device.close();
+      nginx.kill();
+      rmSync(dir, { recursive: true, force: true });
     }
   });
 });
