@@ -10,7 +10,7 @@
 # headless: from disk, on a phone and a tablet with touch, by the keyboard
 # alone, under axe-core (from web/package-lock.json), and served over http
 # and then offline, and by nginx with the README's example block (Debian's
-# nginx package; its service is not started here).
+# nginx package; the test runs its own nginx on a free port).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 started=$(date +%s)
