@@ -161,6 +161,60 @@ describe("sizes for fingers on a phone (390 x 844)", () => {
   });
 });
 
+describe("after a run on a phone (390 x 844)", () => {
+  test("Jeszcze raz and the way back to the list are in view; the pupil's name shows during " +
+       "the run and in the report's name; Nowy uczeń clears it", async () => {
+    const browser = await openBrowser({ viewport: { width: 390, height: 844 }, hasTouch: true,
+                                        isMobile: true, deviceScaleFactor: 2 });
+    try {
+      const { page } = await openPage(browser.context);
+      await page.fill("#pupil", "Ala Nowak");
+      await page.press("#pupil", "Tab");
+      await page.tap("#run-ilo_10");
+      assert.equal(await page.textContent("#run-title"), "Ćwiczenie — Ala Nowak");
+      await waitInput(page);
+      await page.keyboard.insertText("1");
+      await page.tap("#log button.ok");
+      const product = await pairAt(page, 1);
+      await page.keyboard.insertText(String(product));
+      await page.tap("#log button.ok");
+      await pairAt(page, 2);
+      await page.tap("#log button.quit");
+      await waitPause(page);
+      await page.tap("#log button.next");
+      await waitStatus(page, ENDED);
+      const inView = (selector) => page.$eval(selector, (el) => {
+        const box = el.getBoundingClientRect();
+        return box.top >= 0 && box.bottom <= innerHeight && box.left >= 0 && box.right <= innerWidth;
+      });
+      assert.deepEqual([await inView("#again"), await inView("#to-menu")], [true, true]);
+      const [file] = await Promise.all([page.waitForEvent("download"), page.tap("#end-download")]);
+      assert.match(file.suggestedFilename(), /^raport-Ala-Nowak-\d{4}-\d\d-\d\d\.txt$/);
+      assert.match(readFileSync(await file.path(), "latin1"), /^Ilosc zadanych pytan: 1\r\n/);
+      // Back to the list: the program just run has the focus, in view.
+      await page.tap("#to-menu");
+      assert.equal(await page.evaluate(() => document.activeElement.id), "run-ilo_10");
+      assert.equal(await inView("#run-ilo_10"), true);
+      // The same exercise again, from the end message.
+      await page.evaluate(() => document.getElementById("again").scrollIntoView());
+      await page.tap("#again");
+      await waitScreen(page, /^Ktory poziom wybierasz/m);
+      assert.match(await page.textContent("#status"), /^Trwa: Tabliczka do 10 i do 30/);
+      await page.tap("#stop");
+      await waitStatus(page, /przerwane/);
+      // The next child starts with no name.
+      await page.tap("#new-pupil");
+      assert.equal(await page.inputValue("#pupil"), "");
+      assert.equal(await page.evaluate(() => document.activeElement.id), "pupil");
+      assert.equal(await page.evaluate(() => localStorage.getItem("iloczynek-uczen")), null);
+      await page.tap("#run-ilo_04");
+      assert.equal(await page.textContent("#run-title"), "Ćwiczenie");
+    } finally {
+      await browser.close();
+    }
+  });
+});
+
 describe("keyboard and screen readers", () => {
   let browser;
   before(async () => {
