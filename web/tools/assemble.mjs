@@ -14,6 +14,7 @@ import { readFileSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { parseArgs } from "node:util";
+import vm from "node:vm";
 
 const { values: args } = parseArgs({
   options: {
@@ -34,15 +35,30 @@ const source = join(here, "..", "src");
 const examples = join(here, "..", "..", "examples");
 const read = (path) => readFileSync(path, "utf8");
 
+// The page's own scripts without the lines that hold only a comment: the
+// sources keep them, the page (which must stay under 200 KB) need not. The
+// result must still parse, so that a line inside a string or a template
+// that looked like a comment cannot go unnoticed.
+function withoutCommentLines(name, text) {
+  const kept = text.split("\n").filter((line) => !/^\s*\/\//.test(line)).join("\n");
+  try {
+    new vm.Script(kept, { filename: name });
+  } catch (e) {
+    throw new Error(`${name}: does not parse without its comment lines: ${e.message}`);
+  }
+  return kept;
+}
+
 // Text that would end the script element early, or start a comment in it.
 function inlineScript(name, text) {
   if (text.includes("<!--")) throw new Error(`${name}: holds "<!--"`);
   return text.replace(/<\/script/gi, "<\\/script");
 }
 
+// The stylesheet without its comments.
 function inlineStyle(name, text) {
   if (/<\/style/i.test(text)) throw new Error(`${name}: holds "</style"`);
-  return text;
+  return text.replace(/\/\*[\s\S]*?\*\//g, "");
 }
 
 // Puts each marker's text in place of the one marker in `text`.
@@ -86,15 +102,16 @@ const escapeHtml = (text) => String(text).replace(/[&<>"']/g, (c) => ({
 const menu = [...programs].reverse().map((program) =>
   `<li><button type="button" id="run-${escapeHtml(program.name)}">` +
   `${escapeHtml(program.title)}</button></li>`).join("\n    ");
+const own = (name) => withoutCommentLines(name, read(join(source, name)));
 const scripts = [
   ["module", read(args.module)],
-  ["host.js", read(join(source, "host.js"))],
-  ["view.js", read(join(source, "view.js"))],
-  ["offline.js", read(join(source, "offline.js"))],
-  ["results.js", read(join(source, "results.js"))],
-  ["results_view.js", read(join(source, "results_view.js"))],
+  ["host.js", own("host.js")],
+  ["view.js", own("view.js")],
+  ["offline.js", own("offline.js")],
+  ["results.js", own("results.js")],
+  ["results_view.js", own("results_view.js")],
   // The page's own names in a block of their own.
-  ["page.js", `{\n${pageScript}\n}`],
+  ["page.js", `{\n${withoutCommentLines("page.js", pageScript)}\n}`],
 ].map(([name, text]) => inlineScript(name, text)).join("\n;\n");
 
 const page = fill("page.html", read(join(source, "page.html")), {
