@@ -343,7 +343,7 @@ function record(host, program, interrupted = host && host.interrupted() !== 0) {
       "aby go zachować, i wyczyść starsze wyniki.";
   } else if (saved.dropped > 0) {
     said = " Usunięto najstarszy wynik: urządzenie przechowuje najwyżej " +
-      Results.RUN_LIMIT + " ćwiczeń.";
+      Results.count(Results.RUN_LIMIT, ["ćwiczenie", "ćwiczenia", "ćwiczeń"]) + ".";
   }
   resultsNote = said.trim();
   if (resultsView) {
