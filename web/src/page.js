@@ -223,13 +223,13 @@ let lastPress = -Infinity;
 document.addEventListener("pointerdown", (event) => { lastPress = event.timeStamp; },
                           { capture: true, passive: true });
 
-// The run's entry, focused: made as the run starts (inside the pupil's
-// tap, so that a phone opens its keyboard), read-only until the first
-// prompt.
-function openEntry() {
+// The run's entry: made as the run starts and focused there, inside the
+// pupil's tap, so that a phone opens its keyboard; read-only until the
+// first prompt.
+function openEntry(focusNow) {
   closeEntry();
   view.keepLast(makeEntry());
-  entry.input.focus({ preventScroll: true });
+  if (focusNow) entry.input.focus({ preventScroll: true });
 }
 
 function closeEntry() {
@@ -355,7 +355,11 @@ function record(host, program, interrupted = host && host.interrupted() !== 0) {
 }
 
 // The page as a run starts: the menu off, the log cleared, Stop on.
-function beginRun(program, host) {
+// focusNow: the entry takes the focus at once (a run the pupil started);
+// otherwise at the first prompt (a run the address started, where an
+// early focus would only lay the page out before the program's first
+// line).
+function beginRun(program, host, focusNow = true) {
   host.startedAt = Date.now();
   host.pupil = pupilInput.value.trim();
   lastPupil = host.pupil;
@@ -365,7 +369,7 @@ function beginRun(program, host) {
   reportWritten = false;
   setMenuEnabled(false);
   view.clear();
-  openEntry();
+  openEntry(focusNow);
   $("end-report").hidden = true;
   $("end-actions").hidden = true;
   statusLine.textContent = "Trwa: " + program.title + ". Kończy je " +
@@ -406,10 +410,10 @@ function endRun(program, outcome) {
   document.dispatchEvent(new CustomEvent("iloczynek-ended", { detail: { program, outcome } }));
 }
 
-async function start(program) {
+async function start(program, { focusNow = true } = {}) {
   if (run) return;
   const host = makeHost();
-  beginRun(program, host);
+  beginRun(program, host, focusNow);
   let outcome;
   try {
     const drill = await nextDrill;
@@ -639,4 +643,4 @@ globalThis.iloczynek = {
 
 // A link to "iloczynek.html#ilo_10" opens that program at once.
 const wanted = PROGRAMS.find((p) => "#" + p.name === location.hash);
-if (wanted) start(wanted);
+if (wanted) start(wanted, { focusNow: false });
