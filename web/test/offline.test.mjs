@@ -189,6 +189,10 @@ describe("served over http", () => {
     const readme = readFileSync(new URL("../../README.md", import.meta.url), "utf8");
     const block = readme.match(/```nginx\n([\s\S]*?)```/);
     assert.ok(block, "README.md has an nginx block");
+    // README.pl.md gives the same block, indented in its list.
+    const polish = readFileSync(new URL("../../README.pl.md", import.meta.url), "utf8")
+      .match(/```nginx\n([\s\S]*?) *```/);
+    assert.equal(polish?.[1].replace(/^ {2}/gm, ""), block[1]);
     const dir = mkdtempSync(join(tmpdir(), "ilo-nginx-"));
     const www = join(dir, "www");
     mkdirSync(www);
