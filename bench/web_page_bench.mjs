@@ -6,6 +6,12 @@
 //     page is opened as iloczynek.html#ilo_10, which starts 10.0 at once,
 //     and the banner counts when its line is in the log's DOM, timed by the
 //     page's own clock from the start of the navigation;
+//   - the same beside a plain page that prints the banner from a line of
+//     JavaScript (with the page's stylesheet), opened in turn with the page
+//     in the same run: the page's median at most 1.5 times the plain one's;
+//   - the layout shift over the load (Cumulative Layout Shift from a
+//     PerformanceObserver, the processor slowed 4 times), on a desktop and
+//     on a phone's screen (under 0.02);
 //   - the typing cadence, measured in the page: the gaps between the typed
 //     characters as the program hands them to the view (median within 1 ms
 //     of 99 ms);
@@ -22,6 +28,11 @@
 //     page runs as it is.
 //
 //   node bench/web_page_bench.mjs [--page FILE] [--chromium PATH] [--rt]
+//                                 [--trace FILE]
+//
+// --trace FILE writes Chromium's trace of one more open of the page from
+// disk (open it in Perfetto or chrome://tracing) to see where the time to
+// the banner goes.
 //
 // --rt runs Chromium with real-time priority (chrt -f 10, as root), which
 // shows what the page needs once no other process can take its processor.
@@ -58,6 +69,7 @@ const { values: args } = parseArgs({
     idle: { type: "string", default: "30" },
     questions: { type: "string", default: "1000" },
     rt: { type: "boolean", default: false },
+    trace: { type: "string" },
   },
 });
 const FLAGS = ["--no-sandbox", "--disable-gpu", "--disable-background-networking",
@@ -68,7 +80,10 @@ const FLAGS = ["--no-sandbox", "--disable-gpu", "--disable-background-networking
 // makes to the view, the moment the banner's line reaches the DOM, and the
 // module's memory.
 function instrument() {
-  const stamps = { recording: true, writes: [], banner: null, memories: [] };
+  const stamps = { recording: true, writes: [], banner: null, memories: [], shift: 0 };
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) if (!entry.hadRecentInput) stamps.shift += entry.value;
+  }).observe({ type: "layout-shift", buffered: true });
   globalThis.__bench = stamps;
   const instantiate = WebAssembly.instantiate;
   WebAssembly.instantiate = async function (...a) {
@@ -85,6 +100,7 @@ function instrument() {
     get: () => page,
     set: (value) => {
       page = value;
+      if (!value) return;
       const write = value.view.write.bind(value.view);
       value.view.write = (bytes) => {
         if (stamps.recording) {
@@ -196,13 +212,33 @@ function atPrompt(n) {
     new RegExp(`^${n}\\) \\d+ x \\d+ = $`).test(globalThis.iloczynek.view.currentLine());
 }
 
-// A web server on this machine with the page and the files beside it.
+// A plain page that prints the banner from JavaScript, with the page's
+// stylesheet: what a page costs before any of the drill's work.
+const PLAIN = `<!DOCTYPE html>
+<html lang="pl"><head><meta charset="utf-8">
+<meta name="viewport" content="width=device-width, initial-scale=1">
+<title>Iloczynek</title>
+<style>${readFileSync(join(root, "web", "src", "page.css"), "utf8")}</style>
+</head><body><header><h1>Iloczynek</h1></header><main><section id="run">
+<div id="log" class="log"></div></section></main>
+<script>document.getElementById("log").textContent = "--== Iloczynek - wersja 10.0 ==--\\r\\n" +
+  "Iloczynek - cwiczenie tabliczki mnozenia, wolne oprogramowanie na licencji MIT\\r\\n";</script>
+</body></html>
+`;
+
+// A web server on this machine with the page and the files beside it, and
+// the plain page as /plain.html.
 async function serve(page) {
   const dir = dirname(page);
   const types = { ".html": "text/html", ".js": "text/javascript",
                   ".webmanifest": "application/manifest+json" };
   const server = createServer((request, response) => {
     const name = new URL(request.url, "http://x").pathname.slice(1);
+    if (name === "plain.html") {
+      response.writeHead(200, { "Content-Type": "text/html" });
+      response.end(PLAIN);
+      return;
+    }
     const type = types[name.slice(name.lastIndexOf("."))];
     try {
       const body = readFileSync(join(dir, name));
@@ -245,30 +281,47 @@ async function main() {
     // On a busy machine the wall time includes waiting for a processor, so
     // the renderer's CPU time to the banner (its main thread, and the whole
     // process) is shown beside it.
+    const plainFile = join(profile, "plain.html");
+    writeFileSync(plainFile, PLAIN);
+    const plainAt = { "file://": pathToFileURL(plainFile).href,
+                      http: new URL("plain.html", served).href };
+    // One open in a fresh tab: the page's clock at the banner, and the
+    // renderer's CPU time to it.
+    const openOnce = async (address) => {
+      const tab = await context.newPage();
+      const cdp = await context.newCDPSession(tab);
+      await cdp.send("Performance.enable");
+      const cpu = async () => {
+        const { metrics } = await cdp.send("Performance.getMetrics");
+        const get = (name) => metrics.find((m) => m.name === name).value * 1000;
+        return { main: get("ThreadTime"), process: get("ProcessTime") };
+      };
+      const before = await cpu();
+      await tab.goto(address);
+      await tab.waitForFunction(() => globalThis.__bench.banner !== null, null,
+                                { polling: 20, timeout: 10_000 });
+      const after = await cpu();
+      const banner = await tab.evaluate(() => globalThis.__bench.banner);
+      await tab.close();
+      return { banner, main: after.main - before.main, process: after.process - before.process };
+    };
     for (const [where, address] of [["file://", url], ["http", served]]) {
       const opens = [];
       const mainCpu = [];
       const processCpu = [];
+      const plain = [];
       for (let i = 0; i < Number(args.opens); ++i) {
-        const tab = await context.newPage();
-        const cdp = await context.newCDPSession(tab);
-        await cdp.send("Performance.enable");
-        const cpu = async () => {
-          const { metrics } = await cdp.send("Performance.getMetrics");
-          const get = (name) => metrics.find((m) => m.name === name).value * 1000;
-          return { main: get("ThreadTime"), process: get("ProcessTime") };
-        };
-        const before = await cpu();
-        await tab.goto(`${address}#ilo_10`);
-        await tab.waitForFunction(() => globalThis.__bench.banner !== null, null,
-                                  { polling: 20, timeout: 10_000 });
-        const after = await cpu();
-        opens.push(await tab.evaluate(() => globalThis.__bench.banner));
-        mainCpu.push(after.main - before.main);
-        processCpu.push(after.process - before.process);
-        await tab.close();
+        const open = await openOnce(`${address}#ilo_10`);
+        opens.push(open.banner);
+        mainCpu.push(open.main);
+        processCpu.push(open.process);
+        // The plain page in turn with the page, so that both meet the same
+        // load on the machine.
+        plain.push((await openOnce(plainAt[where])).banner);
       }
       const later = opens.slice(1);
+      const plainLater = plain.slice(1);
+      const ratio = median(later) / median(plainLater);
       row(`${where}: open to banner, first open`, `${opens[0].toFixed(1)} ms`, "(shown)", true);
       row(`${where}: open to banner, median of ${later.length} more`,
           `${median(later).toFixed(1)} ms`, "< 150 ms", median(later) < 150);
@@ -278,6 +331,48 @@ async function main() {
           "(shown, median)", true);
       row("  renderer CPU to banner, whole process", `${median(processCpu).toFixed(1)} ms`,
           "(shown, median)", true);
+      row(`${where}: plain page to banner, median of ${plainLater.length}`,
+          `${median(plainLater).toFixed(1)} ms`, "(shown)", true);
+      row(`${where}: page / plain page`, `${ratio.toFixed(2)} x`, "<= 1.5 x", ratio <= 1.5);
+    }
+
+    // Layout shift over the load, desktop and phone, the processor slowed.
+    for (const [screen, metrics] of [
+      ["desktop 1280 x 1000", { width: 1280, height: 1000, deviceScaleFactor: 1, mobile: false }],
+      ["phone 412 x 915", { width: 412, height: 915, deviceScaleFactor: 2, mobile: true }]]) {
+      const shifts = [];
+      for (let i = 0; i < 3; ++i) {
+        const tab = await context.newPage();
+        const cdp = await context.newCDPSession(tab);
+        await cdp.send("Emulation.setDeviceMetricsOverride", metrics);
+        await cdp.send("Emulation.setCPUThrottlingRate", { rate: 4 });
+        await tab.goto(url);
+        await tab.waitForFunction(() => globalThis.iloczynek, null, { polling: 20 });
+        await tab.waitForTimeout(1500);
+        shifts.push(await tab.evaluate(() => globalThis.__bench.shift));
+        await tab.close();
+      }
+      row(`layout shift over the load, ${screen}`, `${Math.max(...shifts).toFixed(4)}`,
+          "< 0.02 (largest of 3)", Math.max(...shifts) < 0.02);
+    }
+
+    if (args.trace) {
+      const tab = await context.newPage();
+      const cdp = await context.newCDPSession(tab);
+      const events = [];
+      cdp.on("Tracing.dataCollected", (data) => events.push(...data.value));
+      const complete = new Promise((done) => cdp.once("Tracing.tracingComplete", done));
+      await cdp.send("Tracing.start", {
+        categories: "devtools.timeline,disabled-by-default-devtools.timeline,v8,blink,loading",
+        transferMode: "ReportEvents",
+      });
+      await tab.goto(`${url}#ilo_10`);
+      await tab.waitForFunction(() => globalThis.__bench.banner !== null, null, { polling: 20 });
+      await cdp.send("Tracing.end");
+      await complete;
+      writeFileSync(args.trace, JSON.stringify({ traceEvents: events }));
+      console.log(`trace of one open from disk: ${args.trace}`);
+      await tab.close();
     }
     server.close();
 

@@ -9,7 +9,8 @@
 # and the browser storage; and the page itself in Debian's Chromium,
 # headless: from disk, on a phone and a tablet with touch, by the keyboard
 # alone, under axe-core (from web/package-lock.json), and served over http
-# and then offline.
+# and then offline, and by nginx with the README's example block (Debian's
+# nginx package; the test runs its own nginx on a free port).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 started=$(date +%s)
@@ -17,7 +18,7 @@ step() { echo "--- [$(($(date +%s) - started)) s] $*"; }
 
 step "Installing emscripten, chromium and node"
 export DEBIAN_FRONTEND=noninteractive
-apt-get install -y --no-install-recommends emscripten chromium cmake make g++ \
+apt-get install -y --no-install-recommends emscripten chromium cmake make g++ nginx \
   libgtest-dev >/dev/null
 # The machine's Node.js (with its npm) serves when there is one.
 if ! command -v node >/dev/null; then

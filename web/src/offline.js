@@ -9,7 +9,16 @@
 
 (function () {
   "use strict";
-  if (!/^https?:$/.test(location.protocol) || !("serviceWorker" in navigator)) return;
+  if (!/^https?:$/.test(location.protocol)) return;
+  // The page asks the server once whether it has changed, so that the
+  // browser's cache (or the worker's) holds the newest copy at the next
+  // open, whatever cache headers the server sends.
+  addEventListener("load", () => {
+    setTimeout(() => {
+      fetch(location.href.replace(/#.*/, ""), { cache: "no-cache" }).catch(() => {});
+    }, 1000);
+  });
+  if (!("serviceWorker" in navigator)) return;
   if (/\/iloczynek\.html$/.test(location.pathname)) {
     const manifest = document.createElement("link");
     manifest.rel = "manifest";
@@ -18,7 +27,7 @@
   }
   // The worker keeps this page under the name it was served by.
   const worker = "iloczynek-sw.js?page=" + encodeURIComponent(location.pathname);
-  navigator.serviceWorker.register(worker).catch(() => {
+  navigator.serviceWorker.register(worker, { updateViaCache: "none" }).catch(() => {
     // A server without the worker beside the page: the page works online.
   });
 })();

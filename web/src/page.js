@@ -52,20 +52,42 @@ const ENCODINGS = {
   "utf-16be": "Unicode (UTF-16 BE), wypisywany w UTF-8",
 };
 
+// The name a report downloads under: raport-<pupil>-<date>.txt, so that a
+// class's reports can be told apart; the file's bytes are the program's.
+function reportName(pupil, time = Date.now()) {
+  const who = pupil.replace(/[\\/:*?"<>|\s.]+/g, "-").replace(/^-+|-+$/g, "");
+  return "raport-" + (who ? who + "-" : "") + Results.dateText(time) + ".txt";
+}
+
 // --- Storage -----------------------------------------------------------
 
+// The browser's storage. Reading what is kept never depends on writing:
+// a storage that is full or read-only still gives the runs, the name and
+// the files it holds, and the teacher can export and clear them from the
+// page. Only a storage that cannot be read at all is left aside.
 function openStorage() {
+  let storage;
   try {
-    const storage = globalThis.localStorage;
+    storage = globalThis.localStorage;
+    storage.getItem(FileStore.key(".probe"));
+  } catch (e) {
+    return {
+      storage: null,
+      note: "Pamięć przeglądarki jest niedostępna (" + FileStore.reason(e) +
+        "): pliki znikną po zamknięciu strony.",
+    };
+  }
+  try {
     const probe = FileStore.key(".probe");
     storage.setItem(probe, "");
     storage.removeItem(probe);
     return { storage, note: "" };
   } catch (e) {
     return {
-      storage: null,
-      note: "Pamięć przeglądarki jest niedostępna (" + FileStore.reason(e) +
-        "): pliki znikną po zamknięciu strony.",
+      storage,
+      note: "Pamięć przeglądarki nie przyjmuje nowych danych (" + FileStore.reason(e) +
+        "): nowych wyników, plików ani raportów nie da się zapisać. To, co już zapisane, " +
+        "jest dostępne; w „Wynikach” można pobrać plik CSV i wyczyścić wyniki, aby zrobić miejsce.",
     };
   }
 }
@@ -101,6 +123,8 @@ const stopButton = $("stop");
 const menuButtons = [];
 let run = null; // the RunHost of the program running now
 let runProgram = null;
+let lastProgram = null; // the program of the run that ended last, for "Jeszcze raz"
+let lastPupil = ""; // the name under which it ran
 let reportUrl = null;
 let reportWritten = false; // by the program running now
 files.onChange((name) => {
@@ -108,90 +132,177 @@ files.onChange((name) => {
 });
 
 // --- The input at the prompt -------------------------------------------
+//
+// One entry per run, made as the run starts and kept at the end of the log
+// until it ends: the answer field with OK and Koniec, and Dalej for the
+// closing pause. It is never removed while the run lasts, so the focus
+// (and a phone's on-screen keyboard) stays in the field: while the program
+// types, the field is read-only and nothing is typed ahead; at the next
+// prompt it takes a line again.
 
-let entry = null; // the element that holds the input while the program waits
+const entry = {
+  box: null, keys: null, input: null, ok: null, quit: null, next: null,
+  mode: "", // "line" at a prompt, "pause" at the closing pause, "" while the program types
+  nextShown: 0, // when Dalej appeared (performance.now())
+  pauseTimer: 0,
+};
 
-function removeEntry() {
-  if (!entry) return;
-  entry.remove();
-  entry = null;
-}
-
+// A button that a tap presses without taking the focus from the field.
 function entryButton(text, className, action) {
   const button = document.createElement("button");
   button.type = "button";
   button.className = className;
   button.textContent = text;
+  button.addEventListener("mousedown", (event) => {
+    if (document.activeElement === entry.input) event.preventDefault();
+  });
   button.addEventListener("click", action);
   return button;
 }
 
-// Sends the pupil's line; the input goes, and the echo stays in the log.
+// Sends the pupil's line; the echo goes to the log, and the field empties
+// and turns read-only until the program asks again.
 function send(text) {
   const host = run;
-  removeEntry();
-  if (host) host.submit(text);
+  if (!host || entry.mode === "") return;
+  idleEntry();
+  host.submit(text);
 }
 
-// The program waits: the input (or, at the closing pause, one button)
-// stands where the prompt ends, and takes the focus.
-function showEntry() {
-  removeEntry();
-  const prompt = view.currentLine();
-  view.markEntry();
-  entry = document.createElement("span");
-  entry.className = "entry";
-  let focus;
-  if (/ENTER\.\.\.\s*$/.test(prompt)) {
-    view.announce(prompt.trim());
-    focus = entryButton("Dalej", "next", () => send(""));
-    entry.append(focus);
-  } else {
-    const input = document.createElement("input");
-    input.type = "text";
-    input.id = "answer";
-    input.inputMode = "numeric";
-    input.enterKeyHint = "send";
-    input.autocomplete = "off";
-    input.setAttribute("autocapitalize", "off");
-    input.spellcheck = false;
-    input.setAttribute("aria-label", "Odpowiedź: " + prompt.trim());
-    input.addEventListener("keydown", (event) => {
-      if (event.isComposing) return;
-      if (event.key === "Enter") {
-        event.preventDefault();
-        send(input.value);
-      } else if (event.ctrlKey && event.key.toLowerCase() === "d") {
-        // Ctrl-D, as on a console: what is typed goes without a line end;
-        // on an empty line it is the end of input.
-        event.preventDefault();
-        const host = run;
-        removeEntry();
-        if (host) host.endInput(input.value);
-      }
-    });
-    entry.append(input, entryButton("OK", "ok", () => send(input.value)));
-    if (!/poziom/i.test(prompt) && runProgram) {
-      const quit = entryButton("Koniec", "quit", () => send(runProgram.quits));
-      quit.setAttribute("aria-label", "Koniec (wysyła " + runProgram.quits + ")");
-      entry.append(quit);
+function makeEntry() {
+  const box = document.createElement("div");
+  box.className = "entry";
+  const input = document.createElement("input");
+  input.type = "text";
+  input.id = "answer";
+  input.inputMode = "numeric";
+  input.enterKeyHint = "send";
+  input.autocomplete = "off";
+  input.setAttribute("autocapitalize", "off");
+  input.spellcheck = false;
+  input.readOnly = true;
+  input.setAttribute("aria-label", "Odpowiedź");
+  input.addEventListener("keydown", (event) => {
+    if (event.isComposing) return;
+    if (event.key === "Enter") {
+      event.preventDefault();
+      if (entry.mode === "line") send(input.value);
+    } else if (event.ctrlKey && event.key.toLowerCase() === "d") {
+      // Ctrl-D, as on a console: what is typed goes without a line end;
+      // on an empty line it is the end of input.
+      event.preventDefault();
+      const host = run;
+      if (!host || entry.mode !== "line") return;
+      const text = input.value;
+      idleEntry();
+      host.endInput(text);
     }
-    focus = input;
-  }
-  view.log.append(entry);
-  focus.focus({ preventScroll: true });
-  entry.scrollIntoView({ block: "nearest" });
-  // Scrolling stops at whole pixels; the input may still stand a fraction
+  });
+  const ok = entryButton("OK", "ok", () => {
+    if (entry.mode === "line") send(input.value);
+  });
+  const quit = entryButton("Koniec", "quit", () => {
+    if (entry.mode === "line" && runProgram) send(runProgram.quits);
+  });
+  // Dalej stands where no other control of the entry stood, and takes a
+  // tap only from a press that began after it appeared: the second tap of
+  // a double tap on Koniec does not skip the pause.
+  const next = entryButton("Dalej", "next", (event) => {
+    if (entry.mode !== "pause") return;
+    if (event.detail > 0 && lastPress < entry.nextShown) return;
+    send("");
+  });
+  next.hidden = true;
+  const keys = document.createElement("span");
+  keys.className = "entry-keys";
+  keys.append(input, ok);
+  box.append(keys, next, quit);
+  Object.assign(entry, { box, keys, input, ok, quit, next, mode: "" });
+  return box;
+}
+
+// When the last press of a pointer began (performance.now()).
+let lastPress = -Infinity;
+document.addEventListener("pointerdown", (event) => { lastPress = event.timeStamp; },
+                          { capture: true, passive: true });
+
+// The run's entry: made as the run starts and focused there, inside the
+// pupil's tap, so that a phone opens its keyboard; read-only until the
+// first prompt.
+function openEntry(focusNow) {
+  closeEntry();
+  view.keepLast(makeEntry());
+  if (focusNow) entry.input.focus({ preventScroll: true });
+}
+
+function closeEntry() {
+  clearTimeout(entry.pauseTimer);
+  view.keepLast(null);
+  Object.assign(entry, { box: null, keys: null, input: null, ok: null, quit: null, next: null,
+                         mode: "" });
+}
+
+// The program types: the field stays, read-only and empty.
+function idleEntry() {
+  if (!entry.box) return;
+  clearTimeout(entry.pauseTimer);
+  entry.mode = "";
+  entry.input.readOnly = true;
+  entry.input.value = "";
+  entry.box.classList.add("idle");
+}
+
+// Keeps the entry (and Przerwij below it, where the window has room for
+// both, as on a phone) in view; the log above gives way, never the entry.
+function scrollToEntry(focus) {
+  entry.box.scrollIntoView({ block: "nearest" });
+  // Scrolling stops at whole pixels; the field may still stand a fraction
   // of one below the window's edge.
   const below = focus.getBoundingClientRect().bottom - globalThis.innerHeight;
   if (below > 0) globalThis.scrollBy(0, Math.ceil(below));
-  // Przerwij below it too, where the window has room for both (a phone's
-  // does): the log above gives way, never the entry.
-  const stopBelow = $("stop").getBoundingClientRect().bottom - globalThis.innerHeight;
-  const entryTop = entry.getBoundingClientRect().top;
+  const stopBelow = stopButton.getBoundingClientRect().bottom - globalThis.innerHeight;
+  const entryTop = entry.box.getBoundingClientRect().top;
   if (stopBelow > 0 && entryTop > 0) {
     globalThis.scrollBy(0, Math.min(Math.ceil(stopBelow), Math.floor(entryTop)));
   }
+}
+
+// The program waits. At a prompt the field takes a line: the question is
+// read out after what the program said before it (the verdict, the
+// correction), and the focus, already in the field, stays. At the closing
+// pause Dalej takes the focus once the summary has been read out.
+function showEntry() {
+  if (!entry.box) return;
+  const prompt = view.currentLine().trim();
+  view.markEntry();
+  view.announce(prompt);
+  entry.box.classList.remove("idle");
+  if (/ENTER\.\.\.$/.test(prompt)) {
+    entry.mode = "pause";
+    // In a task of its own, after the summary's lines have reached the
+    // live region.
+    entry.pauseTimer = setTimeout(() => {
+      if (entry.mode !== "pause") return;
+      entry.next.hidden = false;
+      entry.nextShown = performance.now();
+      entry.box.classList.add("pause");
+      entry.next.focus({ preventScroll: true });
+      entry.keys.hidden = true;
+      scrollToEntry(entry.next);
+    }, 0);
+    return;
+  }
+  entry.mode = "line";
+  entry.input.setAttribute("aria-label", "Odpowiedź: " + prompt);
+  entry.quit.hidden = /poziom/i.test(prompt);
+  if (runProgram) {
+    entry.quit.setAttribute("aria-label", "Koniec (wysyła " + runProgram.quits + ")");
+  }
+  entry.input.readOnly = false;
+  // Only when the pupil has gone elsewhere (OK pressed from the keyboard,
+  // another control): the field normally has the focus already.
+  if (document.activeElement !== entry.input) entry.input.focus({ preventScroll: true });
+  scrollToEntry(entry.input);
 }
 
 // --- A run -------------------------------------------------------------
@@ -207,7 +318,7 @@ function makeHost() {
   return new RunHost({
     output: view,
     files,
-    onWait: (waiting) => (waiting ? showEntry() : removeEntry()),
+    onWait: (waiting) => (waiting ? showEntry() : idleEntry()),
   });
 }
 
@@ -235,7 +346,7 @@ function record(host, program, interrupted = host && host.interrupted() !== 0) {
       "aby go zachować, i wyczyść starsze wyniki.";
   } else if (saved.dropped > 0) {
     said = " Usunięto najstarszy wynik: urządzenie przechowuje najwyżej " +
-      Results.RUN_LIMIT + " ćwiczeń.";
+      Results.count(Results.RUN_LIMIT, ["ćwiczenie", "ćwiczenia", "ćwiczeń"]) + ".";
   }
   resultsNote = said.trim();
   if (resultsView) {
@@ -247,15 +358,23 @@ function record(host, program, interrupted = host && host.interrupted() !== 0) {
 }
 
 // The page as a run starts: the menu off, the log cleared, Stop on.
-function beginRun(program, host) {
+// focusNow: the entry takes the focus at once (a run the pupil started);
+// otherwise at the first prompt (a run the address started, where an
+// early focus would only lay the page out before the program's first
+// line).
+function beginRun(program, host, focusNow = true) {
   host.startedAt = Date.now();
   host.pupil = pupilInput.value.trim();
+  lastPupil = host.pupil;
+  $("run-pupil").textContent = host.pupil ? " — " + host.pupil : "";
   run = host;
   runProgram = program;
   reportWritten = false;
   setMenuEnabled(false);
   view.clear();
+  openEntry(focusNow);
   $("end-report").hidden = true;
+  $("end-actions").hidden = true;
   statusLine.textContent = "Trwa: " + program.title + ". Kończy je " +
     (program.quits === "koniec" ? "słowo koniec" : "liczba -1") +
     ", przycisk Koniec albo Przerwij.";
@@ -266,7 +385,6 @@ function beginRun(program, host) {
 // the report's link come into view, and the focus goes to them, not to a
 // button that a second Enter would press.
 function endRun(program, outcome) {
-  removeEntry();
   const saved = record(run, program);
   run = null;
   runProgram = null;
@@ -276,20 +394,29 @@ function endRun(program, outcome) {
   showFiles(newReport);
   statusLine.textContent = outcome +
     (newReport ? " Raport jest gotowy do pobrania." : "") + saved +
-    " Wybierz ćwiczenie z listy.";
+    " Możesz ćwiczyć jeszcze raz albo wrócić do listy ćwiczeń.";
   const endReport = $("end-report");
   endReport.hidden = !newReport;
-  if (newReport) $("end-download").href = reportUrl;
+  if (newReport) {
+    const download = $("end-download");
+    download.href = reportUrl;
+    download.download = reportName(lastPupil);
+  }
+  lastProgram = program;
+  $("end-actions").hidden = false;
+  // The focus goes to the end message before the entry that held it goes,
+  // so that it never falls to the page's body.
   const end = $("end");
   end.focus({ preventScroll: true });
+  closeEntry();
   end.scrollIntoView({ block: "nearest" });
   document.dispatchEvent(new CustomEvent("iloczynek-ended", { detail: { program, outcome } }));
 }
 
-async function start(program) {
+async function start(program, { focusNow = true } = {}) {
   if (run) return;
   const host = makeHost();
-  beginRun(program, host);
+  beginRun(program, host, focusNow);
   let outcome;
   try {
     const drill = await nextDrill;
@@ -306,6 +433,15 @@ async function start(program) {
   }
   endRun(program, outcome);
 }
+
+$("again").addEventListener("click", () => {
+  if (lastProgram) start(lastProgram);
+});
+$("to-menu").addEventListener("click", () => {
+  $("menu").scrollIntoView({ block: "start" });
+  const button = lastProgram && $("run-" + lastProgram.name);
+  (button || $("pupil")).focus({ preventScroll: true });
+});
 
 stopButton.addEventListener("click", () => {
   if (run) run.interrupt();
@@ -363,6 +499,19 @@ function showFiles(freshReport) {
   link.classList.toggle("fresh", Boolean(freshReport));
 }
 
+// The last report's name: from the last recorded run of 10.0 (the one that
+// wrote it), or the name on the page today.
+function lastReportName() {
+  const runs = results.runs();
+  for (let i = runs.length - 1; i >= 0; --i) {
+    if (runs[i].program === "ilo_10") return reportName(runs[i].pupil, runs[i].time);
+  }
+  return reportName(pupilInput.value.trim());
+}
+$("download-" + REPORT).addEventListener("click", (event) => {
+  event.currentTarget.download = lastReportName();
+});
+
 function saveFile(name, bytes, shownName) {
   const failure = files.write(name, bytes);
   filesNote.textContent = failure
@@ -411,15 +560,20 @@ $("samples").addEventListener("click", () => {
 
 // --- The menu ----------------------------------------------------------
 
+// The buttons are in the page as built (tools/assemble.mjs); a program
+// without one gets it here, at the end of the list.
 for (const program of PROGRAMS) {
-  const item = document.createElement("li");
-  const button = document.createElement("button");
-  button.type = "button";
-  button.id = "run-" + program.name;
-  button.textContent = program.title;
+  let button = $("run-" + program.name);
+  if (!button) {
+    const item = document.createElement("li");
+    button = document.createElement("button");
+    button.type = "button";
+    button.id = "run-" + program.name;
+    button.textContent = program.title;
+    item.append(button);
+    $("programs").append(item);
+  }
   button.addEventListener("click", () => start(program));
-  item.append(button);
-  $("programs").append(item);
   menuButtons.push(button);
 }
 
@@ -431,13 +585,19 @@ pupilInput.addEventListener("change", () => {
   pupilInput.value = pupilInput.value.trim();
   results.setPupil(pupilInput.value);
 });
+// On a shared tablet the next child starts with an empty name.
+$("new-pupil").addEventListener("click", () => {
+  pupilInput.value = "";
+  results.setPupil("");
+  pupilInput.focus();
+});
 
 const resultsSection = $("results");
 const resultsButton = $("show-results");
 // Made when first shown, so that a pupil's page does not build it; it
 // then shows what the last recording had to say.
 let resultsView = null;
-let resultsNote = "";
+let resultsNote = opened.note;
 // Shows the view at once; a chart drawn before the program has given the
 // grade bands gets them as soon as it has.
 function showResults(show) {
@@ -486,4 +646,4 @@ globalThis.iloczynek = {
 
 // A link to "iloczynek.html#ilo_10" opens that program at once.
 const wanted = PROGRAMS.find((p) => "#" + p.name === location.hash);
-if (wanted) start(wanted);
+if (wanted) start(wanted, { focusNow: false });

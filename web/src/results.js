@@ -349,6 +349,85 @@
     return "\ufeff" + lines.join("\r\n") + "\r\n";
   }
 
+  // The whole time a run's answers took, in seconds.
+  function answerSeconds(run) {
+    return run.questions.reduce((sum, question) => sum + question[4], 0) / 1000;
+  }
+
+  // One row per run, for a teacher who sums a column: the run's own counts
+  // once each.
+  const RUN_CSV_COLUMNS = [
+    "Uczeń", "Data", "Godzina", "Program", "Wersja", "Zakres", "Pytania", "Dobrze", "Źle",
+    "Procent dobrze", "Ocena", "Przerwane", "Czas odpowiedzi [s]", "Identyfikator",
+  ];
+
+  function toRunsCsv(runs) {
+    const lines = [RUN_CSV_COLUMNS.map(textField).join(";")];
+    for (const run of runs) {
+      lines.push([
+        textField(run.pupil), dateText(run.time), clockText(run.time),
+        textField(run.program), textField(run.version), rangeText(run.range),
+        run.asked, run.right, run.wrong, run.percent, textField(run.grade),
+        run.interrupted ? "tak" : "nie", decimal(answerSeconds(run), 1), textField(run.id),
+      ].join(";"));
+    }
+    return "\ufeff" + lines.join("\r\n") + "\r\n";
+  }
+
+  // Each pupil's sums over the runs, by name: runs, questions, right and
+  // wrong answers, the right share (whole percent, rounded down as the
+  // programs round theirs), the three facts missed most often and the last
+  // run's time. In the order of the names.
+  function pupilSummary(runs, collator = new Intl.Collator("pl")) {
+    const byPupil = new Map();
+    for (const run of runs) {
+      let sums = byPupil.get(run.pupil);
+      if (!sums) {
+        sums = { pupil: run.pupil, runs: 0, asked: 0, right: 0, wrong: 0, last: 0, pairs: new Map() };
+        byPupil.set(run.pupil, sums);
+      }
+      sums.runs += 1;
+      sums.asked += run.asked;
+      sums.right += run.right;
+      sums.wrong += run.wrong;
+      sums.last = Math.max(sums.last, run.time);
+      for (const question of run.questions) {
+        const key = question[0] + "x" + question[1];
+        const pair = sums.pairs.get(key) ||
+          { left: question[0], right: question[1], missed: 0, asked: 0 };
+        pair.asked += 1;
+        if (!firstRight(question)) pair.missed += 1;
+        sums.pairs.set(key, pair);
+      }
+    }
+    return [...byPupil.values()].sort((a, b) => collator.compare(a.pupil, b.pupil)).map((sums) => ({
+      pupil: sums.pupil, runs: sums.runs, asked: sums.asked, right: sums.right, wrong: sums.wrong,
+      percent: sums.asked > 0 ? Math.floor((100 * sums.right) / sums.asked) : 0,
+      hardest: [...sums.pairs.values()].filter((pair) => pair.missed > 0)
+        .sort((a, b) => b.missed - a.missed || b.missed / b.asked - a.missed / a.asked ||
+                        a.left - b.left || a.right - b.right)
+        .slice(0, 3),
+      last: sums.last,
+    }));
+  }
+
+  const PUPIL_CSV_COLUMNS = [
+    "Uczeń", "Ćwiczenia", "Pytania", "Dobrze", "Źle", "Procent dobrze",
+    "Najtrudniejsze działania", "Ostatnie ćwiczenie",
+  ];
+
+  function toPupilsCsv(summary) {
+    const lines = [PUPIL_CSV_COLUMNS.map(textField).join(";")];
+    for (const sums of summary) {
+      lines.push([
+        textField(sums.pupil), sums.runs, sums.asked, sums.right, sums.wrong, sums.percent,
+        textField(sums.hardest.map(describePair).join(", ")),
+        dateText(sums.last) + " " + clockText(sums.last).slice(0, 5),
+      ].join(";"));
+    }
+    return "\ufeff" + lines.join("\r\n") + "\r\n";
+  }
+
   // Splits CSV text (";" separated, quotes doubled inside quoted fields)
   // into rows of fields.
   function parseCsvRows(text) {
@@ -468,5 +547,6 @@
     RUN_LIMIT, ResultStore, recordRun, newRunId, firstRight, gradeBands,
     pairGrid, hardestPairs, describePair, toCsv, fromCsv, parseCsvRows,
     mergeRuns, count, dateText, clockText, rangeText, isQuotaError,
+    toRunsCsv, pupilSummary, toPupilsCsv, answerSeconds,
   };
 });

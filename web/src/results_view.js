@@ -22,6 +22,7 @@
   // (and its tooltip) per run.
   const CHART_POINTS = 200;
   const ANSWERS = ["odpowiedź", "odpowiedzi", "odpowiedzi"];
+  const IN_RUNS = ["ćwiczeniu", "ćwiczeniach", "ćwiczeniach"]; // "w 1 ćwiczeniu"
 
   // The pointer's last place on the screen, followed from the page's start
   // (the view is made later, by the click that opens it). A scroll, the
@@ -56,12 +57,22 @@
   <label>Program <select id="filter-program"></select></label>
 </div>
 <div class="results-actions">
-  <button type="button" id="results-export">Pobierz CSV</button>
+  <button type="button" id="results-export">Pobierz CSV: pytania</button>
+  <button type="button" id="results-export-runs">CSV: ćwiczenia</button>
+  <button type="button" id="results-export-pupils">CSV: uczniowie</button>
+  <button type="button" id="results-print">Drukuj</button>
   <button type="button" id="results-choose">Wczytaj pliki CSV klasy</button><input type="file" id="results-import" accept=".csv,text/csv" multiple hidden>
   <button type="button" id="results-clear">Wyczyść wyniki…</button>
   <a id="results-download" hidden></a>
 </div>
 <p id="results-summary"></p>
+<h3 id="pupils-title">Uczniowie</h3>
+<div class="results-table-wrap results-pupils-wrap">
+<table id="results-pupils" aria-labelledby="pupils-title">
+  <thead><tr><th scope="col">Uczeń</th><th scope="col">Ćwiczenia</th><th scope="col">Pytania</th><th scope="col">Dobrze</th><th scope="col">Najtrudniejsze działania</th><th scope="col">Ostatnio</th></tr></thead>
+  <tbody></tbody>
+</table>
+</div>
 <h3 id="chart-title">Procent dobrych odpowiedzi</h3>
 <div id="results-chart"></div>
 <h3 id="grid-title">Tabliczka: które działania sprawiają kłopot</h3>
@@ -122,6 +133,9 @@
       $("grid-11").addEventListener("click", () => this.setGrid(11));
       $("grid-31").addEventListener("click", () => this.setGrid(31));
       $("results-export").addEventListener("click", () => this.exportCsv());
+      $("results-export-runs").addEventListener("click", () => this.exportCsv("runs"));
+      $("results-export-pupils").addEventListener("click", () => this.exportCsv("pupils"));
+      $("results-print").addEventListener("click", () => root.print());
       $("results-more").addEventListener("click", () => this.showMore());
       $("results-choose").addEventListener("click", () => $("results-import").click());
       $("results-import").addEventListener("change", () => this.importCsv());
@@ -130,6 +144,16 @@
         if ($("results-confirm").returnValue === "clear") this.clear();
       });
       this.wireGrid();
+      // The chart follows its box's width (a phone turned, a window resized).
+      this.chartWidth = 0;
+      if (root.ResizeObserver) {
+        new root.ResizeObserver(() => {
+          const width = Math.round(Math.min(768, this.$("results-chart").clientWidth));
+          if (width > 0 && Math.abs(width - this.chartWidth) > 4 && !this.section.hidden) {
+            this.renderChart();
+          }
+        }).observe(this.$("results-chart"));
+      }
     }
 
     note(text) {
@@ -187,16 +211,21 @@
       this.$("results-choose").hidden = this.source !== "class";
       this.$("results-clear").textContent =
         this.source === "class" ? "Zamknij pliki klasy…" : "Wyczyść wyniki…";
-      this.$("results-export").disabled = runs.length === 0;
+      for (const id of ["results-export", "results-export-runs", "results-export-pupils", "results-print"]) {
+        this.$(id).disabled = runs.length === 0;
+      }
       this.$("results-clear").disabled = all.length === 0;
       const answers = runs.reduce((n, run) => n + run.asked, 0);
       this.$("results-summary").textContent = runs.length === 0
         ? (this.source === "class"
           ? "Wczytaj pliki CSV wyeksportowane na urządzeniach uczniów."
           : "Nie ma jeszcze wyników. Każde ćwiczenie z co najmniej jedną odpowiedzią zapisuje się tutaj.")
-        : R.count(runs.length, RUNS) + ", " + R.count(answers, ANSWERS) + ". Urządzenie przechowuje najwyżej " +
-          R.RUN_LIMIT + " ćwiczeń; najstarsze usuwa jako pierwsze.";
+        : R.count(runs.length, RUNS) + ", " + R.count(answers, ANSWERS) + "." +
+          (this.source === "class" ? ""
+            : " Urządzenie przechowuje najwyżej " + R.count(R.RUN_LIMIT, RUNS) +
+              "; najstarsze usuwa jako pierwsze.");
       this.renderTable(runs);
+      this.renderPupils(runs);
       this.renderChart(runs);
       const extended = runs.some((run) => run.range === 31);
       this.$("grid-31").disabled = !extended && this.gridRange !== 31;
@@ -237,11 +266,28 @@
       more.textContent = "Pokaż starsze (" + Math.min(PAGE_ROWS, end) + " z " + end + ")";
     }
 
+    // Drawn at the width it is shown at, so that its text keeps its size
+    // (13 px) on a phone as on a desktop; on a narrow screen the grade
+    // names stand inside their bands.
+    // Each pupil's sums, one row a pupil: what a teacher prints for a class.
+    renderPupils(runs) {
+      this.$("results-pupils").tBodies[0].innerHTML = R.pupilSummary(runs, POLISH).map((sums) =>
+        "<tr><td>" + escapeHtml(sums.pupil || "—") +
+        "</td><td>" + sums.runs +
+        "</td><td>" + sums.asked +
+        "</td><td>" + sums.percent + "%" +
+        "</td><td>" + escapeHtml(sums.hardest.map(R.describePair).join("; ") || "—") +
+        "</td><td>" + R.dateText(sums.last) + "</td></tr>").join("");
+    }
+
     renderChart(runs = this.filtered(this.allRuns())) {
-      const width = 640;
+      const box = this.$("results-chart");
+      const width = Math.round(Math.min(768, box.clientWidth || 640));
+      this.chartWidth = width;
+      const narrow = width < 480;
       const height = 220;
-      const left = 36;
-      const right = 130;
+      const left = 44;
+      const right = narrow ? 8 : 150;
       const top = 10;
       const bottom = 24;
       const plotW = width - left - right;
@@ -253,7 +299,8 @@
         const y0 = y(band.to + (band.to === 100 ? 0 : 1));
         const y1 = y(band.from);
         parts.push(`<rect class="band b${i % 5}" x="${left}" y="${y0.toFixed(1)}" width="${plotW}" height="${(y1 - y0).toFixed(1)}"/>`);
-        parts.push(`<text class="band-label" x="${left + plotW + 6}" y="${((y0 + y1) / 2 + 4).toFixed(1)}">${escapeHtml(band.grade)}</text>`);
+        const x = narrow ? left + 4 : left + plotW + 6;
+        parts.push(`<text class="band-label${narrow ? " inside" : ""}" x="${x}" y="${((y0 + y1) / 2 + 4).toFixed(1)}">${escapeHtml(band.grade)}</text>`);
       });
       for (const percent of [0, 50, 100]) {
         parts.push(`<text class="axis" x="${left - 6}" y="${(y(percent) + 4).toFixed(1)}" text-anchor="end">${percent}%</text>`);
@@ -271,7 +318,7 @@
       const last = runs[n - 1];
       const description = n === 0
         ? "Brak ćwiczeń do pokazania."
-        : "Wykres procentu dobrych odpowiedzi w " + n + " ćwiczeniach, od najstarszego do najnowszego; ostatnio " +
+        : "Wykres procentu dobrych odpowiedzi w " + R.count(n, IN_RUNS) + ", od najstarszego do najnowszego; ostatnio " +
           last.percent + "% (" + last.grade + "). Liczby są w tabeli ćwiczeń poniżej.";
       this.$("results-chart").innerHTML =
         `<svg viewBox="0 0 ${width} ${height}" role="img" aria-labelledby="chart-title chart-desc">` +
@@ -342,17 +389,22 @@
       });
     }
 
-    exportCsv() {
+    // kind: "questions" (a row per question), "runs" (a row per run) or
+    // "pupils" (a row per pupil).
+    exportCsv(kind = "questions") {
       const runs = this.filtered(this.allRuns());
       if (runs.length === 0) return;
-      const blob = new Blob([R.toCsv(runs)], { type: "text/csv;charset=utf-8" });
+      const text = kind === "runs" ? R.toRunsCsv(runs)
+        : kind === "pupils" ? R.toPupilsCsv(R.pupilSummary(runs, POLISH)) : R.toCsv(runs);
+      const blob = new Blob([text], { type: "text/csv;charset=utf-8" });
       if (this.downloadUrl) URL.revokeObjectURL(this.downloadUrl);
       this.downloadUrl = URL.createObjectURL(blob);
       const pupil = this.$("filter-pupil").value;
       const who = pupil === "*" ? (this.source === "class" ? "klasa" : "wszyscy") : (pupil || "bez-imienia");
       const link = this.$("results-download");
       link.href = this.downloadUrl;
-      link.download = ("iloczynek-wyniki-" + who + "-" + R.dateText(Date.now()) + ".csv")
+      const what = kind === "runs" ? "cwiczenia" : kind === "pupils" ? "uczniowie" : "wyniki";
+      link.download = ("iloczynek-" + what + "-" + who + "-" + R.dateText(Date.now()) + ".csv")
         .replace(/[\\/:*?"<>|\s]+/g, "-");
       link.click();
       this.note("Pobrano plik " + link.download + ": " + R.count(runs.length, RUNS) + ".");

@@ -1,7 +1,10 @@
 // The page's service worker: keeps the page (and its manifest) so that it
 // opens and runs without a network after the first visit. The page is the
 // whole program, so a fresh copy from the network is taken whenever there is
-// one, and the kept copy serves when there is none.
+// one, and the kept copy serves when there is none. Every fetch asks the
+// server (cache: "no-cache"): a server that sends no Cache-Control lets the
+// browser's own cache call an old copy fresh for days, and a pupil would
+// keep the old page.
 
 /* global self, caches, fetch, URL, Response */
 
@@ -11,7 +14,8 @@ const page = new URL(new URL(self.location.href).searchParams.get("page") || "il
 const KEPT = [page, new URL("iloczynek.webmanifest", self.location.href).href];
 
 self.addEventListener("install", (event) => {
-  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(KEPT))
+  const fresh = KEPT.map((url) => new Request(url, { cache: "no-cache" }));
+  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(fresh))
     .then(() => self.skipWaiting()));
 });
 
@@ -29,7 +33,7 @@ self.addEventListener("fetch", (event) => {
   event.respondWith((async () => {
     const cache = await caches.open(CACHE);
     try {
-      const response = await fetch(request);
+      const response = await fetch(request, { cache: "no-cache" });
       if (response.ok) await cache.put(request, response.clone());
       return response;
     } catch (e) {

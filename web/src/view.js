@@ -118,16 +118,30 @@
       this.scrollback = scrollback;
       this.announcements = announcements;
       this.document = log.ownerDocument;
+      // The lines that open a run (before its first entry) already read
+      // out in this visit: the banner and the licence line are heard once.
+      this.heardOpening = new Set();
       this.clear();
     }
 
     clear() {
       this.log.textContent = "";
       this.live.textContent = "";
+      this.tail = null; // an element that stays the log's last child
       this.lineBytes = [];
       this.lineNode = this.document.createTextNode("");
       this.log.append(this.lineNode);
       this.quiet = false; // the line is an entry's: its echo is not announced
+      this.opening = true; // no entry yet in this run
+    }
+
+    // Keeps `element` at the end of the log: the lines written from now on
+    // go before it, so that it is never moved (and keeps the focus). The one
+    // kept before goes; null keeps none.
+    keepLast(element) {
+      if (this.tail) this.tail.remove();
+      this.tail = element;
+      if (element) this.log.append(element);
     }
 
     // Bytes the program wrote.
@@ -163,6 +177,7 @@
     // not on its own.
     markEntry() {
       this.quiet = true;
+      this.opening = false;
     }
 
     // Reads a line out through the live region.
@@ -184,13 +199,19 @@
       this.render(true);
       const text = this.lineNode.data;
       this.lineNode.data = text + "\n";
-      if (!this.quiet && text.trim() !== "") this.announce(text.trim());
+      const said = text.trim();
+      if (!this.quiet && said !== "" &&
+          !(this.opening && this.heardOpening.has(said))) {
+        this.announce(said);
+        if (this.opening) this.heardOpening.add(said);
+      }
       this.quiet = false;
       this.lineBytes = [];
       this.lineNode = this.document.createTextNode("");
-      this.log.append(this.lineNode);
+      this.log.insertBefore(this.lineNode, this.tail);
       // The log keeps the last `scrollback` lines.
-      while (this.log.childNodes.length > this.scrollback + 1) {
+      const kept = this.scrollback + 1 + (this.tail ? 1 : 0);
+      while (this.log.childNodes.length > kept) {
         this.log.firstChild.remove();
       }
     }

@@ -40,7 +40,11 @@ async function download(page, selector = "#download-raport\\.txt") {
     page.waitForEvent("download"),
     page.click(selector),
   ]);
-  assert.equal(file.suggestedFilename(), "raport.txt");
+  // Named for the pupil (none here) and the day, its bytes the program's.
+  const today = new Date();
+  const day = [today.getFullYear(), today.getMonth() + 1, today.getDate()]
+    .map((n) => String(n).padStart(2, "0")).join("-");
+  assert.equal(file.suggestedFilename(), `raport-${day}.txt`);
   return readFileSync(await file.path(), "latin1");
 }
 

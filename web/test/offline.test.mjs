@@ -6,8 +6,11 @@
 // offline.
 
 import assert from "node:assert/strict";
-import { existsSync, readFileSync } from "node:fs";
+import { spawn } from "node:child_process";
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, utimesSync,
+         writeFileSync } from "node:fs";
 import { createServer } from "node:http";
+import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
@@ -171,6 +174,155 @@ describe("served over http", () => {
       await page.close();
     } finally {
       other.close();
+    }
+  });
+
+  test("a plain server, no Cache-Control, files dated in the past: the next open shows a changed page, offline too",
+       async () => {
+    // A static server as schools run them: Last-Modified, answers to
+    // If-Modified-Since, no Cache-Control. The page changes between opens.
+    const day = 24 * 60 * 60 * 1000;
+    const versions = [
+      { body: readFileSync(PAGE), modified: new Date(Date.now() - 30 * day) },
+      { body: Buffer.from(readFileSync(PAGE, "utf8").replace("<h1>Iloczynek</h1>",
+                                                             "<h1>Iloczynek 2</h1>")),
+        modified: new Date(Date.now() - 2 * day) },
+    ];
+    let current = 0;
+    const plain = createServer((request, response) => {
+      const path = new URL(request.url, "http://x").pathname;
+      const file = BESIDE[path];
+      if (!file) {
+        response.writeHead(404).end();
+        return;
+      }
+      const { body, modified } = path === "/iloczynek.html"
+        ? versions[current]
+        : { body: readFileSync(file[1]), modified: versions[0].modified };
+      const since = Date.parse(request.headers["if-modified-since"] || "");
+      const stamp = Math.floor(modified.getTime() / 1000) * 1000;
+      if (since >= stamp) {
+        response.writeHead(304).end();
+        return;
+      }
+      response.writeHead(200, { "Content-Type": file[0], "Last-Modified": modified.toUTCString() });
+      response.end(body);
+    });
+    await new Promise((done) => plain.listen(0, "127.0.0.1", done));
+    const address = `http://127.0.0.1:${plain.address().port}/iloczynek.html`;
+    const device = await openBrowser();
+    const heading = async () => {
+      const page = await device.context.newPage();
+      await page.goto(address);
+      const text = await page.textContent("h1");
+      return { page, text };
+    };
+    try {
+      const first = await heading();
+      await first.page.evaluate(() => navigator.serviceWorker.ready);
+      await first.page.close();
+      const second = await heading();
+      assert.equal(second.text, "Iloczynek");
+      await second.page.close();
+      current = 1;
+      const third = await heading();
+      assert.equal(third.text, "Iloczynek 2");
+      await third.page.close();
+      await device.context.setOffline(true);
+      const offline = await heading();
+      assert.equal(offline.text, "Iloczynek 2");
+      await quickRun(offline.page);
+    } finally {
+      await device.context.setOffline(false);
+      await device.close();
+      plain.close();
+    }
+  });
+
+  // The README's nginx block, run by nginx (when installed) on this machine.
+  const NGINX = "/usr/sbin/nginx";
+  test("the README's nginx example: the headers, and a changed page seen at the next open",
+       { skip: !existsSync(NGINX) && "nginx is not installed" }, async () => {
+    const readme = readFileSync(new URL("../../README.md", import.meta.url), "utf8");
+    const block = readme.match(/```nginx\n([\s\S]*?)```/);
+    assert.ok(block, "README.md has an nginx block");
+    // README.pl.md gives the same block, indented in its list.
+    const polish = readFileSync(new URL("../../README.pl.md", import.meta.url), "utf8")
+      .match(/```nginx\n([\s\S]*?) *```/);
+    assert.equal(polish?.[1].replace(/^ {2}/gm, ""), block[1]);
+    const dir = mkdtempSync(join(tmpdir(), "ilo-nginx-"));
+    const www = join(dir, "www");
+    mkdirSync(www);
+    mkdirSync(join(dir, "tmp"));
+    const past = new Date(Date.now() - 30 * 24 * 60 * 60 * 1000);
+    for (const [path, [, file]] of Object.entries(BESIDE)) {
+      copyFileSync(file, join(www, path));
+      utimesSync(join(www, path), past, past);
+    }
+    // A free port: the system picks one, and nginx takes it over.
+    const port = await new Promise((done) => {
+      const probe = createServer().listen(0, "127.0.0.1", () => {
+        const { port } = probe.address();
+        probe.close(() => done(port));
+      });
+    });
+    const temp = ["client_body", "proxy", "fastcgi", "uwsgi", "scgi"]
+      .map((name) => `${name}_temp_path ${join(dir, "tmp", name)};`).join(" ");
+    writeFileSync(join(dir, "nginx.conf"), `daemon off; master_process off;
+pid ${join(dir, "nginx.pid")}; error_log ${join(dir, "error.log")};
+events {}
+http {
+  access_log off; ${temp}
+  include /etc/nginx/mime.types;
+  server {
+    listen 127.0.0.1:${port};
+    root ${www};
+${block[1]}
+  }
+}
+`);
+    const nginx = spawn(NGINX, ["-p", dir, "-c", join(dir, "nginx.conf"), "-e", join(dir, "error.log")],
+                        { stdio: "ignore" });
+    const device = await openBrowser();
+    try {
+      const base = `http://127.0.0.1:${port}`;
+      let answered = null;
+      for (let i = 0; i < 100 && !answered; ++i) {
+        answered = await fetch(`${base}/iloczynek.html`).catch(() => null);
+        if (!answered) await new Promise((done) => setTimeout(done, 50));
+      }
+      assert.ok(answered, `nginx did not answer: ${readFileSync(join(dir, "error.log"), "utf8")}`);
+      const expected = {
+        "/iloczynek.html": "text/html",
+        "/iloczynek-sw.js": "text/javascript",
+        "/iloczynek.webmanifest": "application/manifest+json",
+      };
+      for (const [path, type] of Object.entries(expected)) {
+        const response = await fetch(base + path);
+        assert.deepEqual([response.status, response.headers.get("cache-control"),
+                          response.headers.get("content-type"),
+                          Boolean(response.headers.get("last-modified"))],
+                         [200, "no-cache", type, true], path);
+      }
+      const open = async () => {
+        const page = await device.context.newPage();
+        await page.goto(`${base}/iloczynek.html`);
+        await page.evaluate(() => navigator.serviceWorker.ready);
+        const text = await page.textContent("h1");
+        await page.close();
+        return text;
+      };
+      assert.equal(await open(), "Iloczynek");
+      const changed = join(www, "iloczynek.html");
+      writeFileSync(changed, readFileSync(PAGE, "utf8").replace("<h1>Iloczynek</h1>",
+                                                                 "<h1>Iloczynek 2</h1>"));
+      const later = new Date(Date.now() - 24 * 60 * 60 * 1000);
+      utimesSync(changed, later, later);
+      assert.equal(await open(), "Iloczynek 2");
+    } finally {
+      await device.close();
+      nginx.kill();
+      rmSync(dir, { recursive: true, force: true });
     }
   });
 });

@@ -87,9 +87,12 @@ export async function waitStatus(page, pattern, timeout = 20_000) {
   return page.textContent("#status");
 }
 
-// Waits until the program waits for an entry and its input has the focus.
+// Waits until the program waits for an entry and its input has the focus:
+// the field stays (read-only) while the program types, and takes a line
+// again at the prompt.
 export async function waitInput(page, timeout = 20_000) {
-  await page.waitForFunction(() => document.activeElement?.id === "answer",
+  await page.waitForFunction(() => document.activeElement?.id === "answer" &&
+                                   !document.activeElement.readOnly,
                              null, { timeout, polling: 20 });
 }
 

@@ -270,3 +270,61 @@ describe("CSV: every start a spreadsheet reads as a formula is kept as text", ()
     assert.ok(row.startsWith("Ala=5;"), row);
   });
 });
+
+describe("sums a teacher can add up", () => {
+  const runs = [
+    makeRun("r1"),
+    makeRun("r2", { pupil: "Olek", asked: 2, right: 2, wrong: 0, percent: 100,
+                    grade: "Bardzo dobry (5.0)", questions: [[7, 8, 1, 1, 2000], [4, 4, 1, 1, 900]] }),
+    makeRun("r3", { asked: 2, right: 1, wrong: 1, percent: 50, interrupted: true,
+                    questions: [[7, 8, 2, 1, 3000], [6, 9, 2, 0, 4100]] }),
+  ];
+
+  test("per run: one row each, the run's counts once, the answers' time in seconds", () => {
+    const lines = R.toRunsCsv(runs).slice(1).split("\r\n").filter(Boolean).map((l) => l.split(";"));
+    const [header, ...rows] = lines;
+    const col = (row, name) => row[header.indexOf(name)];
+    assert.equal(rows.length, runs.length);
+    const cases = [
+      { name: "Uczeń", values: ["Ala", "Olek", "Ala"] },
+      { name: "Pytania", values: ["3", "2", "2"] },
+      { name: "Dobrze", values: ["1", "2", "1"] },
+      { name: "Źle", values: ["2", "0", "1"] },
+      { name: "Procent dobrze", values: ["33", "100", "50"] },
+      { name: "Przerwane", values: ["nie", "nie", "tak"] },
+      { name: "Czas odpowiedzi [s]", values: ["6,7", "2,9", "7,1"] },
+      { name: "Identyfikator", values: ["r1", "r2", "r3"] },
+      { name: "Data", values: ["2026-12-14", "2026-12-14", "2026-12-14"] },
+      { name: "Zakres", values: ["0–10", "0–10", "0–10"] },
+    ];
+    for (const c of cases) assert.deepEqual(rows.map((row) => col(row, c.name)), c.values, c.name);
+    // Summing Pytania gives the questions asked, once per run.
+    assert.equal(rows.reduce((sum, row) => sum + Number(col(row, "Pytania")), 0), 7);
+  });
+
+  test("per pupil: runs, questions, right share rounded down, the three facts missed most, the last run", () => {
+    const summary = R.pupilSummary(runs.concat([makeRun("r4", {
+      pupil: "Olek", asked: 4, right: 1, wrong: 3, percent: 25,
+      questions: [[3, 3, 2, 1, 1], [5, 5, 2, 1, 1], [9, 9, 2, 1, 1], [2, 2, 1, 1, 1]],
+    })]));
+    assert.deepEqual(summary.map((s) => [s.pupil, s.runs, s.asked, s.right, s.wrong, s.percent]), [
+      ["Ala", 2, 5, 2, 3, 40],
+      ["Olek", 2, 6, 3, 3, 50],
+    ]);
+    assert.deepEqual(summary.map((s) => s.hardest.map(R.describePair)), [
+      ["7 × 8: 2 z 2 błędnie", "6 × 9: 1 z 1 błędnie"],
+      ["3 × 3: 1 z 1 błędnie", "5 × 5: 1 z 1 błędnie", "9 × 9: 1 z 1 błędnie"],
+    ]);
+    assert.deepEqual(summary.map((s) => s.last), [runs[2].time, makeRun("r4").time]);
+    const csv = R.toPupilsCsv(summary).slice(1).split("\r\n");
+    assert.equal(csv[0], "Uczeń;Ćwiczenia;Pytania;Dobrze;Źle;Procent dobrze;" +
+                         "Najtrudniejsze działania;Ostatnie ćwiczenie");
+    assert.equal(csv[1], "Ala;2;5;2;3;40;7 × 8: 2 z 2 błędnie, 6 × 9: 1 z 1 błędnie;2026-12-14 09:05");
+  });
+
+  test("a pupil's name that a spreadsheet would take for a formula stays text in every file", () => {
+    const run = makeRun("r9", { pupil: "=1+1" });
+    assert.match(R.toRunsCsv([run]), /\r\n'=1\+1;/);
+    assert.match(R.toPupilsCsv(R.pupilSummary([run])), /\r\n'=1\+1;/);
+  });
+});

@@ -435,3 +435,214 @@ describe("results in Chromium", () => {
     assert.deepEqual(await page.evaluate(() => globalThis.iloczynek.results.runs()), []);
   });
 });
+
+// Runs put straight into the store: `count` runs of 10.0 by Ala, every
+// other one with a miss.
+async function addRuns(page, count) {
+  await page.evaluate((count) => {
+    const { results } = globalThis.iloczynek;
+    results.clear();
+    for (let i = 0; i < count; ++i) {
+      const miss = i % 2 === 1;
+      results.add({
+        id: "w" + i, pupil: "Ala", time: Date.UTC(2026, 0, 1 + i), program: "ilo_10",
+        version: "10.0", range: 11, asked: 2, right: miss ? 1 : 2, wrong: miss ? 1 : 0,
+        percent: miss ? 50 : 100, grade: miss ? "Jedynka (1.0)" : "Bardzo dobry (5.0)",
+        interrupted: false, questions: [[7, 8, miss ? 2 : 1, 1, 3000], [6, 9, 1, 1, 2000]],
+      });
+    }
+  }, count);
+}
+
+describe("results on narrow screens", () => {
+  for (const width of [320, 360, 390, 544]) {
+    test(`${width} px: the grid keeps 11 columns, the runs table its headers, the chart 12 px text`,
+         async () => {
+      const { page } = await openPage(browser.context);
+      await page.setViewportSize({ width, height: 800 });
+      await addRuns(page, 12);
+      await openResults(page);
+      await page.waitForSelector("#results-chart .band-label");
+      const shown = await page.evaluate(() => {
+        const cells = [...document.querySelectorAll("#results-grid tbody tr:first-child td")];
+        const lefts = cells.map((cell) => cell.getBoundingClientRect().left);
+        const tops = cells.map((cell) => Math.round(cell.getBoundingClientRect().top));
+        const number = parseFloat(getComputedStyle(cells[0]).fontSize);
+        // Each value of the runs table stands under its column's header.
+        const table = document.getElementById("results-runs");
+        const heads = [...table.tHead.rows[0].cells].map((th) => th.getBoundingClientRect());
+        const misplaced = [];
+        for (const row of table.tBodies[0].rows) {
+          [...row.cells].forEach((cell, i) => {
+            const box = cell.getBoundingClientRect();
+            const middle = (box.left + box.right) / 2;
+            if (!(middle > heads[i].left && middle < heads[i].right)) misplaced.push(cell.textContent);
+          });
+        }
+        // The chart's text as drawn: its font size times the picture's scale.
+        const svg = document.querySelector("#results-chart svg");
+        const scale = svg.getBoundingClientRect().width / svg.viewBox.baseVal.width;
+        const texts = [...svg.querySelectorAll("text")]
+          .map((text) => parseFloat(getComputedStyle(text).fontSize) * scale);
+        // Band names stay within the picture.
+        const frame = svg.getBoundingClientRect();
+        const outside = [...svg.querySelectorAll("text")].filter((text) => {
+          const box = text.getBoundingClientRect();
+          return box.left < frame.left - 0.5 || box.right > frame.right + 0.5;
+        }).map((text) => text.textContent);
+        return {
+          columns: new Set(lefts.map(Math.round)).size,
+          oneRow: new Set(tops).size === 1,
+          ascending: lefts.every((left, i) => i === 0 || left > lefts[i - 1]),
+          number,
+          rows: table.tBodies[0].rows.length,
+          display: getComputedStyle(table).display,
+          misplaced,
+          texts: texts.length,
+          smallest: Math.min(...texts),
+          outside,
+          fits: document.documentElement.scrollWidth <= innerWidth,
+        };
+      });
+      assert.deepEqual(
+        { columns: shown.columns, oneRow: shown.oneRow, ascending: shown.ascending,
+          rows: shown.rows, display: shown.display, misplaced: shown.misplaced,
+          outside: shown.outside, fits: shown.fits },
+        { columns: 11, oneRow: true, ascending: true, rows: 12, display: "table",
+          misplaced: [], outside: [], fits: true });
+      assert.ok(shown.number >= 12, `grid numbers ${shown.number} px`);
+      assert.ok(shown.texts >= 8, `${shown.texts} texts in the chart`);
+      assert.ok(shown.smallest >= 12, `chart text ${shown.smallest.toFixed(1)} px`);
+      await page.close();
+    });
+  }
+});
+
+describe("a storage that takes no more writes at load", () => {
+  // Before the page's scripts: the storage holds what it holds and takes
+  // nothing more, as a full one does; removing frees room again.
+  function fullStorage() {
+    const size = () => {
+      let used = 0;
+      for (let i = 0; i < localStorage.length; ++i) {
+        const key = localStorage.key(i);
+        used += key.length + localStorage.getItem(key).length;
+      }
+      return used;
+    };
+    const quota = size();
+    const setItem = Storage.prototype.setItem;
+    Storage.prototype.setItem = function (key, value) {
+      const old = this.getItem(key);
+      const grown = size() + String(value).length - (old === null ? -String(key).length : old.length);
+      if (grown > quota) throw new DOMException("The quota has been exceeded.", "QuotaExceededError");
+      return setItem.call(this, key, value);
+    };
+  }
+
+  test("the stored runs, name and files show; export works; clearing frees room", async () => {
+    const device = await openBrowser();
+    try {
+      const first = await openPage(device.context);
+      await addRuns(first.page, 200);
+      await setPupil(first.page, "Ala");
+      await first.page.setInputFiles("#load-kpoz\\.txt", {
+        name: "kpoz.txt", mimeType: "text/plain", buffer: Buffer.from("Brawo!\n"),
+      });
+      await first.page.waitForFunction(() =>
+        /^wczytany/.test(document.getElementById("state-kpoz.txt").textContent));
+      await first.page.close();
+
+      await device.context.addInitScript(fullStorage);
+      const { page, seen } = await openPage(device.context);
+      assert.equal(await page.inputValue("#pupil"), "Ala");
+      assert.match(await page.textContent("#state-kpoz\\.txt"), /^wczytany: 7 bajtów, 1 wiersz/);
+      assert.match(await page.textContent("#files-note"),
+                   /^Pamięć przeglądarki nie przyjmuje nowych danych \(brak miejsca w pamięci przeglądarki\): nowych wyników, plików ani raportów nie da się zapisać\./);
+      await openResults(page);
+      assert.match(await page.textContent("#results-summary"), /^200 ćwiczeń, 400 odpowiedzi\./);
+      assert.match(await page.textContent("#results-note"), /nie przyjmuje nowych danych/);
+      assert.equal((await tableRows(page)).length, 50);
+      const file = await exportCsv(page);
+      assert.equal(R.fromCsv(file.bytes.toString("utf8")).length, 200);
+      // A run now is kept for the page only, and the page says so.
+      await runProgram(page, "ilo_08", [true]);
+      assert.match(await page.textContent("#status"), /Wyniku nie zapisano w przeglądarce \(pamięć przeglądarki jest pełna\)/);
+      // Clearing, after the question, frees the room: the next run is kept.
+      assert.equal(await page.isEnabled("#results-clear"), true);
+      await page.click("#results-clear");
+      await page.click("#confirm-clear");
+      await page.waitForFunction(() => /Wyniki usunięto/.test(
+        document.getElementById("results-note").textContent));
+      assert.equal(await page.evaluate(() => localStorage.getItem("iloczynek-wyniki")), null);
+      await runProgram(page, "ilo_08", [true]);
+      assert.doesNotMatch(await page.textContent("#status"), /nie zapisano/);
+      assert.equal(await page.evaluate(() => JSON.parse(localStorage.getItem("iloczynek-wyniki")).length), 1);
+      assert.deepEqual(seen.errors, []);
+    } finally {
+      await device.close();
+    }
+  });
+});
+
+describe("printing the results", () => {
+  test("33 runs on two A4 pages: no menu, run or files; the grid keeps its colours and legend", async () => {
+    const { page } = await openPage(browser.context);
+    await addRuns(page, 33);
+    await openResults(page);
+    await page.waitForSelector("#results-chart .band-label");
+    await page.emulateMedia({ media: "print" });
+    const printed = await page.evaluate(() => {
+      const shown = (selector) => {
+        const el = document.querySelector(selector);
+        return Boolean(el) && el.getClientRects().length > 0;
+      };
+      const missed = document.querySelector("#results-grid td.m2, #results-grid td.m3, #results-grid td.m4");
+      const style = getComputedStyle(missed);
+      return {
+        hidden: ["header", "#menu", "#run", "#files", ".results-actions", ".results-filters"]
+          .filter(shown),
+        shown: ["#results-chart svg", "#results-grid table", ".legend", "#results-hardest",
+                "#results-runs", "#results-pupils"].filter((s) => !shown(s)),
+        background: style.backgroundColor,
+        exact: style.printColorAdjust,
+        swatch: getComputedStyle(document.querySelector(".legend .swatch.m4")).printColorAdjust,
+      };
+    });
+    assert.deepEqual(printed.hidden, []);
+    assert.deepEqual(printed.shown, []);
+    assert.notEqual(printed.background, "rgba(0, 0, 0, 0)");
+    assert.deepEqual([printed.exact, printed.swatch], ["exact", "exact"]);
+    const pdf = (await page.pdf({ format: "A4" })).toString("latin1");
+    assert.equal((pdf.match(/\/Type\s*\/Page[^s]/g) || []).length, 2);
+    await page.emulateMedia({ media: "screen" });
+    await page.close();
+  });
+
+  test("the class's pupils: one row each with runs, questions, right share, hardest facts, last date; " +
+       "per-run and per-pupil CSV", async () => {
+    const { page } = await openPage(browser.context);
+    await addRuns(page, 4);
+    await page.evaluate(() => globalThis.iloczynek.results.add({
+      id: "z1", pupil: "Zuzia", time: Date.UTC(2026, 1, 3), program: "ilo_08", version: "8.0",
+      range: 11, asked: 1, right: 1, wrong: 0, percent: 100, grade: "Bardzo dobry (5.0)",
+      interrupted: false, questions: [[3, 4, 1, 1, 800]] }));
+    await openResults(page);
+    const rows = await page.$$eval("#results-pupils tbody tr", (trs) =>
+      trs.map((tr) => [...tr.cells].map((cell) => cell.textContent)));
+    assert.deepEqual(rows, [
+      ["Ala", "4", "8", "75%", "7 × 8: 2 z 4 błędnie", "2026-01-04"],
+      ["Zuzia", "1", "1", "100%", "—", "2026-02-03"],
+    ]);
+    const [runsFile] = await Promise.all([page.waitForEvent("download"), page.click("#results-export-runs")]);
+    assert.match(runsFile.suggestedFilename(), /^iloczynek-cwiczenia-wszyscy-\d{4}-\d\d-\d\d\.csv$/);
+    const runLines = readFileSync(await runsFile.path(), "utf8").split("\r\n").filter(Boolean);
+    assert.equal(runLines.length, 1 + 5);
+    const [pupilsFile] = await Promise.all([page.waitForEvent("download"), page.click("#results-export-pupils")]);
+    assert.match(pupilsFile.suggestedFilename(), /^iloczynek-uczniowie-wszyscy-\d{4}-\d\d-\d\d\.csv$/);
+    const pupilLines = readFileSync(await pupilsFile.path(), "utf8").split("\r\n").filter(Boolean);
+    assert.deepEqual(pupilLines.slice(1).map((line) => line.split(";").slice(0, 6)),
+                     [["Ala", "4", "8", "6", "2", "75"], ["Zuzia", "1", "1", "1", "0", "100"]]);
+    await page.close();
+  });
+});

@@ -14,6 +14,7 @@ import { readFileSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { parseArgs } from "node:util";
+import vm from "node:vm";
 
 const { values: args } = parseArgs({
   options: {
@@ -34,15 +35,30 @@ const source = join(here, "..", "src");
 const examples = join(here, "..", "..", "examples");
 const read = (path) => readFileSync(path, "utf8");
 
+// The page's own scripts without the lines that hold only a comment: the
+// sources keep them, the page (which must stay under 200 KB) need not. The
+// result must still parse, so that a line inside a string or a template
+// that looked like a comment cannot go unnoticed.
+function withoutCommentLines(name, text) {
+  const kept = text.split("\n").filter((line) => !/^\s*\/\//.test(line)).join("\n");
+  try {
+    new vm.Script(kept, { filename: name });
+  } catch (e) {
+    throw new Error(`${name}: does not parse without its comment lines: ${e.message}`);
+  }
+  return kept;
+}
+
 // Text that would end the script element early, or start a comment in it.
 function inlineScript(name, text) {
   if (text.includes("<!--")) throw new Error(`${name}: holds "<!--"`);
   return text.replace(/<\/script/gi, "<\\/script");
 }
 
+// The stylesheet without its comments.
 function inlineStyle(name, text) {
   if (/<\/style/i.test(text)) throw new Error(`${name}: holds "</style"`);
-  return text;
+  return text.replace(/\/\*[\s\S]*?\*\//g, "");
 }
 
 // Puts each marker's text in place of the one marker in `text`.
@@ -71,29 +87,40 @@ function sample(name) {
   return JSON.stringify(text).slice(1, -1);
 }
 
+// The menu's programs: the console programs. A drill only the page runs
+// (practice) starts from its own form, through its own export.
+const programs = JSON.parse(read(args.programs)).filter((program) => program.console);
 const pageScript = fill("page.js", read(join(source, "page.js")), {
   "/*@SAMPLE_KPOZ@*/": sample("kpoz.txt"),
   "/*@SAMPLE_KNEG@*/": sample("kneg.txt"),
-  // The menu's programs: the console programs. A drill only the page runs
-  // (practice) starts from its own form, through its own export.
-  "/*@PROGRAMS@*/[]": JSON.stringify(JSON.parse(read(args.programs))
-    .filter((program) => program.console)),
+  "/*@PROGRAMS@*/[]": JSON.stringify(programs),
 });
+
+const escapeHtml = (text) => String(text).replace(/[&<>"']/g, (c) => ({
+  "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;", "'": "&#39;",
+})[c]);
+// The menu as the first paint shows it, from the program table, 10.0 first:
+// the page's script gives the buttons their actions and moves nothing.
+const menu = [...programs].reverse().map((program) =>
+  `<li><button type="button" id="run-${escapeHtml(program.name)}">` +
+  `${escapeHtml(program.title)}</button></li>`).join("\n    ");
+const own = (name) => withoutCommentLines(name, read(join(source, name)));
 const scripts = [
   ["module", read(args.module)],
-  ["host.js", read(join(source, "host.js"))],
-  ["view.js", read(join(source, "view.js"))],
-  ["offline.js", read(join(source, "offline.js"))],
-  ["results.js", read(join(source, "results.js"))],
-  ["results_view.js", read(join(source, "results_view.js"))],
-  ["practice.js", read(join(source, "practice.js"))],
-  ["practice_form.js", read(join(source, "practice_form.js"))],
+  ["host.js", own("host.js")],
+  ["view.js", own("view.js")],
+  ["offline.js", own("offline.js")],
+  ["results.js", own("results.js")],
+  ["results_view.js", own("results_view.js")],
+  ["practice.js", own("practice.js")],
+  ["practice_form.js", own("practice_form.js")],
   // The page's own names in a block of their own.
-  ["page.js", `{\n${pageScript}\n}`],
+  ["page.js", `{\n${withoutCommentLines("page.js", pageScript)}\n}`],
 ].map(([name, text]) => inlineScript(name, text)).join("\n;\n");
 
 const page = fill("page.html", read(join(source, "page.html")), {
   "/*@ICON@*/": ICON,
+  "<!--@MENU@-->": menu,
   "/*@PAGE_CSS@*/": inlineStyle("page.css", read(join(source, "page.css"))),
   "/*@SCRIPTS@*/": scripts,
 });
