@@ -28,7 +28,8 @@ if ! command -v npm >/dev/null; then
   apt-get install -y --no-install-recommends npm >/dev/null
 fi
 node --version
-emcc --version | head -n 1
+# sed reads to the end: head would leave emcc writing into a closed pipe.
+emcc --version | sed -n 1p
 chromium --version 2>/dev/null
 
 step "The page's npm packages (web/package-lock.json)"
