@@ -311,6 +311,47 @@ function showEntry() {
   // another control): the field normally has the focus already.
   if (document.activeElement !== entry.input) entry.input.focus({ preventScroll: true });
   scrollToEntry(entry.input);
+  speakPrompt(prompt);
+}
+
+// --- Reading the questions aloud -----------------------------------------
+//
+// Off until the pupil turns it on; only where the browser has a Polish
+// voice (the list of voices may come after the page has loaded).
+
+const speakBox = $("speak");
+const speakNote = $("speak-note");
+const speech = globalThis.speechSynthesis || null;
+function polishVoice() {
+  if (!speech || typeof globalThis.SpeechSynthesisUtterance !== "function") return null;
+  return speech.getVoices().find((voice) =>
+    /^pl([-_]|$)/i.test(String(voice.lang))) || null;
+}
+function checkVoices() {
+  const voice = polishVoice();
+  speakBox.disabled = !voice;
+  if (!voice) speakBox.checked = false;
+  speakNote.textContent = voice ? "" : NO_VOICE;
+}
+const NO_VOICE = speakNote.textContent;
+checkVoices();
+if (speech && speech.addEventListener) speech.addEventListener("voiceschanged", checkVoices);
+
+// "3) 7 x 8 =" read as "7 razy 8"; other prompts as they are.
+function speakPrompt(prompt) {
+  if (!speakBox.checked) return;
+  const voice = polishVoice();
+  if (!voice) return;
+  const pair = /(\d+)\s*x\s*(\d+)\s*=$/.exec(prompt);
+  const utterance = new SpeechSynthesisUtterance(pair ? pair[1] + " razy " + pair[2] : prompt);
+  // The language picks the Polish voice.
+  utterance.lang = "pl-PL";
+  try {
+    speech.cancel();
+    speech.speak(utterance);
+  } catch (e) {
+    // A voice that fails leaves the question on the screen, as it always is.
+  }
 }
 
 // --- A run -------------------------------------------------------------

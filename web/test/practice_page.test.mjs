@@ -180,3 +180,160 @@ describe("Trening in the page", { concurrency: false }, () => {
     await page.close();
   });
 });
+
+describe("speed and facts known in Wyniki", () => {
+  // [pupil, day, questions]: a question is [left, right, tries, solved, ms].
+  const RUNS = [
+    ["Ala", 1, [[7, 8, 1, 1, 2000], [8, 7, 1, 1, 1500], [2, 2, 1, 0, 4000], [3, 3, 2, 1, 9000]]],
+    ["Ala", 2, [[7, 8, 1, 1, 1000], [2, 3, 1, 1, 5000]]],
+    ["Bob", 3, [[7, 8, 1, 0, 1000]]],
+  ];
+
+  test("seconds per answer per run; the grid's czas and umiem; facts known per pupil; " +
+       "axe-core clean", async () => {
+    const { page, seen } = await openPage(browser.context);
+    await page.waitForFunction(() => globalThis.iloczynek);
+    await page.evaluate((runs) => {
+      const { results } = globalThis.iloczynek;
+      results.clear();
+      for (const [pupil, day, questions] of runs) {
+        const right = questions.filter((q) => q[2] === 1 && q[3] === 1).length;
+        results.add({ id: `s-${pupil}-${day}`, pupil, time: Date.UTC(2026, 0, day),
+                      program: "practice", version: "trening", range: 11,
+                      asked: questions.length, right, wrong: questions.length - right,
+                      percent: Math.floor((100 * right) / questions.length),
+                      grade: "Dostateczny (3.0)", interrupted: false, questions });
+      }
+    }, RUNS);
+    await page.click("#show-results");
+    await page.waitForSelector("#results-runs");
+    const rows = await page.$$eval("#results-runs tbody tr",
+                                   (trs) => trs.map((tr) => [tr.cells[1].textContent,
+                                                             tr.cells[2].textContent,
+                                                             tr.cells[7].textContent]));
+    // Medians of the answers given at the first try: 1 s; 1 and 5 s; 2, 1.5 and 4 s.
+    assert.deepEqual(rows, [["Bob", "trening", "1,0"], ["Ala", "trening", "3,0"],
+                            ["Ala", "trening", "2,0"]]);
+    const known = await page.$$eval("#results-pupils tbody tr",
+                                    (trs) => trs.map((tr) => [tr.cells[0].textContent,
+                                                              tr.cells[tr.cells.length - 1].textContent]));
+    assert.deepEqual(known, [["Ala", "1 z 4"], ["Bob", "0 z 1"]]);
+
+    const cell = (pair) => page.$eval(`#results-grid td[data-pair="${pair}"]`,
+                                      (td) => [td.className, td.textContent, td.getAttribute("aria-label")]);
+    const found = {};
+    await page.selectOption("#filter-pupil", "Ala");
+    await page.click("#grid-time");
+    assert.equal(await page.getAttribute("#grid-time", "aria-pressed"), "true");
+    assert.equal(await page.isDisabled("#grid-31"), true);
+    const time = [
+      // [cell, class, text, label]
+      ["7x8", "t0", "1,5", "7 × 8: mediana 1,5 s"],
+      ["8x7", "t0", "1,5", "8 × 7: mediana 1,5 s"],
+      ["2x3", "t1", "5,0", "2 × 3: mediana 5,0 s"],
+      ["2x2", "none", "", "2 × 2: brak dobrej odpowiedzi w jednej próbie"],
+      ["3x3", "none", "", "3 × 3: brak dobrej odpowiedzi w jednej próbie"],
+      ["0x0", "none", "", "0 × 0: nie było pytania"],
+    ];
+    for (const [pair, ...expected] of time) assert.deepEqual(await cell(pair), expected, pair);
+    found.time = await axeViolations(page);
+
+    await page.click("#grid-known");
+    const umiem = [
+      ["7x8", "k1", "✓", "7 × 8 i 8 × 7: umiem"],
+      ["8x7", "k1 mirror", "", "7 × 8 i 8 × 7: umiem"],
+      ["2x3", "k0", "", "2 × 3 i 3 × 2: jeszcze nie"],
+      ["2x2", "k0", "", "2 × 2: jeszcze nie"],
+      ["0x0", "none", "", "0 × 0: nie było pytania"],
+    ];
+    for (const [pair, ...expected] of umiem) assert.deepEqual(await cell(pair), expected, pair);
+    assert.equal(await page.textContent("#grid-known-summary"), "Umiem 1 z 4 ćwiczonych działań.");
+    assert.equal(await page.isVisible(".legend-known"), true);
+    assert.equal(await page.isVisible(".legend-misses"), false);
+    found.known = await axeViolations(page);
+
+    // Back to the misses: the grid counts them again, 0–30 offered as before.
+    await page.click("#grid-misses");
+    assert.equal((await cell("2x2"))[0], "m4");
+    assert.equal(await page.isVisible("#grid-known-summary"), false);
+    assert.deepEqual(found, { time: [], known: [] });
+    assert.deepEqual(seen.errors, []);
+    await page.close();
+  });
+});
+
+describe("reading the questions aloud", () => {
+  test("without a Polish voice the toggle is off, disabled, and says why; axe-core clean",
+       async () => {
+    const { page, seen } = await openPage(browser.context);
+    await page.waitForFunction(() => globalThis.iloczynek);
+    const voices = await page.evaluate(() => speechSynthesis.getVoices()
+      .filter((voice) => /^pl/i.test(voice.lang)).length);
+    // This test is for a browser without one (the headless Chromium here).
+    assert.equal(voices, 0);
+    assert.deepEqual(await page.$eval("#speak", (box) => [box.checked, box.disabled]),
+                     [false, true]);
+    assert.equal(await page.getByRole("checkbox", { name: "Czytaj pytania na głos" }).count(), 1);
+    assert.match(await page.evaluate(() => document.getElementById("speak").labels[0]
+      .closest("p").textContent), /nie ma polskiego głosu/);
+    assert.equal(await page.getAttribute("#speak", "aria-describedby"), "speak-note");
+    assert.deepEqual(await axeViolations(page), []);
+    assert.deepEqual(seen.errors, []);
+    await page.close();
+  });
+
+  test("with a Polish voice it is off until turned on, then reads each question in pl-PL",
+       async () => {
+    const page = await browser.context.newPage();
+    // A browser with one Polish voice that comes after the page loads.
+    await page.addInitScript(() => {
+      const listeners = [];
+      let voices = [];
+      globalThis.spoken = [];
+      const fake = {
+        getVoices: () => voices,
+        speak: (u) => globalThis.spoken.push([u.text, u.lang]),
+        cancel: () => {},
+        addEventListener: (type, listener) => listeners.push(listener),
+      };
+      Object.defineProperty(globalThis, "speechSynthesis", { value: fake });
+      globalThis.addVoice = () => {
+        voices = [{ lang: "pl-PL", name: "Polski" }];
+        for (const listener of listeners) listener();
+      };
+    });
+    const { pathToFileURL } = await import("node:url");
+    const { PAGE } = await import("./page.mjs");
+    await page.goto(pathToFileURL(PAGE).href);
+    await page.waitForFunction(() => globalThis.iloczynek);
+    assert.equal(await page.isDisabled("#speak"), true);
+    await page.evaluate(() => globalThis.addVoice());
+    assert.deepEqual(await page.$eval("#speak", (box) => [box.checked, box.disabled]),
+                     [false, false]);
+    assert.equal(await page.textContent("#speak-note"), "");
+    // Off: nothing is read.
+    await page.click("#run-ilo_08");
+    const [, left0, right0] = await waitScreen(page, PROMPT(1));
+    await typeLine(page, String(Number(left0) * Number(right0)));
+    await waitScreen(page, PROMPT(2));
+    await typeLine(page, "koniec");
+    await waitPause(page);
+    await page.keyboard.press("Enter");
+    await waitStatus(page, ENDED);
+    assert.deepEqual(await page.evaluate(() => globalThis.spoken), []);
+    // On: each question as "7 razy 8", in Polish.
+    await page.check("#speak");
+    await page.click("#run-ilo_08");
+    const [, left, right] = await waitScreen(page, PROMPT(1));
+    await typeLine(page, String(Number(left) * Number(right)));
+    const [, left2, right2] = await waitScreen(page, PROMPT(2));
+    await waitInput(page);
+    assert.deepEqual(await page.evaluate(() => globalThis.spoken),
+                     [[`${left} razy ${right}`, "pl-PL"], [`${left2} razy ${right2}`, "pl-PL"]]);
+    await typeLine(page, "koniec");
+    await waitPause(page);
+    await page.keyboard.press("Enter");
+    await waitStatus(page, ENDED);
+    await page.close();
+  });
+});
