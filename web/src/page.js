@@ -17,14 +17,21 @@ const { ResultsView } = globalThis.IloczynekResultsView;
 // page names it ("6.0 c"), the entry that ends it, its title for the pupil,
 // and whether it asks a missed pair again (its results count the repeats as
 // tries of one question).
-const PROGRAMS = (/*@PROGRAMS@*/[]).map((program) => ({
+// The page-only drills (practice) come last in the table and are not in
+// this list: practice starts from its own form.
+const TABLE = (/*@PROGRAMS@*/[]).map((program) => ({
   number: program.number,
   name: program.name,
   edition: program.build ? program.edition + " " + program.build : program.edition,
   quits: program.quit,
   title: program.title,
   repeats: program.again,
-})).reverse();
+  console: program.console,
+}));
+const PROGRAMS = TABLE.filter((program) => program.console).reverse();
+const PRACTICE = TABLE.find((program) => program.name === "practice");
+const Practice = globalThis.IloczynekPractice;
+const { PracticeForm, PracticeProgress, joinHost } = globalThis.IloczynekPracticeForm;
 const MESSAGE_FILES = ["kpoz.txt", "kneg.txt"];
 const REPORT = "raport.txt";
 // The sample message files of the console's quick start (examples/).
@@ -125,6 +132,7 @@ let run = null; // the RunHost of the program running now
 let runProgram = null;
 let lastProgram = null; // the program of the run that ended last, for "Jeszcze raz"
 let lastPupil = ""; // the name under which it ran
+let lastPractice = null; // the settings of the last practice set, for "Jeszcze raz"
 let reportUrl = null;
 let reportWritten = false; // by the program running now
 files.onChange((name) => {
@@ -303,6 +311,47 @@ function showEntry() {
   // another control): the field normally has the focus already.
   if (document.activeElement !== entry.input) entry.input.focus({ preventScroll: true });
   scrollToEntry(entry.input);
+  speakPrompt(prompt);
+}
+
+// --- Reading the questions aloud -----------------------------------------
+//
+// Off until the pupil turns it on; only where the browser has a Polish
+// voice (the list of voices may come after the page has loaded).
+
+const speakBox = $("speak");
+const speakNote = $("speak-note");
+const speech = globalThis.speechSynthesis || null;
+function polishVoice() {
+  if (!speech || typeof globalThis.SpeechSynthesisUtterance !== "function") return null;
+  return speech.getVoices().find((voice) =>
+    /^pl([-_]|$)/i.test(String(voice.lang))) || null;
+}
+function checkVoices() {
+  const voice = polishVoice();
+  speakBox.disabled = !voice;
+  if (!voice) speakBox.checked = false;
+  speakNote.textContent = voice ? "" : NO_VOICE;
+}
+const NO_VOICE = speakNote.textContent;
+checkVoices();
+if (speech && speech.addEventListener) speech.addEventListener("voiceschanged", checkVoices);
+
+// "3) 7 x 8 =" read as "7 razy 8"; other prompts as they are.
+function speakPrompt(prompt) {
+  if (!speakBox.checked) return;
+  const voice = polishVoice();
+  if (!voice) return;
+  const pair = /(\d+)\s*x\s*(\d+)\s*=$/.exec(prompt);
+  const utterance = new SpeechSynthesisUtterance(pair ? pair[1] + " razy " + pair[2] : prompt);
+  // The language picks the Polish voice.
+  utterance.lang = "pl-PL";
+  try {
+    speech.cancel();
+    speech.speak(utterance);
+  } catch (e) {
+    // A voice that fails leaves the question on the screen, as it always is.
+  }
 }
 
 // --- A run -------------------------------------------------------------
@@ -314,11 +363,16 @@ function setMenuEnabled(enabled) {
 
 // The host of one run: the view shows its output, the input appears while
 // it waits.
-function makeHost() {
+// onPrompt: told before the input shows at each wait (practice's
+// progress line).
+function makeHost(onPrompt = null) {
   return new RunHost({
     output: view,
     files,
-    onWait: (waiting) => (waiting ? showEntry() : idleEntry()),
+    onWait: (waiting) => {
+      if (waiting && onPrompt) onPrompt();
+      return waiting ? showEntry() : idleEntry();
+    },
   });
 }
 
@@ -413,17 +467,38 @@ function endRun(program, outcome) {
   document.dispatchEvent(new CustomEvent("iloczynek-ended", { detail: { program, outcome } }));
 }
 
-async function start(program, { focusNow = true } = {}) {
+// practice: the set's settings ({ tables, questions, hardFirst }) when
+// the program is practice; its pairs come from a picker over the pupil's
+// history, and a progress line above the log counts its questions.
+async function start(program, { focusNow = true, practice = null } = {}) {
   if (run) return;
-  const host = makeHost();
+  let progress = null;
+  let question = null;
+  const host = makeHost(practice ? () => progress.show(question()) : null);
+  if (practice) {
+    const stats = Practice.factStats(Practice.pupilRuns(results.runs(),
+                                                        pupilInput.value.trim()));
+    question = joinHost(host, new Practice.PairPicker({
+      tables: practice.tables, stats, hardFirst: practice.hardFirst,
+    }));
+    progress = new PracticeProgress({ total: practice.questions });
+    progress.element.id = "practice-progress";
+    $("practice-progress")?.remove();
+    $("log").before(progress.element);
+  } else {
+    $("practice-progress")?.remove();
+  }
+  lastPractice = practice;
   beginRun(program, host, focusNow);
   let outcome;
   try {
     const drill = await nextDrill;
     readGradeBands(drill);
     drill.iloHost = host;
-    const status = await drill.ccall("ilo_run", "number", ["number"],
-                                     [program.number], { async: true });
+    const status = practice
+      ? await drill.ccall("ilo_practice", "number", ["number"], [practice.questions],
+                          { async: true })
+      : await drill.ccall("ilo_run", "number", ["number"], [program.number], { async: true });
     outcome = "Ćwiczenie " + program.edition + " zakończone" +
       (status === 0 ? "." : " (kod wyjścia " + status + ").");
   } catch (e) {
@@ -435,7 +510,7 @@ async function start(program, { focusNow = true } = {}) {
 }
 
 $("again").addEventListener("click", () => {
-  if (lastProgram) start(lastProgram);
+  if (lastProgram) start(lastProgram, { practice: lastPractice });
 });
 $("to-menu").addEventListener("click", () => {
   $("menu").scrollIntoView({ block: "start" });
@@ -577,6 +652,37 @@ for (const program of PROGRAMS) {
   menuButtons.push(button);
 }
 
+// Trening: its button opens the set's form (made when first opened) in
+// its own section below the menu; the form reads the pupil's history each
+// time it opens, for "najpierw trudne".
+const practiceSection = $("practice");
+const practiceButton = $("run-practice");
+let practiceForm = null;
+function hasHistory() {
+  return Practice.factStats(Practice.pupilRuns(results.runs(), pupilInput.value.trim()))
+    .practised().facts > 0;
+}
+function openPractice() {
+  const history = hasHistory();
+  if (!practiceForm) {
+    practiceForm = new PracticeForm({
+      hasHistory: history,
+      onStart: (settings) => start(PRACTICE, { practice: settings }),
+    });
+    practiceForm.start.id = "practice-start";
+    menuButtons.push(practiceForm.start);
+    practiceSection.append(practiceForm.element);
+  } else {
+    practiceForm.setHistory(history);
+  }
+  practiceSection.hidden = false;
+  practiceButton.setAttribute("aria-expanded", "true");
+  practiceSection.scrollIntoView({ block: "nearest" });
+  practiceForm.focus();
+}
+practiceButton.addEventListener("click", openPractice);
+menuButtons.push(practiceButton);
+
 // --- The pupil's name and the results -----------------------------------
 
 const pupilInput = $("pupil");
@@ -584,11 +690,13 @@ pupilInput.value = results.pupil();
 pupilInput.addEventListener("change", () => {
   pupilInput.value = pupilInput.value.trim();
   results.setPupil(pupilInput.value);
+  if (practiceForm) practiceForm.setHistory(hasHistory());
 });
 // On a shared tablet the next child starts with an empty name.
 $("new-pupil").addEventListener("click", () => {
   pupilInput.value = "";
   results.setPupil("");
+  if (practiceForm) practiceForm.setHistory(false);
   pupilInput.focus();
 });
 
@@ -608,7 +716,7 @@ function showResults(show) {
     resultsView = new ResultsView({
       section: resultsSection,
       store: results,
-      programs: PROGRAMS,
+      programs: TABLE,
       bands: () => gradeBands,
     });
     resultsView.note(resultsNote);
@@ -638,7 +746,7 @@ filesNote.textContent = opened.note;
 showFiles(false);
 // For automation and for people who want to look inside.
 globalThis.iloczynek = {
-  view, files, PROGRAMS, start, beginRun, endRun, makeHost,
+  view, files, PROGRAMS, PRACTICE, start, openPractice, beginRun, endRun, makeHost,
   results, showResults, recordMs: null,
   get resultsView() { return resultsView; },
   get run() { return run; },

@@ -354,6 +354,18 @@
     return run.questions.reduce((sum, question) => sum + question[4], 0) / 1000;
   }
 
+  // The median time of a run's answers, in seconds: of its questions
+  // answered at the first try (the time of a question asked again is that
+  // of all its tries); null when it has none.
+  function medianAnswerSeconds(run) {
+    const times = run.questions.filter((q) => q[2] === 1 && Number.isFinite(q[4]) && q[4] >= 0)
+      .map((q) => q[4]).sort((a, b) => a - b);
+    if (times.length === 0) return null;
+    const middle = times.length >> 1;
+    const ms = times.length % 2 === 1 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
+    return ms / 1000;
+  }
+
   // One row per run, for a teacher who sums a column: the run's own counts
   // once each.
   const RUN_CSV_COLUMNS = [
@@ -547,6 +559,6 @@
     RUN_LIMIT, ResultStore, recordRun, newRunId, firstRight, gradeBands,
     pairGrid, hardestPairs, describePair, toCsv, fromCsv, parseCsvRows,
     mergeRuns, count, dateText, clockText, rangeText, isQuotaError,
-    toRunsCsv, pupilSummary, toPupilsCsv, answerSeconds,
+    toRunsCsv, pupilSummary, toPupilsCsv, answerSeconds, medianAnswerSeconds, decimal,
   };
 });

@@ -45,6 +45,21 @@
     return "m4";
   }
 
+  const GRID_MODES = ["misses", "time", "known"];
+
+  // "2,4" seconds, or a dash for none.
+  function secondsText(seconds) {
+    return seconds === null ? "—" : R.decimal(seconds, 1);
+  }
+
+  // "12 z 40": of one pupil's facts practised (in these runs), how many
+  // the pupil knows.
+  function knownText(runs, pupil) {
+    const own = runs.filter((run) => run.pupil === pupil).sort((a, b) => a.time - b.time);
+    const { facts, known } = root.IloczynekPractice.factStats(own).practised();
+    return known + " z " + facts;
+  }
+
   const TEMPLATE = `
 <h2 id="results-title">Wyniki</h2>
 <p id="results-note" role="status" aria-live="polite"></p>
@@ -69,7 +84,7 @@
 <h3 id="pupils-title">Uczniowie</h3>
 <div class="results-table-wrap results-pupils-wrap">
 <table id="results-pupils" aria-labelledby="pupils-title">
-  <thead><tr><th scope="col">Uczeń</th><th scope="col">Ćwiczenia</th><th scope="col">Pytania</th><th scope="col">Dobrze</th><th scope="col">Najtrudniejsze działania</th><th scope="col">Ostatnio</th></tr></thead>
+  <thead><tr><th scope="col">Uczeń</th><th scope="col">Ćwiczenia</th><th scope="col">Pytania</th><th scope="col">Dobrze</th><th scope="col">Najtrudniejsze działania</th><th scope="col">Ostatnio</th><th scope="col">Umiem</th></tr></thead>
   <tbody></tbody>
 </table>
 </div>
@@ -80,9 +95,14 @@
   <button type="button" id="grid-11" aria-pressed="true">0–10</button>
   <button type="button" id="grid-31" aria-pressed="false">0–30</button>
 </div>
+<div class="results-grid-mode" role="group" aria-label="Co pokazuje tabliczka">
+  <button type="button" id="grid-misses" aria-pressed="true">błędy</button>
+  <button type="button" id="grid-time" aria-pressed="false">czas</button>
+  <button type="button" id="grid-known" aria-pressed="false">umiem</button>
+</div>
 <p id="grid-detail" aria-live="polite">Najedź na pole albo przejdź do niego klawiszem Tab i strzałkami, aby zobaczyć liczby.</p>
 <div id="results-grid"></div>
-<p class="legend" aria-hidden="true">
+<p class="legend legend-misses" aria-hidden="true">
   <span class="swatch m0"></span> bez błędów
   <span class="swatch m1"></span> do 25% błędnie
   <span class="swatch m2"></span> do 50%
@@ -90,12 +110,25 @@
   <span class="swatch m4"></span> ponad 75%
   <span class="swatch none"></span> nie było pytania
 </p>
+<p class="legend legend-time" aria-hidden="true" hidden>
+  Mediana czasu dobrych odpowiedzi:
+  <span class="swatch t0"></span> poniżej 3 s
+  <span class="swatch t1"></span> 3–6 s
+  <span class="swatch t2"></span> ponad 6 s
+  <span class="swatch none"></span> brak dobrej odpowiedzi
+</p>
+<p class="legend legend-known" aria-hidden="true" hidden>
+  <span class="swatch k1"></span> umiem: trzy ostatnie odpowiedzi dobre, każda poniżej 3 s
+  <span class="swatch k0"></span> jeszcze nie
+  <span class="swatch none"></span> nie było pytania; 7 × 8 i 8 × 7 to jedno działanie
+</p>
+<p id="grid-known-summary" hidden></p>
 <h3 id="hardest-title">Najtrudniejsze działania</h3>
 <ol id="results-hardest"></ol>
 <h3 id="runs-title">Ćwiczenia (najnowsze na górze)</h3>
 <div class="results-table-wrap">
 <table id="results-runs" aria-labelledby="runs-title">
-  <thead><tr><th scope="col">Data</th><th scope="col">Uczeń</th><th scope="col">Program</th><th scope="col">Zakres</th><th scope="col">Pytania</th><th scope="col">Dobrze</th><th scope="col">Ocena</th></tr></thead>
+  <thead><tr><th scope="col">Data</th><th scope="col">Uczeń</th><th scope="col">Program</th><th scope="col">Zakres</th><th scope="col">Pytania</th><th scope="col">Dobrze</th><th scope="col">Ocena</th><th scope="col"><abbr title="mediana sekund na odpowiedź">s/odp.</abbr></th></tr></thead>
   <tbody></tbody>
 </table>
 </div>
@@ -121,6 +154,7 @@
       this.source = "device";
       this.classRuns = [];
       this.gridRange = 11;
+      this.gridMode = "misses"; // "misses", "time" or "known"
       this.shown = PAGE_ROWS; // rows of the runs' table shown
       this.downloadUrl = null;
       section.innerHTML = TEMPLATE;
@@ -132,6 +166,9 @@
       $("source-class").addEventListener("click", () => this.setSource("class"));
       $("grid-11").addEventListener("click", () => this.setGrid(11));
       $("grid-31").addEventListener("click", () => this.setGrid(31));
+      for (const mode of GRID_MODES) {
+        $("grid-" + mode).addEventListener("click", () => this.setGridMode(mode));
+      }
       $("results-export").addEventListener("click", () => this.exportCsv());
       $("results-export-runs").addEventListener("click", () => this.exportCsv("runs"));
       $("results-export-pupils").addEventListener("click", () => this.exportCsv("pupils"));
@@ -176,6 +213,19 @@
       this.$("grid-11").setAttribute("aria-pressed", String(range === 11));
       this.$("grid-31").setAttribute("aria-pressed", String(range === 31));
       this.render();
+    }
+
+    // The grid's view: misses, the time of right answers, or the facts
+    // known; the last two are of the table to 10, which the practice
+    // history knows.
+    setGridMode(mode) {
+      this.gridMode = mode;
+      for (const m of GRID_MODES) {
+        this.$("grid-" + m).setAttribute("aria-pressed", String(m === mode));
+        this.section.querySelector(".legend-" + m).hidden = m !== mode;
+      }
+      if (mode !== "misses") this.setGrid(11);
+      else this.render();
     }
 
     // Fills a filter's choices, keeping the one made if it is still there.
@@ -228,7 +278,8 @@
       this.renderPupils(runs);
       this.renderChart(runs);
       const extended = runs.some((run) => run.range === 31);
-      this.$("grid-31").disabled = !extended && this.gridRange !== 31;
+      this.$("grid-31").disabled = this.gridMode !== "misses" ||
+        (!extended && this.gridRange !== 31);
       this.renderGrid(runs);
     }
 
@@ -258,7 +309,8 @@
           "</td><td>" + R.rangeText(run.range) +
           "</td><td>" + run.asked +
           "</td><td>" + run.percent + "%" +
-          "</td><td>" + escapeHtml(run.grade) + "</td></tr>");
+          "</td><td>" + escapeHtml(run.grade) +
+          "</td><td>" + secondsText(R.medianAnswerSeconds(run)) + "</td></tr>");
       }
       this.$("results-runs").tBodies[0].innerHTML = rows.join("");
       const more = this.$("results-more");
@@ -277,7 +329,8 @@
         "</td><td>" + sums.asked +
         "</td><td>" + sums.percent + "%" +
         "</td><td>" + escapeHtml(sums.hardest.map(R.describePair).join("; ") || "—") +
-        "</td><td>" + R.dateText(sums.last) + "</td></tr>").join("");
+        "</td><td>" + R.dateText(sums.last) +
+        "</td><td>" + knownText(runs, sums.pupil) + "</td></tr>").join("");
     }
 
     renderChart(runs = this.filtered(this.allRuns())) {
@@ -327,6 +380,11 @@
 
     renderGrid(runs) {
       const range = this.gridRange;
+      if (this.gridMode !== "misses") {
+        this.renderFactGrid(runs);
+        return;
+      }
+      this.$("grid-known-summary").hidden = true;
       const grid = R.pairGrid(runs, range);
       const cells = ['<table class="grid r' + range + '" role="grid" aria-labelledby="grid-title"><thead><tr><th scope="col"><span class="visually-hidden">lewy czynnik \\ prawy czynnik</span>×</th>'];
       for (let r = 0; r < range; ++r) cells.push(`<th scope="col">${r}</th>`);
@@ -349,6 +407,53 @@
       this.$("results-hardest").innerHTML = hardest.length === 0
         ? "<li>Nie ma jeszcze błędnych odpowiedzi w tym zakresie.</li>"
         : hardest.map((pair) => `<li>${escapeHtml(R.describePair(pair))}</li>`).join("");
+    }
+
+    // The table to 10 by fact, from the runs oldest first: the median time
+    // of each fact's right answers ("czas"), or whether the pupil knows it
+    // ("umiem", one fact for 7 × 8 and 8 × 7: the cells below the diagonal
+    // repeat the fact above it).
+    renderFactGrid(runs) {
+      const P = root.IloczynekPractice;
+      const stats = P.factStats([...runs].sort((a, b) => a.time - b.time));
+      const known = this.gridMode === "known";
+      const cells = ['<table class="grid r11" role="grid" aria-labelledby="grid-title"><thead><tr><th scope="col"><span class="visually-hidden">lewy czynnik \\ prawy czynnik</span>×</th>'];
+      for (let r = 0; r <= P.MAX_FACTOR; ++r) cells.push(`<th scope="col">${r}</th>`);
+      cells.push("</tr></thead><tbody>");
+      for (let l = 0; l <= P.MAX_FACTOR; ++l) {
+        cells.push(`<tr><th scope="row">${l}</th>`);
+        for (let r = 0; r <= P.MAX_FACTOR; ++r) {
+          const fact = stats.fact(l, r);
+          const name = known && l !== r ? `${fact.left} × ${fact.right} i ${fact.right} × ${fact.left}`
+                                         : `${l} × ${r}`;
+          let label;
+          let cls;
+          let text = "";
+          if (known) {
+            cls = fact.answers === 0 ? "none" : fact.known ? "k1" : "k0";
+            label = name + ": " + (fact.answers === 0 ? "nie było pytania"
+              : fact.known ? "umiem" : "jeszcze nie");
+            if (l > r) cls += " mirror";
+            else if (fact.known) text = "✓";
+          } else {
+            const seconds = fact.medianMs === null ? null : fact.medianMs / 1000;
+            cls = seconds === null ? "none" : seconds < 3 ? "t0" : seconds <= 6 ? "t1" : "t2";
+            label = name + ": " + (seconds === null
+              ? (fact.answers === 0 ? "nie było pytania" : "brak dobrej odpowiedzi w jednej próbie")
+              : "mediana " + R.decimal(seconds, 1) + " s");
+            if (seconds !== null) text = R.decimal(seconds, 1);
+          }
+          cells.push(`<td class="${cls}" tabindex="${l === 0 && r === 0 ? 0 : -1}" data-pair="${l}x${r}" aria-label="${escapeHtml(label)}" title="${escapeHtml(label)}">${text}</td>`);
+        }
+        cells.push("</tr>");
+      }
+      cells.push("</tbody></table>");
+      this.$("results-grid").innerHTML = cells.join("");
+      const practised = stats.practised();
+      const summary = this.$("grid-known-summary");
+      summary.hidden = !known;
+      summary.textContent = "Umiem " + practised.known + " z " + practised.facts +
+        " ćwiczonych działań.";
     }
 
     // One Tab stop for the grid; the arrows move within it, and the counts

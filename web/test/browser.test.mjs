@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { after, before, describe, test } from "node:test";
 
-import { TABLE } from "./programs.mjs";
+import { TABLE, byName } from "./programs.mjs";
 import { openBrowser, openPage, screen, typeLine, waitInput, waitPause, waitScreen,
          waitStatus } from "./page.mjs";
 
@@ -70,8 +70,11 @@ describe("the page in Chromium", () => {
     assert.equal(programs.length, 9);
     // The menu lists 10.0 first, each program by its title from the table,
     // with the edition last.
-    const menu = await page.$$eval("#programs button",
-                                   (buttons) => buttons.map((b) => [b.id, b.textContent]));
+    const all = await page.$$eval("#programs button",
+                                  (buttons) => buttons.map((b) => [b.id, b.textContent]));
+    // Trening last, for a pupil without a history, by its title.
+    assert.deepEqual(all.at(-1), ["run-practice", byName("practice").title]);
+    const menu = all.slice(0, -1);
     assert.deepEqual(menu.map(([id]) => id), programs.map(([name]) => `run-${name}`));
     assert.deepEqual(menu.map(([, text]) => text), [...TABLE].reverse().map((p) => p.title));
     assert.equal(menu[0][1], "Tabliczka do 10 i do 30 — z oceną i raportem (10.0)");

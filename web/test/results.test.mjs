@@ -328,3 +328,21 @@ describe("sums a teacher can add up", () => {
     assert.match(R.toPupilsCsv(R.pupilSummary([run])), /\r\n'=1\+1;/);
   });
 });
+
+describe("the median seconds per answer of a run", () => {
+  // [questions ([left, right, tries, solved, ms]), seconds]
+  const cases = [
+    [[], null],
+    [[[2, 3, 1, 1, 1200]], 1.2],
+    [[[2, 3, 1, 1, 4000], [4, 4, 1, 0, 1000], [5, 5, 1, 1, 2500]], 2.5],
+    [[[2, 3, 1, 1, 4000], [4, 4, 1, 1, 1000]], 2.5],
+    // A question asked again holds the time of all its tries: left out.
+    [[[2, 3, 3, 1, 30000], [4, 4, 1, 1, 1000]], 1],
+    [[[2, 3, 2, 1, 9000]], null],
+  ];
+  for (const [questions, seconds] of cases) {
+    test(JSON.stringify(questions), () => {
+      assert.equal(R.medianAnswerSeconds({ questions }), seconds);
+    });
+  }
+});

@@ -142,11 +142,13 @@ describe("results in Chromium", () => {
     // Newest first: 10.0 (2 asked: a miss, then the same pair right), 8.0,
     // then the first 10.0 (3 asked).
     const rows = await tableRows(page);
-    assert.deepEqual(rows.map((r) => r.slice(1)), [
+    assert.deepEqual(rows.map((r) => r.slice(1, 7)), [
       ["Ala", "10.0", "0–10", "2", "50%", "Jedynka (1.0)"],
       ["Olek", "8.0", "0–10", "2", "100%", "Bardzo dobry (5.0)"],
       ["Ala", "10.0", "0–10", "3", "66%", "Mierny (2.0)"],
     ]);
+    // The median seconds per answer: none where no answer came at the first try.
+    assert.deepEqual(rows.map((r) => /^\d+,\d$/.test(r[7]) ? "s" : r[7]), ["—", "s", "s"]);
     // The chart's points, oldest first, and the grade bands behind them.
     assert.deepEqual(await page.$$eval("#results-chart circle", (cs) => cs.map((c) => c.dataset.percent)),
                      ["66", "100", "50"]);
@@ -291,7 +293,10 @@ describe("results in Chromium", () => {
     assert.deepEqual([run.asked, run.right, run.percent], [1, 1, 100]);
     assert.deepEqual(run.questions.map((q) => q.slice(0, 4)), [[Number(left), Number(right), 1, 1]]);
     await openResults(page);
-    assert.deepEqual((await tableRows(page))[0].slice(2), ["7.0 (przerwane)", "0–10", "1", "100%", "Bardzo dobry (5.0)"]);
+    const [row] = await tableRows(page);
+    assert.deepEqual(row.slice(2, 7), ["7.0 (przerwane)", "0–10", "1", "100%", "Bardzo dobry (5.0)"]);
+    // The median seconds per answer: of the one answer, as recorded.
+    assert.equal(row[7], (run.questions[0][4] / 1000).toFixed(1).replace(".", ","));
 
     // A tab closed during a run of 6.0 d: the answers so far are recorded.
     await page.click("#run-ilo_06d");
@@ -384,7 +389,7 @@ describe("results in Chromium", () => {
     // grid as one stop; the arrows move within it.
     await page.focus("#show-results");
     const order = [];
-    for (let i = 0; i < 12; ++i) {
+    for (let i = 0; i < 15; ++i) {
       await page.keyboard.press("Tab");
       order.push(await page.evaluate(() => {
         const el = document.activeElement;
@@ -631,8 +636,9 @@ describe("printing the results", () => {
     const rows = await page.$$eval("#results-pupils tbody tr", (trs) =>
       trs.map((tr) => [...tr.cells].map((cell) => cell.textContent)));
     assert.deepEqual(rows, [
-      ["Ala", "4", "8", "75%", "7 × 8: 2 z 4 błędnie", "2026-01-04"],
-      ["Zuzia", "1", "1", "100%", "—", "2026-02-03"],
+      // Umiem: 6 x 9 four times right within 3 s; 7 x 8 slow or missed; 3 x 4 once.
+      ["Ala", "4", "8", "75%", "7 × 8: 2 z 4 błędnie", "2026-01-04", "1 z 2"],
+      ["Zuzia", "1", "1", "100%", "—", "2026-02-03", "0 z 1"],
     ]);
     const [runsFile] = await Promise.all([page.waitForEvent("download"), page.click("#results-export-runs")]);
     assert.match(runsFile.suggestedFilename(), /^iloczynek-cwiczenia-wszyscy-\d{4}-\d\d-\d\d\.csv$/);

@@ -87,13 +87,16 @@ function sample(name) {
   return JSON.stringify(text).slice(1, -1);
 }
 
-// The menu's programs: the console programs. A drill only the page runs
-// (practice) starts from its own form, through its own export.
-const programs = JSON.parse(read(args.programs)).filter((program) => program.console);
+// The menu's programs: the console programs, then Trening, which opens
+// the practice set's form (practice runs through its own export).
+const table = JSON.parse(read(args.programs));
+const programs = table.filter((program) => program.console);
+const practice = table.find((program) => program.name === "practice");
+if (!practice) throw new Error(`${args.programs}: no practice program`);
 const pageScript = fill("page.js", read(join(source, "page.js")), {
   "/*@SAMPLE_KPOZ@*/": sample("kpoz.txt"),
   "/*@SAMPLE_KNEG@*/": sample("kneg.txt"),
-  "/*@PROGRAMS@*/[]": JSON.stringify(programs),
+  "/*@PROGRAMS@*/[]": JSON.stringify(table),
 });
 
 const escapeHtml = (text) => String(text).replace(/[&<>"']/g, (c) => ({
@@ -103,7 +106,9 @@ const escapeHtml = (text) => String(text).replace(/[&<>"']/g, (c) => ({
 // the page's script gives the buttons their actions and moves nothing.
 const menu = [...programs].reverse().map((program) =>
   `<li><button type="button" id="run-${escapeHtml(program.name)}">` +
-  `${escapeHtml(program.title)}</button></li>`).join("\n    ");
+  `${escapeHtml(program.title)}</button></li>`).concat(
+  `<li id="menu-practice"><button type="button" id="run-practice" aria-expanded="false" ` +
+  `aria-controls="practice">${escapeHtml(practice.title)}</button></li>`).join("\n    ");
 const own = (name) => withoutCommentLines(name, read(join(source, name)));
 const scripts = [
   ["module", read(args.module)],

@@ -1,0 +1,339 @@
+// Trening in the built page (Chromium, headless), as a pupil meets it: the
+// menu's entry, the set's form, the run with its progress line, its end,
+// its record in Wyniki and "Jeszcze raz"; by keyboard alone and by touch.
+
+import assert from "node:assert/strict";
+import { after, before, describe, test } from "node:test";
+
+import { axeViolations, openBrowser, openPage, screen, typeLine, waitInput, waitPause,
+         waitScreen, waitStatus } from "./page.mjs";
+
+const PROMPT = (n) => new RegExp(`^${n}\\) (\\d+) x (\\d+) =$`, "m");
+const ENDED = /zakończone/;
+
+let browser;
+before(async () => {
+  browser = await openBrowser();
+});
+after(async () => {
+  await browser?.close();
+});
+
+// Presses Tab until the focused element matches `selector`.
+async function tabTo(page, selector) {
+  for (let i = 0; i < 40; ++i) {
+    if (await page.evaluate((s) => document.activeElement?.matches(s), selector)) return;
+    await page.keyboard.press("Tab");
+  }
+  throw new Error(`Tab never reached ${selector}`);
+}
+
+const progressText = (page) => page.textContent("#practice-progress .practice-progress-text");
+
+// Answers the set's questions, the ones in `miss` wrong once; gives the
+// pairs and the progress line at each prompt. `send` types the answer.
+async function answerSet(page, questions, send, miss = new Set()) {
+  const shown = [];
+  const progress = [];
+  for (let n = 1; n <= questions; ++n) {
+    const [, left, right] = await waitScreen(page, PROMPT(n));
+    await waitInput(page);
+    shown.push([Number(left), Number(right)]);
+    progress.push(await progressText(page));
+    const product = Number(left) * Number(right);
+    await send(String(miss.has(n) ? product + 1 : product));
+  }
+  return { shown, progress };
+}
+
+const tens = Array.from({ length: 10 }, (_, i) => `Pytanie ${i + 1} z 10`);
+
+describe("Trening in the page", { concurrency: false }, () => {
+  test("keyboard only: x7, 10 questions; every question has a 7, the progress counts, the " +
+       "set ends by itself, Wyniki keeps it, Jeszcze raz repeats it; axe-core clean",
+       async () => {
+    const { page, seen } = await openPage(browser.context);
+    await page.waitForFunction(() => globalThis.iloczynek);
+    const found = {};
+    // The menu's entry, last for a pupil without a history.
+    assert.equal(await page.$eval("#programs li:last-child button", (b) => b.id), "run-practice");
+    await page.focus("#pupil");
+    await tabTo(page, "#run-practice");
+    await page.keyboard.press("Enter");
+    assert.equal(await page.getAttribute("#run-practice", "aria-expanded"), "true");
+    // The form takes the focus: "wszystkie" first.
+    assert.equal(await page.evaluate(() => document.activeElement.value), "all");
+    assert.match(await page.textContent("#practice"), /po równo/);
+    // Zacznij with no table says why, and keeps the set from starting.
+    await tabTo(page, "#practice-start");
+    await page.keyboard.press("Enter");
+    assert.equal(await page.textContent("#practice .practice-error"),
+                 "Wybierz co najmniej jedną tabliczkę.");
+    assert.equal(await page.evaluate(() => globalThis.iloczynek.run), null);
+    await tabTo(page, "#practice input[type=checkbox][value='7']");
+    await page.keyboard.press("Space");
+    found.form = await axeViolations(page);
+    await tabTo(page, "#practice-start");
+    await page.keyboard.press("Enter");
+
+    const typed = async (line) => typeLine(page, line);
+    // The fourth answer is wrong: the fifth question asks the same pair.
+    const { shown, progress } = await answerSet(page, 10, typed, new Set([4]));
+    found.running = await axeViolations(page);
+    for (const [left, right] of shown) assert.ok(left === 7 || right === 7, `${left} x ${right}`);
+    assert.deepEqual(shown[4], shown[3]);
+    assert.deepEqual(progress, tens);
+    assert.equal(await page.getByRole("progressbar", { name: "Pytanie 10 z 10" }).count(), 1);
+    await waitPause(page);
+    const text = await screen(page);
+    assert.match(text, /^--== Iloczynek - trening ==--$/m);
+    assert.match(text, /^Ilosc zadanych pytan: 10$/m);
+    assert.match(text, /^ {2}Odpowiedzi poprawnych : 9 \(90%\)$/m);
+    assert.ok(!PROMPT(11).test(text), text);
+    await page.keyboard.press("Enter");
+    assert.match(await waitStatus(page, ENDED), /^Ćwiczenie trening zakończone\./);
+    found.ended = await axeViolations(page);
+
+    const kept = await page.evaluate(() => globalThis.iloczynek.results.runs().at(-1));
+    assert.deepEqual([kept.program, kept.version, kept.asked, kept.right],
+                     ["practice", "trening", 10, 9]);
+    await page.click("#show-results");
+    await page.waitForSelector("#results-runs");
+    assert.match(await page.textContent("#results-runs tbody tr"), /trening/);
+
+    // Jeszcze raz: the same set again, x7 and 10 questions.
+    await page.focus("#again");
+    await page.keyboard.press("Enter");
+    const again = await answerSet(page, 10, typed);
+    for (const [left, right] of again.shown) assert.ok(left === 7 || right === 7);
+    assert.deepEqual(again.progress, tens);
+    await waitPause(page);
+    await page.keyboard.press("Enter");
+    await waitStatus(page, ENDED);
+    assert.equal(await page.evaluate(() => globalThis.iloczynek.results.runs().length), 2);
+    assert.deepEqual(found, { form: [], running: [], ended: [] });
+    assert.deepEqual(seen.errors, []);
+    await page.close();
+  });
+
+  test("a phone by touch: x3 and x4, 10 questions, to its end", async () => {
+    const phone = await openBrowser({ viewport: { width: 390, height: 844 }, hasTouch: true,
+                                      isMobile: true, deviceScaleFactor: 2 });
+    try {
+      const { page, seen } = await openPage(phone.context);
+      await page.waitForFunction(() => globalThis.iloczynek);
+      await page.tap("#run-practice");
+      await page.tap("#practice input[type=checkbox][value='3']");
+      await page.tap("#practice input[type=checkbox][value='4']");
+      await page.tap("#practice-start");
+      const tapped = async (line) => {
+        await page.keyboard.insertText(line);
+        await page.tap("#log button.ok");
+      };
+      const { shown, progress } = await answerSet(page, 10, tapped);
+      for (const [left, right] of shown) {
+        assert.ok([3, 4].includes(left) || [3, 4].includes(right), `${left} x ${right}`);
+      }
+      assert.deepEqual(progress, tens);
+      await waitPause(page);
+      await page.tap("#log button.next");
+      await waitStatus(page, ENDED);
+      assert.equal(await page.evaluate(
+        () => document.documentElement.scrollWidth <= globalThis.innerWidth), true);
+      assert.deepEqual(seen.errors, []);
+    } finally {
+      await phone.close();
+    }
+  });
+
+  test("Trening leads the menu from the first paint for a pupil who has runs here",
+       async () => {
+    const { page } = await openPage(browser.context);
+    await page.waitForFunction(() => globalThis.iloczynek);
+    const first = () => page.$eval("#programs li:first-child button", (b) => b.id);
+    const cases = [
+      // [name on the page, runs kept under that name, Trening first]
+      ["", false, false],
+      ["Ola", false, false],
+      ["Ola", true, true],
+      ["Ela", false, false],
+    ];
+    for (const [name, seeded, leads] of cases) {
+      await page.evaluate(([name, seeded]) => {
+        const { results } = globalThis.iloczynek;
+        results.setPupil(name);
+        if (seeded && !results.runs().some((run) => run.pupil === name)) {
+          results.add({ id: "seed-" + name, pupil: name, time: Date.UTC(2026, 11, 1),
+                        program: "ilo_08", version: "8.0", range: 11, asked: 1, right: 1,
+                        wrong: 0, percent: 100, grade: "Celujący (6.0)", interrupted: false,
+                        questions: [[7, 8, 1, 1, 2000]] });
+        }
+      }, [name, seeded]);
+      await page.reload();
+      await page.waitForFunction(() => globalThis.iloczynek);
+      assert.equal(await first(), leads ? "run-practice" : "run-ilo_10", `${name} ${seeded}`);
+      // The form says whether "najpierw trudne" has a history to go by.
+      await page.click("#run-practice");
+      assert.match(await page.textContent("#practice"),
+                   leads ? /wracają częściej/ : /po równo/);
+    }
+    await page.close();
+  });
+});
+
+describe("speed and facts known in Wyniki", () => {
+  // [pupil, day, questions]: a question is [left, right, tries, solved, ms].
+  const RUNS = [
+    ["Ala", 1, [[7, 8, 1, 1, 2000], [8, 7, 1, 1, 1500], [2, 2, 1, 0, 4000], [3, 3, 2, 1, 9000]]],
+    ["Ala", 2, [[7, 8, 1, 1, 1000], [2, 3, 1, 1, 5000]]],
+    ["Bob", 3, [[7, 8, 1, 0, 1000]]],
+  ];
+
+  test("seconds per answer per run; the grid's czas and umiem; facts known per pupil; " +
+       "axe-core clean", async () => {
+    const { page, seen } = await openPage(browser.context);
+    await page.waitForFunction(() => globalThis.iloczynek);
+    await page.evaluate((runs) => {
+      const { results } = globalThis.iloczynek;
+      results.clear();
+      for (const [pupil, day, questions] of runs) {
+        const right = questions.filter((q) => q[2] === 1 && q[3] === 1).length;
+        results.add({ id: `s-${pupil}-${day}`, pupil, time: Date.UTC(2026, 0, day),
+                      program: "practice", version: "trening", range: 11,
+                      asked: questions.length, right, wrong: questions.length - right,
+                      percent: Math.floor((100 * right) / questions.length),
+                      grade: "Dostateczny (3.0)", interrupted: false, questions });
+      }
+    }, RUNS);
+    await page.click("#show-results");
+    await page.waitForSelector("#results-runs");
+    const rows = await page.$$eval("#results-runs tbody tr",
+                                   (trs) => trs.map((tr) => [tr.cells[1].textContent,
+                                                             tr.cells[2].textContent,
+                                                             tr.cells[7].textContent]));
+    // Medians of the answers given at the first try: 1 s; 1 and 5 s; 2, 1.5 and 4 s.
+    assert.deepEqual(rows, [["Bob", "trening", "1,0"], ["Ala", "trening", "3,0"],
+                            ["Ala", "trening", "2,0"]]);
+    const known = await page.$$eval("#results-pupils tbody tr",
+                                    (trs) => trs.map((tr) => [tr.cells[0].textContent,
+                                                              tr.cells[tr.cells.length - 1].textContent]));
+    assert.deepEqual(known, [["Ala", "1 z 4"], ["Bob", "0 z 1"]]);
+
+    const cell = (pair) => page.$eval(`#results-grid td[data-pair="${pair}"]`,
+                                      (td) => [td.className, td.textContent, td.getAttribute("aria-label")]);
+    const found = {};
+    await page.selectOption("#filter-pupil", "Ala");
+    await page.click("#grid-time");
+    assert.equal(await page.getAttribute("#grid-time", "aria-pressed"), "true");
+    assert.equal(await page.isDisabled("#grid-31"), true);
+    const time = [
+      // [cell, class, text, label]
+      ["7x8", "t0", "1,5", "7 × 8: mediana 1,5 s"],
+      ["8x7", "t0", "1,5", "8 × 7: mediana 1,5 s"],
+      ["2x3", "t1", "5,0", "2 × 3: mediana 5,0 s"],
+      ["2x2", "none", "", "2 × 2: brak dobrej odpowiedzi w jednej próbie"],
+      ["3x3", "none", "", "3 × 3: brak dobrej odpowiedzi w jednej próbie"],
+      ["0x0", "none", "", "0 × 0: nie było pytania"],
+    ];
+    for (const [pair, ...expected] of time) assert.deepEqual(await cell(pair), expected, pair);
+    found.time = await axeViolations(page);
+
+    await page.click("#grid-known");
+    const umiem = [
+      ["7x8", "k1", "✓", "7 × 8 i 8 × 7: umiem"],
+      ["8x7", "k1 mirror", "", "7 × 8 i 8 × 7: umiem"],
+      ["2x3", "k0", "", "2 × 3 i 3 × 2: jeszcze nie"],
+      ["2x2", "k0", "", "2 × 2: jeszcze nie"],
+      ["0x0", "none", "", "0 × 0: nie było pytania"],
+    ];
+    for (const [pair, ...expected] of umiem) assert.deepEqual(await cell(pair), expected, pair);
+    assert.equal(await page.textContent("#grid-known-summary"), "Umiem 1 z 4 ćwiczonych działań.");
+    assert.equal(await page.isVisible(".legend-known"), true);
+    assert.equal(await page.isVisible(".legend-misses"), false);
+    found.known = await axeViolations(page);
+
+    // Back to the misses: the grid counts them again, 0–30 offered as before.
+    await page.click("#grid-misses");
+    assert.equal((await cell("2x2"))[0], "m4");
+    assert.equal(await page.isVisible("#grid-known-summary"), false);
+    assert.deepEqual(found, { time: [], known: [] });
+    assert.deepEqual(seen.errors, []);
+    await page.close();
+  });
+});
+
+describe("reading the questions aloud", () => {
+  test("without a Polish voice the toggle is off, disabled, and says why; axe-core clean",
+       async () => {
+    const { page, seen } = await openPage(browser.context);
+    await page.waitForFunction(() => globalThis.iloczynek);
+    const voices = await page.evaluate(() => speechSynthesis.getVoices()
+      .filter((voice) => /^pl/i.test(voice.lang)).length);
+    // This test is for a browser without one (the headless Chromium here).
+    assert.equal(voices, 0);
+    assert.deepEqual(await page.$eval("#speak", (box) => [box.checked, box.disabled]),
+                     [false, true]);
+    assert.equal(await page.getByRole("checkbox", { name: "Czytaj pytania na głos" }).count(), 1);
+    assert.match(await page.evaluate(() => document.getElementById("speak").labels[0]
+      .closest("p").textContent), /nie ma polskiego głosu/);
+    assert.equal(await page.getAttribute("#speak", "aria-describedby"), "speak-note");
+    assert.deepEqual(await axeViolations(page), []);
+    assert.deepEqual(seen.errors, []);
+    await page.close();
+  });
+
+  test("with a Polish voice it is off until turned on, then reads each question in pl-PL",
+       async () => {
+    const page = await browser.context.newPage();
+    // A browser with one Polish voice that comes after the page loads.
+    await page.addInitScript(() => {
+      const listeners = [];
+      let voices = [];
+      globalThis.spoken = [];
+      const fake = {
+        getVoices: () => voices,
+        speak: (u) => globalThis.spoken.push([u.text, u.lang]),
+        cancel: () => {},
+        addEventListener: (type, listener) => listeners.push(listener),
+      };
+      Object.defineProperty(globalThis, "speechSynthesis", { value: fake });
+      globalThis.addVoice = () => {
+        voices = [{ lang: "pl-PL", name: "Polski" }];
+        for (const listener of listeners) listener();
+      };
+    });
+    const { pathToFileURL } = await import("node:url");
+    const { PAGE } = await import("./page.mjs");
+    await page.goto(pathToFileURL(PAGE).href);
+    await page.waitForFunction(() => globalThis.iloczynek);
+    assert.equal(await page.isDisabled("#speak"), true);
+    await page.evaluate(() => globalThis.addVoice());
+    assert.deepEqual(await page.$eval("#speak", (box) => [box.checked, box.disabled]),
+                     [false, false]);
+    assert.equal(await page.textContent("#speak-note"), "");
+    // Off: nothing is read.
+    await page.click("#run-ilo_08");
+    const [, left0, right0] = await waitScreen(page, PROMPT(1));
+    await typeLine(page, String(Number(left0) * Number(right0)));
+    await waitScreen(page, PROMPT(2));
+    await typeLine(page, "koniec");
+    await waitPause(page);
+    await page.keyboard.press("Enter");
+    await waitStatus(page, ENDED);
+    assert.deepEqual(await page.evaluate(() => globalThis.spoken), []);
+    // On: each question as "7 razy 8", in Polish.
+    await page.check("#speak");
+    await page.click("#run-ilo_08");
+    const [, left, right] = await waitScreen(page, PROMPT(1));
+    await typeLine(page, String(Number(left) * Number(right)));
+    const [, left2, right2] = await waitScreen(page, PROMPT(2));
+    await waitInput(page);
+    assert.deepEqual(await page.evaluate(() => globalThis.spoken),
+                     [[`${left} razy ${right}`, "pl-PL"], [`${left2} razy ${right2}`, "pl-PL"]]);
+    await typeLine(page, "koniec");
+    await waitPause(page);
+    await page.keyboard.press("Enter");
+    await waitStatus(page, ENDED);
+    await page.close();
+  });
+});
