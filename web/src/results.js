@@ -238,11 +238,13 @@
   }
 
   // The table's grid for runs at one factor range: for each pair, how often
-  // it was asked and how often its first answer was wrong.
+  // it was asked, how often its first answer was wrong, and the median time
+  // of its answers that were right at the first try.
   function pairGrid(runs, range) {
     const size = range;
     const asked = new Uint32Array(size * size);
     const missed = new Uint32Array(size * size);
+    const times = new Map();  // cell -> ms of its right first answers
     for (let r = 0; r < runs.length; ++r) {
       const run = runs[r];
       if (run.range !== range) continue;
@@ -254,34 +256,63 @@
         if (!(left >= 0 && right >= 0 && left < size && right < size)) continue;
         const cell = left * size + right;
         asked[cell] += 1;
-        if (!(question[2] === 1 && question[3] === 1)) missed[cell] += 1;
+        if (!(question[2] === 1 && question[3] === 1)) {
+          missed[cell] += 1;
+        } else if (Number.isFinite(question[4]) && question[4] >= 0) {
+          const list = times.get(cell);
+          if (list) list.push(question[4]);
+          else times.set(cell, [question[4]]);
+        }
       }
     }
+    const medianMs = (left, right) => {
+      const list = times.get(left * size + right);
+      if (!list) return null;
+      const sorted = [...list].sort((a, b) => a - b);
+      const middle = sorted.length >> 1;
+      return sorted.length % 2 === 1 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+    };
     return {
       size,
       asked: (left, right) => asked[left * size + right],
       missed: (left, right) => missed[left * size + right],
+      medianMs,
     };
   }
 
-  // The pairs missed most often, most first (then by share, then in table
-  // order): [{ left, right, missed, asked }].
+  // A fact answered right is still hard when its answers take this long
+  // (a fluent pupil answers within about 3 s).
+  const SLOW_MS = 3000;
+
+  // The hardest pairs, hardest first: those missed, most often first (then
+  // by share, then the slower), and after them those answered right but
+  // slowly (a median of SLOW_MS or more), slowest first; then in table
+  // order: [{ left, right, missed, asked, medianMs }].
   function hardestPairs(grid, count = 10) {
     const pairs = [];
     for (let left = 0; left < grid.size; ++left) {
       for (let right = 0; right < grid.size; ++right) {
         const missed = grid.missed(left, right);
-        if (missed > 0) pairs.push({ left, right, missed, asked: grid.asked(left, right) });
+        const medianMs = grid.medianMs ? grid.medianMs(left, right) : null;
+        if (missed > 0 || (medianMs !== null && medianMs >= SLOW_MS)) {
+          pairs.push({ left, right, missed, asked: grid.asked(left, right), medianMs });
+        }
       }
     }
     pairs.sort((a, b) => b.missed - a.missed ||
                          b.missed / b.asked - a.missed / a.asked ||
+                         (b.medianMs ?? 0) - (a.medianMs ?? 0) ||
                          a.left - b.left || a.right - b.right);
     return pairs.slice(0, count);
   }
 
   // "7 × 8: 3 z 4 błędnie"
-  function describePair({ left, right, missed, asked }) {
+  // "7 × 8: wolno, 4,2 s" for a pair never missed but slow.
+  function describePair({ left, right, missed, asked, medianMs }) {
+    if (missed === 0 && medianMs != null) {
+      return left + " × " + right + ": wolno, " +
+             (medianMs / 1000).toFixed(1).replace(".", ",") + " s";
+    }
     return left + " × " + right + ": " + missed + " z " + asked + " błędnie";
   }
 

@@ -346,3 +346,31 @@ describe("the median seconds per answer of a run", () => {
     });
   }
 });
+
+describe("the hardest facts: misses first, then time", () => {
+  // [left, right, tries, solved, ms]
+  const runs = [
+    makeRun("r1", { questions: [[7, 8, 2, 1, 6000], [6, 6, 2, 1, 1000], [3, 4, 1, 1, 4000],
+                                [2, 2, 1, 1, 900], [9, 9, 1, 1, 3100]] }),
+    makeRun("r2", { questions: [[7, 8, 1, 1, 5000], [6, 6, 1, 1, 1200], [3, 4, 1, 1, 5000],
+                                [2, 2, 1, 1, 800], [9, 9, 1, 1, 2000], [9, 9, 1, 1, 2900]] }),
+    makeRun("r3", { questions: [[5, 5, 3, 1, 0], [5, 5, 1, 1, 1000]] }),
+  ];
+  const grid = R.pairGrid(runs, 11);
+
+  test("the grid gives the median time of the right first answers", () => {
+    for (const [left, right, median] of [[7, 8, 5000], [3, 4, 4500], [9, 9, 2900], [2, 2, 850],
+                                         [5, 5, 1000], [1, 1, null]]) {
+      assert.equal(grid.medianMs(left, right), median, `${left} × ${right}`);
+    }
+  });
+
+  test("missed pairs by count, share and time; then slow right ones; fast ones never", () => {
+    assert.deepEqual(R.hardestPairs(grid).map(R.describePair), [
+      "7 × 8: 1 z 2 błędnie",
+      "6 × 6: 1 z 2 błędnie",
+      "5 × 5: 1 z 2 błędnie",
+      "3 × 4: wolno, 4,5 s",
+    ]);
+  });
+});
