@@ -14,7 +14,7 @@
 //     on a phone's screen (under 0.02);
 //   - the typing cadence, measured in the page: the gaps between the typed
 //     characters as the program hands them to the view (median within 1 ms
-//     of 99 ms);
+//     of 99 ms), for 10.0 and for a practice set;
 //   - the page idle at a prompt: the CPU time of all Chromium's processes
 //     over 30 s (under 1 % of a core);
 //   - the results view (web_results_bench.mjs): opening it with 1,000 runs
@@ -391,6 +391,22 @@ async function main() {
     await tab.waitForFunction(atPrompt, 7, { polling: 20, timeout: 30_000 });
     const gaps = typingGaps(await tab.evaluate(() => globalThis.__bench.writes));
 
+    // The practice set (Trening, x7 only) types through the same routine:
+    // its cadence, six wrong answers again.
+    const practice = await context.newPage();
+    await practice.goto(url);
+    await practice.waitForFunction(() => globalThis.iloczynek, null, { polling: 20 });
+    await practice.click("#run-practice");
+    await practice.check("#practice input[type=checkbox][value='7']");
+    await practice.click("#practice-start");
+    for (let q = 1; q <= 6; ++q) {
+      await practice.waitForFunction(atPrompt, q, { polling: 20, timeout: 30_000 });
+      await practice.evaluate(() => globalThis.iloczynek.run.submit("1000"));
+    }
+    await practice.waitForFunction(atPrompt, 7, { polling: 20, timeout: 30_000 });
+    const practiceGaps = typingGaps(await practice.evaluate(() => globalThis.__bench.writes));
+    await practice.close();
+
     // Idle at a prompt: every Chromium process's CPU time over the wait.
     await tab.evaluate(() => { globalThis.__bench.recording = false; });
     const idleSeconds = Number(args.idle);
@@ -412,6 +428,9 @@ async function main() {
     row("typing gap, 5th / 95th percentile",
         `${quantile(gaps, 0.05).toFixed(2)} / ${quantile(gaps, 0.95).toFixed(2)} ms`, "(shown)", true);
     row("typing gap, largest", `${Math.max(...gaps).toFixed(2)} ms`, "(shown)", true);
+    const practiceMid = median(practiceGaps);
+    row(`practice set: typing gap, median of ${practiceGaps.length}`,
+        `${practiceMid.toFixed(2)} ms`, "99 ms +- 1 ms", Math.abs(practiceMid - 99) <= 1);
     row(`idle at a prompt, CPU over ${idleSeconds} s (all processes)`,
         `${(idle * 100).toFixed(2)} % of a core`, "< 1 %", idle < 0.01);
     row("  the page's renderer process alone", `${(idleTab * 100).toFixed(2)} % of a core`,
