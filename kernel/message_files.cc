@@ -60,6 +60,18 @@ class HeededSource : public ByteSource {
   ByteSource& file_;
 };
 
+// The byte-order marks a message file may start with, and the form each
+// tells.
+struct Mark {
+  std::string_view bytes;
+  TextForm form;
+};
+constexpr std::array<Mark, 3> kMarks = {{
+    {"\xEF\xBB\xBF", TextForm::kUtf8WithMark},
+    {"\xFF\xFE", TextForm::kUtf16Le},
+    {"\xFE\xFF", TextForm::kUtf16Be},
+}};
+
 // A message file read as text. A UTF-8 byte-order mark at its start is
 // dropped (Notepad's "UTF-8 with BOM"); a file that starts with the UTF-16
 // mark of either byte order (Notepad's "Unicode" and "Unicode big endian")
@@ -108,19 +120,17 @@ class TextSource : public ByteSource {
   // read cannot split it; bytes that turn out to be no mark are served
   // first.
   void ReadMark() {
-    static constexpr std::array<std::string_view, 3> kMarks = {
-        "\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"};
-    static constexpr std::array<TextForm, 3> kForms = {
-        TextForm::kBytes, TextForm::kUtf16Le, TextForm::kUtf16Be};
     for (;;) {
       bool prefix = false;
-      for (std::size_t i = 0; i < 3; ++i) {
-        if (held_ == kMarks[i]) {
-          form_ = kForms[i];
+      for (const Mark& mark : kMarks) {
+        if (held_ == mark.bytes) {
+          // After the UTF-8 mark the bytes are read as they stand.
+          form_ = mark.form == TextForm::kUtf8WithMark ? TextForm::kBytes
+                                                       : mark.form;
           held_.clear();
           return;
         }
-        prefix = prefix || kMarks[i].substr(0, held_.size()) == held_;
+        prefix = prefix || mark.bytes.substr(0, held_.size()) == held_;
       }
       if (!prefix) return;
       const std::string_view bytes = raw_.Peek();
@@ -209,9 +219,9 @@ class TextSource : public ByteSource {
 }  // namespace
 
 TextForm MessageFileForm(std::string_view start) {
-  if (start.substr(0, 3) == "\xEF\xBB\xBF") return TextForm::kUtf8WithMark;
-  if (start.substr(0, 2) == "\xFF\xFE") return TextForm::kUtf16Le;
-  if (start.substr(0, 2) == "\xFE\xFF") return TextForm::kUtf16Be;
+  for (const Mark& mark : kMarks) {
+    if (start.substr(0, mark.bytes.size()) == mark.bytes) return mark.form;
+  }
   return TextForm::kBytes;
 }
 
