@@ -25,7 +25,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <random>
 #include <string>
 #include <string_view>
 
@@ -33,7 +32,7 @@
 #include "platform/cadence.h"
 #include "platform/file_calls_posix.h"
 #include "platform/platform.h"
-#include "platform/report_calls_posix.h"
+#include "platform/replace_by_temporary.h"
 
 namespace ilo {
 namespace {
@@ -271,12 +270,10 @@ bool AwaitReady(int fd, decltype(pollfd::events) events) {
 
 bool IsNotNow(int err) { return err == EAGAIN || err == EWOULDBLOCK; }
 
-// Writes all bytes to fd with `write`, retrying after signals and short
-// writes.
-bool WriteAll(int fd, std::string_view bytes,
-              ssize_t (*write)(int, const void*, std::size_t) = ::write) {
+// Writes all bytes to fd, retrying after signals and short writes.
+bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    ssize_t n = write(fd, bytes.data(), bytes.size());
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       if (IsNotNow(errno) && AwaitReady(fd, POLLOUT)) continue;
@@ -476,19 +473,6 @@ class StandardInputSource : public DescriptorSource {
   bool reported_ = false;
 };
 
-// A name for the temporary report beside `name`, unlikely to be taken.
-std::string TemporaryName(const std::string& name) {
-  static std::mt19937_64 generator(
-      static_cast<std::uint64_t>(
-          std::chrono::steady_clock::now().time_since_epoch().count()) ^
-      static_cast<std::uint64_t>(::getpid()));
-  static constexpr std::string_view kDigits =
-      "0123456789abcdefghijklmnopqrstuvwxyz";
-  std::string result = "." + name + ".";
-  for (int i = 0; i < 8; ++i) result += kDigits[generator() % kDigits.size()];
-  return result + ".tmp";
-}
-
 // True iff the current directory refuses to lose an entry whatever the
 // permissions say (append-only or immutable): a temporary file made there
 // could never be removed again. statx() tells without opening the
@@ -626,50 +610,33 @@ int GiveWhatIsKept(int fd, const KeptFile& kept, bool* cannot_keep) {
   return 0;
 }
 
+// The result of a report's file operation (ReportFileOps) that returned
+// `result`: 0, or the errno of its failure.
+ReportFileOps::Error Done(int result) {
+  if (result == 0) return 0;
+  return errno != 0 ? static_cast<ReportFileOps::Error>(errno) : EIO;
+}
+
 // Writes `contents` under a fresh temporary name beside `name`, flushes it
-// to the disk and renames it over `name`. On failure the temporary file is
+// to the disk and renames it over `name` (ReplaceByTemporary), giving it
+// first what it keeps of the old file. On failure the temporary file is
 // gone and *err holds the reason; *cannot_keep tells that it failed because
 // the new file could not keep what decides who may read the old one.
 bool ReplaceByRename(const std::string& name, std::string_view contents,
                      int* err, bool* cannot_keep) {
   *cannot_keep = false;
-  std::string temporary;
-  int fd = -1;
   const std::optional<KeptFile> keep = WhatToKeep(name);
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temporary = TemporaryName(name);
-    // A file that replaces another is made private until it has what it
-    // keeps of that file; a new one gets 0666 less the umask, as any new
-    // file.
-    fd = ::open(temporary.c_str(),
-                O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                keep ? 0600 : 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) {
-    *err = errno;
-    return false;
-  }
-  const ReportCalls& calls = ReportFileCalls();
-  int saved = keep ? GiveWhatIsKept(fd, *keep, cannot_keep) : 0;
-  bool ok = saved == 0;
-  if (ok) {
-    ok = WriteAll(fd, contents, calls.write) && calls.fsync(fd) == 0;
-    saved = errno;
-  }
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    saved = errno;
-  }
-  if (ok && calls.rename(temporary.c_str(), name.c_str()) != 0) {
-    ok = false;
-    saved = errno;
-  }
-  if (!ok) {
-    (void)calls.unlink(temporary.c_str());
-    *err = saved;
-  }
-  return ok;
+  // A file that replaces another is made private until it has what it
+  // keeps of that file; a new one gets 0666 less the umask, as any new
+  // file.
+  *err = static_cast<int>(ReplaceByTemporary(
+      ReportFileCalls(), name, contents, keep.has_value(),
+      [&keep, cannot_keep](ReportFileOps::File file) {
+        return static_cast<ReportFileOps::Error>(
+            keep ? GiveWhatIsKept(static_cast<int>(file), *keep, cannot_keep)
+                 : 0);
+      }));
+  return *err == 0;
 }
 
 // Overwrites the existing regular file `name` itself: for a directory where
@@ -701,17 +668,16 @@ bool OverwriteInPlace(const std::string& name, std::string_view contents,
   }
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  const ReportCalls& calls = ReportFileCalls();
-  bool ok = WriteAll(fd, contents, calls.write) &&
-            ::ftruncate(fd, static_cast<off_t>(contents.size())) == 0 &&
-            calls.fsync(fd) == 0;
-  int saved = errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    saved = errno;
+  const ReportFileOps& ops = ReportFileCalls();
+  ReportFileOps::Error error = WriteWhole(ops, fd, contents);
+  if (error == 0) {
+    error = Done(::ftruncate(fd, static_cast<off_t>(contents.size())));
   }
-  if (!ok) *err = saved;
-  return ok;
+  if (error == 0) error = ops.flush(fd);
+  const ReportFileOps::Error closed = ops.close(fd);
+  if (error == 0) error = closed;
+  if (error != 0) *err = static_cast<int>(error);
+  return error == 0;
 }
 
 class PosixPlatform : public Platform {
@@ -1013,8 +979,30 @@ FileReadCalls& MessageFileCalls() {
   return calls;
 }
 
-ReportCalls& ReportFileCalls() {
-  static ReportCalls calls{::write, ::fsync, ::rename, ::unlink};
+ReportFileOps& ReportFileCalls() {
+  using File = ReportFileOps::File;
+  static ReportFileOps calls{
+      [](const std::string& name, bool replacing, File* file, bool* taken) {
+        const int fd = ::open(
+            name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+            replacing ? 0600 : 0666);
+        *taken = fd < 0 && errno == EEXIST;
+        *file = fd;
+        return Done(fd < 0 ? -1 : 0);
+      },
+      [](File file, std::string_view bytes, std::size_t* written) {
+        *written = bytes.size();  // all of them, or a failure
+        return Done(WriteAll(static_cast<int>(file), bytes) ? 0 : -1);
+      },
+      [](File file) { return Done(::fsync(static_cast<int>(file))); },
+      [](File file) { return Done(::close(static_cast<int>(file))); },
+      [](const std::string& from, const std::string& to) {
+        return Done(::rename(from.c_str(), to.c_str()));
+      },
+      [](const std::string& name) { return Done(::unlink(name.c_str())); },
+      [](ReportFileOps::Error error) {
+        return ErrnoText(static_cast<int>(error));
+      }};
   return calls;
 }
 

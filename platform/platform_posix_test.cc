@@ -28,10 +28,11 @@
 #include "gtest/gtest.h"
 #include "platform/file_calls_posix.h"
 #include "platform/platform.h"
+#include "platform/replace_by_temporary.h"
 #include "testkit/fake_platform.h"
 #include "testkit/platform_contract.h"
 #include "testkit/platform_test_fixture.h"
-#include "testkit/report_faults_posix.h"
+#include "testkit/report_fault_test.h"
 #include "testkit/scratch_dir.h"
 #include "testkit/system_platform_under_test.h"
 
@@ -40,7 +41,7 @@ namespace {
 
 using testing::PlatformFileContract;
 using testing::PlatformInterruptionContract;
-using testing::ReportFaults;
+using testing::ReportFaultTest;
 
 using testing::Names;
 using testing::ReadBytes;
@@ -109,6 +110,26 @@ TEST_F(ScratchDirTest, ReplaceFailureGivesTheSystemsReason) {
   EXPECT_FALSE(platform_->ReplaceFile("raport.txt", "new", &error));
   EXPECT_EQ("Is a directory", error);
   EXPECT_EQ(std::set<std::string>{"raport.txt"}, Names("."));
+}
+
+// A temporary file that replaces a report is private until it has what it
+// keeps of the old one, so that nobody can open it meanwhile and read the
+// contents written later; a new report's gets 0666 less the umask.
+TEST_F(ScratchDirTest, ATemporaryFileIsPrivateUntilPrepared) {
+  for (const bool replacing : {true, false}) {
+    mode_t mode = 0;
+    const mode_t old_mask = ::umask(022);
+    EXPECT_EQ(0u,
+              ReplaceByTemporary(ReportFileCalls(), "raport.txt", "new",
+                                 replacing, [&mode](ReportFileOps::File file) {
+                                   struct stat info {};
+                                   (void)::fstat(static_cast<int>(file), &info);
+                                   mode = info.st_mode & 07777;
+                                   return ReportFileOps::Error{0};
+                                 }));
+    ::umask(old_mask);
+    EXPECT_EQ(replacing ? 0600u : 0644u, mode) << replacing;
+  }
 }
 
 TEST_F(ScratchDirTest, FileRemovedAfterThePresenceTestFailsToOpen) {
@@ -483,99 +504,26 @@ TEST(HungUpTerminalTest, AWriteCountsAsAHangUp) {
   }
 }
 
-// --- Faults of the report's calls
-// ---------------------------------------------
+// --- Faults of the report's file operations ------------------------------
 
-const std::string kOld = "an older and longer report\r\n";
-const std::string kNew = "new\r\n";
-
-struct ReportFault {
-  struct Failure {
-    ReportFaults::Call call;
-    int nth;
-    int err;
-  };
-  const char* name;
-  std::vector<Failure> failures;
-  const char* reason;  // "" for success
-  std::string after;   // the report's contents afterwards
-  std::vector<std::string> calls;
-  bool temporary_left = false;
-};
-
-void PrintTo(const ReportFault& fault, std::ostream* out) {
-  *out << fault.name;
+// The shared table (testkit/report_fault_test.cc), with the errors as this
+// system codes and words them; a refused rename writes in place.
+testing::ReportSystem PosixReportSystem() {
+  using testing::FileError;
+  return {"Posix",
+          {{FileError::kDiskFull, {ENOSPC, "No space left on device"}},
+           {FileError::kIoError, {EIO, "Input/output error"}},
+           {FileError::kCrossDevice, {EXDEV, "Invalid cross-device link"}},
+           {FileError::kBusy, {EBUSY, "Device or resource busy"}},
+           {FileError::kDenied, {EACCES, "Permission denied"}},
+           {FileError::kExists, {EEXIST, "File exists"}}},
+          /*writes_in_place=*/true};
 }
 
-// The temporary file is written, flushed and renamed; a failure on the way
-// removes it and leaves the old report as it was. A rename refused for
-// lack of permission writes the report in place instead, where a late
-// failure leaves the new contents unflushed.
-const ReportFault kReportFaults[] = {
-    {"Nothing", {}, "", kNew, {"write", "fsync", "rename"}},
-    {"AFullDisk",
-     {{ReportFaults::kWrite, 1, ENOSPC}},
-     "No space left on device",
-     kOld,
-     {"write!", "unlink"}},
-    {"AFailedFlush",
-     {{ReportFaults::kFsync, 1, EIO}},
-     "Input/output error",
-     kOld,
-     {"write", "fsync!", "unlink"}},
-    {"AFailedRename",
-     {{ReportFaults::kRename, 1, EXDEV}},
-     "Invalid cross-device link",
-     kOld,
-     {"write", "fsync", "rename!", "unlink"}},
-    {"AFailedRenameAndRemoval",
-     {{ReportFaults::kRename, 1, EIO}, {ReportFaults::kUnlink, 1, EBUSY}},
-     "Input/output error",
-     kOld,
-     {"write", "fsync", "rename!", "unlink!"},
-     true},
-    {"ARenameNotAllowed",
-     {{ReportFaults::kRename, 1, EACCES}},
-     "",
-     kNew,
-     {"write", "fsync", "rename!", "unlink", "write", "fsync"}},
-    {"AFailedFlushInPlace",
-     {{ReportFaults::kRename, 1, EACCES}, {ReportFaults::kFsync, 2, EIO}},
-     "Input/output error",
-     kNew,
-     {"write", "fsync", "rename!", "unlink", "write", "fsync!"}},
-};
-
-class ReportFaultTest : public ScratchDirTest,
-                        public ::testing::WithParamInterface<ReportFault> {};
-
-TEST_P(ReportFaultTest, KeepsTheOldReportOrWritesTheNewOneWhole) {
-  const ReportFault& fault = GetParam();
-  WriteBytes("raport.txt", kOld);
-  ReportFaults faults;
-  for (const ReportFault::Failure& f : fault.failures) {
-    faults.Fail(f.call, f.nth, f.err);
-  }
-  std::string error;
-  EXPECT_EQ(*fault.reason == '\0',
-            platform_->ReplaceFile("raport.txt", kNew, &error));
-  EXPECT_EQ(fault.reason, error);
-  EXPECT_EQ(fault.calls, faults.Log());
-  EXPECT_EQ(fault.after, ReadBytes("raport.txt"));
-  // A temporary file whose removal failed stays; nothing else does.
-  std::set<std::string> names = Names(".");
-  if (fault.temporary_left) {
-    ASSERT_EQ(2u, names.size());
-    names.erase(names.begin());  // ".raport.txt.*.tmp" sorts first
-  }
-  EXPECT_EQ(std::set<std::string>{"raport.txt"}, names);
-}
-
-INSTANTIATE_TEST_SUITE_P(Posix, ReportFaultTest,
-                         ::testing::ValuesIn(kReportFaults),
-                         [](const ::testing::TestParamInfo<ReportFault>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Posix, ReportFaultTest,
+    ::testing::ValuesIn(testing::ReportFaultCases(PosixReportSystem())),
+    testing::ReportFaultName);
 
 }  // namespace
 }  // namespace ilo

@@ -90,7 +90,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <random>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -103,7 +102,7 @@
 #include "platform/console_control_windows.h"
 #include "platform/console_text.h"
 #include "platform/platform.h"
-#include "platform/report_calls_windows.h"
+#include "platform/replace_by_temporary.h"
 
 namespace ilo {
 namespace {
@@ -135,12 +134,8 @@ bool IsOpen(HANDLE handle) {
   return handle != nullptr && handle != INVALID_HANDLE_VALUE;
 }
 
-using WriteCall = BOOL(WINAPI*)(HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED);
-
-// Writes all bytes to the handle, in pieces a console accepts, through
-// `write` (the system's WriteFile unless the report's calls say otherwise).
-bool WriteAll(HANDLE handle, std::string_view bytes,
-              WriteCall write = ::WriteFile) {
+// Writes all bytes to the handle, in pieces a console accepts.
+bool WriteAll(HANDLE handle, std::string_view bytes) {
   if (!IsOpen(handle)) {
     ::SetLastError(ERROR_INVALID_HANDLE);
     return false;
@@ -149,7 +144,9 @@ bool WriteAll(HANDLE handle, std::string_view bytes,
     DWORD piece =
         static_cast<DWORD>(std::min<std::size_t>(bytes.size(), kConsoleChunk));
     DWORD written = 0;
-    if (!write(handle, bytes.data(), piece, &written, nullptr)) return false;
+    if (!::WriteFile(handle, bytes.data(), piece, &written, nullptr)) {
+      return false;
+    }
     if (written == 0) {
       ::SetLastError(ERROR_WRITE_FAULT);
       return false;
@@ -474,21 +471,6 @@ class StandardInputSource : public HandleSource {
   unsigned count_at_start_ = 0;
 };
 
-// A name for the temporary report beside `name`, unlikely to be taken.
-std::string TemporaryName(const std::string& name) {
-  static std::mt19937_64 generator([] {
-    LARGE_INTEGER counter{};
-    ::QueryPerformanceCounter(&counter);
-    return static_cast<std::uint64_t>(counter.QuadPart) ^
-           (static_cast<std::uint64_t>(::GetCurrentProcessId()) << 32) ^
-           ::GetTickCount();
-  }());
-  static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-  std::string result = "." + name + ".";
-  for (int i = 0; i < 8; ++i) result += kDigits[generator() % 36];
-  return result + ".tmp";
-}
-
 // The performance counter in nanoseconds, or 0 where it cannot be read.
 std::uint64_t CounterNs() {
   static const std::uint64_t frequency = [] {
@@ -567,6 +549,18 @@ class PauseTimer {
 bool IsDirectory(DWORD attributes) {
   return attributes != INVALID_FILE_ATTRIBUTES &&
          (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// The result of a report's file operation (ReportFileOps) that returned
+// `ok`: 0, or the error code of its failure.
+ReportFileOps::Error Done(BOOL ok) {
+  if (ok) return ERROR_SUCCESS;
+  const DWORD code = ::GetLastError();
+  return code != ERROR_SUCCESS ? code : ERROR_GEN_FAILURE;
+}
+
+HANDLE AsHandle(ReportFileOps::File file) {
+  return reinterpret_cast<HANDLE>(file);
 }
 
 class WindowsPlatform : public Platform {
@@ -710,42 +704,14 @@ class WindowsPlatform : public Platform {
     (void)::SetFileAttributesA(name.c_str(), FILE_ATTRIBUTE_ARCHIVE);
   }
 
+  // A read-only `name` makes the move fail (the caller resets its
+  // attributes first), and so does a directory.
   bool ReplaceFile(const std::string& name, std::string_view contents,
                    std::string* error) override {
-    std::string temporary;
-    HANDLE handle = INVALID_HANDLE_VALUE;
-    DWORD code = ERROR_SUCCESS;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      temporary = TemporaryName(name);
-      handle = ::CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr,
-                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-      if (handle != INVALID_HANDLE_VALUE) break;
-      code = ::GetLastError();
-      if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) break;
-    }
-    if (handle == INVALID_HANDLE_VALUE) {
-      *error = ErrorText(code);
-      return false;
-    }
-    const ReportCalls& calls = ReportFileCalls();
-    bool ok = WriteAll(handle, contents, calls.write) && calls.flush(handle);
-    if (!ok) code = ::GetLastError();
-    if (!::CloseHandle(handle) && ok) {
-      ok = false;
-      code = ::GetLastError();
-    }
-    // A read-only `name` makes the move fail (the caller resets its
-    // attributes first), and so does a directory.
-    if (ok && !calls.move(temporary.c_str(), name.c_str(),
-                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      ok = false;
-      code = ::GetLastError();
-    }
-    if (!ok) {
-      (void)calls.remove(temporary.c_str());
-      *error = ErrorText(code);
-    }
-    return ok;
+    const ReportFileOps& ops = ReportFileCalls();
+    const ReportFileOps::Error code = ReplaceByTemporary(ops, name, contents);
+    if (code != ERROR_SUCCESS) *error = ops.error_text(code);
+    return code == ERROR_SUCCESS;
   }
 
   bool OutputLost() override { return TheControls().output_lost; }
@@ -840,9 +806,31 @@ class WindowsPlatform : public Platform {
 
 }  // namespace
 
-ReportCalls& ReportFileCalls() {
-  static ReportCalls calls{::WriteFile, ::FlushFileBuffers, ::MoveFileExA,
-                           ::DeleteFileA};
+ReportFileOps& ReportFileCalls() {
+  using File = ReportFileOps::File;
+  static ReportFileOps calls{
+      [](const std::string& name, bool /*replacing*/, File* file, bool* taken) {
+        HANDLE handle =
+            ::CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
+        *file = reinterpret_cast<File>(handle);
+        const ReportFileOps::Error code = Done(handle != INVALID_HANDLE_VALUE);
+        *taken = code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS;
+        return code;
+      },
+      [](File file, std::string_view bytes, std::size_t* written) {
+        *written = bytes.size();  // all of them, or a failure
+        return Done(WriteAll(AsHandle(file), bytes));
+      },
+      [](File file) { return Done(::FlushFileBuffers(AsHandle(file))); },
+      [](File file) { return Done(::CloseHandle(AsHandle(file))); },
+      [](const std::string& from, const std::string& to) {
+        return Done(
+            ::MoveFileExA(from.c_str(), to.c_str(),
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+      },
+      [](const std::string& name) { return Done(::DeleteFileA(name.c_str())); },
+      [](ReportFileOps::Error error) { return ErrorText(error); }};
   return calls;
 }
 

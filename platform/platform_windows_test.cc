@@ -20,7 +20,7 @@
 #include "testkit/fake_platform.h"
 #include "testkit/platform_contract.h"
 #include "testkit/platform_test_fixture.h"
-#include "testkit/report_faults_windows.h"
+#include "testkit/report_fault_test.h"
 #include "testkit/scratch_dir.h"
 #include "testkit/system_platform_under_test.h"
 #include "testkit/test_console_windows.h"
@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, PlatformInterruptionContract,
 
 using testing::HasConsoleOrRunsInOne;
 using testing::ReadFileBytes;
-using testing::ReportFaults;
+using testing::ReportFaultTest;
 using testing::ScratchDirTest;
 
 TEST_F(ScratchDirTest, ResetAttributesLeavesTheArchiveAttributeAlone) {
@@ -228,31 +228,7 @@ TEST_F(ScratchDirTest, ResetThenReplaceTakesTheNameOfAReadOnlyHiddenFile) {
   EXPECT_EQ(std::set<std::string>{"raport.txt"}, Names());
 }
 
-// --- Faults of the report's calls -------------------------------------------
-
-const std::string kOld = "an older and longer report\r\n";
-const std::string kNew = "new\r\n";
-// More than one write's worth: written in three pieces.
-const std::string kLong(40000, 'x');
-
-struct ReportFault {
-  struct Failure {
-    ReportFaults::Call call;
-    int nth;
-    DWORD error;
-  };
-  const char* name;
-  std::string contents;  // what ReplaceFile is asked to write
-  std::vector<Failure> failures;
-  DWORD reported;     // the error the reason names, 0 for success
-  std::string after;  // the report's contents afterwards
-  std::vector<std::string> calls;
-  bool temporary_left = false;
-};
-
-void PrintTo(const ReportFault& fault, std::ostream* out) {
-  *out << fault.name;
-}
+// --- Faults of the report's file operations ------------------------------
 
 // The system's text for an error, as the platform gives it in a reason.
 std::string SystemText(DWORD code) {
@@ -270,75 +246,27 @@ std::string SystemText(DWORD code) {
   return result;
 }
 
-// The temporary file is written, flushed and moved over the report; a
-// failure on the way removes it and leaves the old report as it was, and
-// the reason names the call that failed.
-const ReportFault kReportFaults[] = {
-    {"Nothing", kNew, {}, 0, kNew, {"write", "flush", "move"}},
-    {"AFullDisk",
-     kNew,
-     {{ReportFaults::kWrite, 1, ERROR_DISK_FULL}},
-     ERROR_DISK_FULL,
-     kOld,
-     {"write!", "remove"}},
-    {"AFullDiskMidway",
-     kLong,
-     {{ReportFaults::kWrite, 2, ERROR_HANDLE_DISK_FULL}},
-     ERROR_HANDLE_DISK_FULL,
-     kOld,
-     {"write", "write!", "remove"}},
-    {"AFailedFlush",
-     kNew,
-     {{ReportFaults::kFlush, 1, ERROR_IO_DEVICE}},
-     ERROR_IO_DEVICE,
-     kOld,
-     {"write", "flush!", "remove"}},
-    {"AMoveRefused",
-     kLong,
-     {{ReportFaults::kMove, 1, ERROR_ACCESS_DENIED}},
-     ERROR_ACCESS_DENIED,
-     kOld,
-     {"write", "write", "write", "flush", "move!", "remove"}},
-    {"AFailedMoveAndRemoval",
-     kNew,
-     {{ReportFaults::kMove, 1, ERROR_SHARING_VIOLATION},
-      {ReportFaults::kRemove, 1, ERROR_ACCESS_DENIED}},
-     ERROR_SHARING_VIOLATION,
-     kOld,
-     {"write", "flush", "move!", "remove!"},
-     true},
-};
-
-class ReportFaultTest : public ScratchDirTest,
-                        public ::testing::WithParamInterface<ReportFault> {};
-
-TEST_P(ReportFaultTest, KeepsTheOldReportOrWritesTheNewOneWhole) {
-  const ReportFault& fault = GetParam();
-  ASSERT_TRUE(Put("raport.txt", kOld));
-  ReportFaults faults;
-  for (const ReportFault::Failure& f : fault.failures) {
-    faults.Fail(f.call, f.nth, f.error);
+// The shared table (testkit/report_fault_test.cc), with the errors as this
+// system codes and words them; a refused move fails as any other step.
+testing::ReportSystem WindowsReportSystem() {
+  using testing::FileError;
+  testing::ReportSystem system{"Windows", {}, /*writes_in_place=*/false};
+  for (const auto& [error, code] :
+       {std::pair{FileError::kDiskFull, ERROR_DISK_FULL},
+        std::pair{FileError::kIoError, ERROR_IO_DEVICE},
+        std::pair{FileError::kCrossDevice, ERROR_NOT_SAME_DEVICE},
+        std::pair{FileError::kBusy, ERROR_SHARING_VIOLATION},
+        std::pair{FileError::kDenied, ERROR_ACCESS_DENIED},
+        std::pair{FileError::kExists, ERROR_FILE_EXISTS}}) {
+    system.errors[error] = {code, SystemText(code)};
   }
-  std::string error;
-  EXPECT_EQ(fault.reported == 0,
-            platform_->ReplaceFile("raport.txt", fault.contents, &error));
-  EXPECT_EQ(fault.reported == 0 ? "" : SystemText(fault.reported), error);
-  EXPECT_EQ(fault.calls, faults.Log());
-  EXPECT_TRUE(fault.after == ReadFileBytes("raport.txt"));
-  // A temporary file whose removal failed stays; nothing else does.
-  std::set<std::string> names = Names();
-  if (fault.temporary_left) {
-    ASSERT_EQ(2u, names.size());
-    names.erase(names.begin());  // ".raport.txt.*.tmp" sorts first
-  }
-  EXPECT_EQ(std::set<std::string>{"raport.txt"}, names);
+  return system;
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, ReportFaultTest,
-                         ::testing::ValuesIn(kReportFaults),
-                         [](const ::testing::TestParamInfo<ReportFault>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Windows, ReportFaultTest,
+    ::testing::ValuesIn(testing::ReportFaultCases(WindowsReportSystem())),
+    testing::ReportFaultName);
 
 // Standard input and output are taken from the process's standard handles
 // when the platform is made, so a test can hand it files instead.

@@ -1,0 +1,77 @@
+// The report's replacement, written once for every system: the new contents
+// go under a fresh temporary name beside the report, are flushed and
+// renamed over it, and a failure on the way removes the temporary file and
+// leaves the old report as it was. Each system supplies its file
+// operations (ReportFileOps); a test can put others in their place (the
+// test kit's ReportFaults makes one of them fail). The programs never
+// change the table.
+
+#ifndef ILOCZYNEK_PLATFORM_REPLACE_BY_TEMPORARY_H_
+#define ILOCZYNEK_PLATFORM_REPLACE_BY_TEMPORARY_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace ilo {
+
+// The file operations the replacement makes. A file is a descriptor or a
+// handle; an error is the system's code (errno, a Win32 error code), 0 for
+// success, never 0 for a failure.
+struct ReportFileOps {
+  using File = std::intptr_t;
+  using Error = std::uint32_t;
+
+  // Creates the file `name` for writing, only if nothing of that name is
+  // there; *taken then tells that something was. A file that will replace
+  // another (`replacing`) may be made private at first (POSIX: 0600
+  // instead of 0666 less the umask).
+  Error (*create)(const std::string& name, bool replacing, File* file,
+                  bool* taken);
+  // Writes the start of `bytes`, at least one byte; *written says how many.
+  Error (*write)(File file, std::string_view bytes, std::size_t* written);
+  // Hands what was written to the disk.
+  Error (*flush)(File file);
+  // Closes the file, which is closed even when this fails.
+  Error (*close)(File file);
+  // Puts `from` in the place of `to`, whatever file `to` is.
+  Error (*rename)(const std::string& from, const std::string& to);
+  Error (*remove)(const std::string& name);
+  // The system's words for an error.
+  std::string (*error_text)(Error error);
+};
+
+// The operations ReplaceFile makes: the system's own unless a test set
+// others (each system's platform defines it).
+ReportFileOps& ReportFileCalls();
+
+// A name for the temporary report beside `name`, unlikely to be taken:
+// ".<name>.<8 letters or digits>.tmp".
+std::string TemporaryName(const std::string& name);
+
+// Writes the whole of `bytes` to `file`, piece after piece. Returns 0 or
+// the error of the write that failed.
+ReportFileOps::Error WriteWhole(const ReportFileOps& ops,
+                                ReportFileOps::File file,
+                                std::string_view bytes);
+
+// What a system gives the temporary file before its contents (POSIX: what
+// it keeps of the old report); returns 0 or the error.
+using PrepareTemporary =
+    std::function<ReportFileOps::Error(ReportFileOps::File)>;
+
+// Creates a file under a fresh temporary name beside `name` (another name
+// while the one drawn is taken), prepares it, writes `contents`, flushes
+// and closes it, and renames it over `name`. Returns 0, or the error of
+// the first step that failed; a temporary file made is then removed (as
+// far as the system lets it) and `name` is as it was.
+ReportFileOps::Error ReplaceByTemporary(
+    const ReportFileOps& ops, const std::string& name,
+    std::string_view contents, bool replacing = false,
+    const PrepareTemporary& prepare = nullptr);
+
+}  // namespace ilo
+
+#endif  // ILOCZYNEK_PLATFORM_REPLACE_BY_TEMPORARY_H_
