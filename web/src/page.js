@@ -41,13 +41,14 @@ const $ = (id) => document.getElementById(id);
 
 // --- Words -------------------------------------------------------------
 
-const plural = new Intl.PluralRules("pl");
+let plural = null; // made at the first count, not while the page opens
 const FORMS = {
   line: { one: "wiersz", few: "wiersze", many: "wierszy", other: "wiersza" },
   byte: { one: "bajt", few: "bajty", many: "bajtów", other: "bajta" },
 };
 // "1 wiersz", "2 wiersze", "5 wierszy".
 function counted(n, what) {
+  plural = plural || new Intl.PluralRules("pl");
   return n + " " + FORMS[what][plural.select(n)];
 }
 const ENCODINGS = {
@@ -101,9 +102,29 @@ function openStorage() {
 
 // Each run gets a fresh instance of the drills' module, as a console starts
 // a fresh process. The next one is made ahead, while the page sets up or
-// while the pupil reads, so that a program starts at once.
+// while the pupil reads, so that a program starts at once. Every instance
+// comes from the code compiled as the page loaded (drills_code.js), made
+// at once when that code is ready; a failure to make one rejects the drill
+// instead of leaving it pending.
 function prepareDrill() {
-  const drill = createIloczynek();
+  let failed;
+  const failure = new Promise((resolve, reject) => { failed = reject; });
+  const code = globalThis.IloczynekCode;
+  const drill = Promise.race([failure, createIloczynek({
+    instantiateWasm(imports, receive) {
+      const make = (module) => receive(new WebAssembly.Instance(module, imports));
+      if (code.module) {
+        try {
+          make(code.module);
+        } catch (e) {
+          failed(e);
+        }
+      } else {
+        code.compiled.then(make).catch(failed);
+      }
+      return {};
+    },
+  })]);
   drill.catch(() => {}); // a failure shows when a run awaits it
   return drill;
 }

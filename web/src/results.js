@@ -579,9 +579,11 @@
     return [...byId.values()].sort((a, b) => a.time - b.time);
   }
 
-  // Polish plural forms: forms = [one, few, many].
-  const plural = new Intl.PluralRules("pl");
+  // Polish plural forms: forms = [one, few, many]. The rules are made at
+  // the first count, not while the page opens.
+  let plural = null;
   function count(n, [one, few, many]) {
+    plural = plural || new Intl.PluralRules("pl");
     const form = plural.select(n);
     return n + " " + (form === "one" ? one : form === "few" ? few : many);
   }
