@@ -3,12 +3,14 @@
 // percentage with the grade bands behind it, and the table's grid coloured
 // by how often each pair was missed, with the hardest pairs listed in
 // words. Filters by pupil and program; CSV export and import; clearing
-// after a confirmation. Runs in the page's module script after results.js.
+// after a confirmation. Runs in the page's script after results.js and
+// results_csv.js.
 
 (function (root) {
   "use strict";
 
   const R = root.IloczynekResults;
+  const Csv = root.IloczynekResultsCsv;
 
   const escapeHtml = (text) => String(text).replace(/[&<>"']/g, (c) => ({
     "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;", "'": "&#39;",
@@ -502,8 +504,8 @@
     exportCsv(kind = "questions") {
       const runs = this.filtered(this.allRuns());
       if (runs.length === 0) return;
-      const text = kind === "runs" ? R.toRunsCsv(runs)
-        : kind === "pupils" ? R.toPupilsCsv(R.pupilSummary(runs, polishOrder())) : R.toCsv(runs);
+      const text = kind === "runs" ? Csv.toRunsCsv(runs)
+        : kind === "pupils" ? Csv.toPupilsCsv(R.pupilSummary(runs, polishOrder())) : Csv.toCsv(runs);
       const blob = new Blob([text], { type: "text/csv;charset=utf-8" });
       if (this.downloadUrl) URL.revokeObjectURL(this.downloadUrl);
       this.downloadUrl = URL.createObjectURL(blob);
@@ -527,7 +529,7 @@
       const problems = [];
       for (const file of files) {
         try {
-          lists.push(R.fromCsv(await file.text()));
+          lists.push(Csv.fromCsv(await file.text()));
         } catch (e) {
           problems.push(file.name + ": " + e.message);
         }

@@ -132,9 +132,12 @@ const own = (name) => withoutCommentLines(name, read(join(source, name)));
 const scripts = [
   ["module", drills.glue],
   ["host.js", own("host.js")],
+  ["file_store.js", own("file_store.js")],
   ["view.js", own("view.js")],
   ["offline.js", own("offline.js")],
   ["results.js", own("results.js")],
+  ["result_store.js", own("result_store.js")],
+  ["results_csv.js", own("results_csv.js")],
   ["results_view.js", own("results_view.js")],
   ["practice.js", own("practice.js")],
   ["practice_form.js", own("practice_form.js")],
