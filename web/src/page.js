@@ -142,14 +142,11 @@ function prepareDrill() {
   const drill = Promise.race([failure, createIloczynek({
     instantiateWasm(imports, receive) {
       const make = (module) => receive(new WebAssembly.Instance(module, imports));
-      if (code.module) {
-        try {
-          make(code.module);
-        } catch (e) {
-          failed(e);
-        }
-      } else {
-        code.compiled.then(make).catch(failed);
+      try {
+        if (code.module) make(code.module);
+        else code.compiled.then(make).catch(failed);
+      } catch (e) {
+        failed(e); // the code missing as well as an instance refused
       }
       return {};
     },
