@@ -45,12 +45,8 @@ function refuseInstances() {
 
 describe("the page's start", () => {
   let browser;
-  before(async () => {
-    browser = await openBrowser();
-  });
-  after(async () => {
-    await browser?.close();
-  });
+  before(async () => { browser = await openBrowser(); });
+  after(() => browser?.close());
 
   async function open(initScript) {
     const page = await browser.context.newPage();
