@@ -28,11 +28,15 @@
 //     page runs as it is.
 //
 //   node bench/web_page_bench.mjs [--page FILE] [--chromium PATH] [--rt]
-//                                 [--trace FILE]
+//                                 [--trace FILE] [--startup-only]
 //
 // --trace FILE writes Chromium's trace of one more open of the page from
 // disk (open it in Perfetto or chrome://tracing) to see where the time to
 // the banner goes.
+//
+// --startup-only stops after the size, the opening to the banner, the
+// layout shift and the trace: the figures a change to the page's loading
+// moves, in about a minute.
 //
 // --rt runs Chromium with real-time priority (chrt -f 10, as root), which
 // shows what the page needs once no other process can take its processor.
@@ -70,6 +74,7 @@ const { values: args } = parseArgs({
     questions: { type: "string", default: "1000" },
     rt: { type: "boolean", default: false },
     trace: { type: "string" },
+    "startup-only": { type: "boolean", default: false },
   },
 });
 const FLAGS = ["--no-sandbox", "--disable-gpu", "--disable-background-networking",
@@ -85,15 +90,24 @@ function instrument() {
     for (const entry of list.getEntries()) if (!entry.hadRecentInput) stamps.shift += entry.value;
   }).observe({ type: "layout-shift", buffered: true });
   globalThis.__bench = stamps;
-  const instantiate = WebAssembly.instantiate;
-  WebAssembly.instantiate = async function (...a) {
-    const result = await instantiate.apply(this, a);
-    const instance = result.instance || result;
+  const keepMemory = (instance) => {
     for (const value of Object.values(instance.exports)) {
       if (value instanceof WebAssembly.Memory) stamps.memories.push(value);
     }
+  };
+  const instantiate = WebAssembly.instantiate;
+  WebAssembly.instantiate = async function (...a) {
+    const result = await instantiate.apply(this, a);
+    keepMemory(result.instance || result);
     return result;
   };
+  WebAssembly.Instance = new Proxy(WebAssembly.Instance, {
+    construct(target, a, newTarget) {
+      const instance = Reflect.construct(target, a, newTarget);
+      keepMemory(instance);
+      return instance;
+    },
+  });
   let page = undefined;
   Object.defineProperty(globalThis, "iloczynek", {
     configurable: true,
@@ -114,6 +128,7 @@ function instrument() {
     const log = document.getElementById("log");
     if (log && log.textContent.includes("Iloczynek - wersja 10.0")) {
       stamps.banner = performance.now();
+      performance.mark("banner"); // in a trace, where the figure ends
       observer.disconnect();
     }
   }).observe(document, { childList: true, subtree: true, characterData: true });
@@ -363,7 +378,8 @@ async function main() {
       cdp.on("Tracing.dataCollected", (data) => events.push(...data.value));
       const complete = new Promise((done) => cdp.once("Tracing.tracingComplete", done));
       await cdp.send("Tracing.start", {
-        categories: "devtools.timeline,disabled-by-default-devtools.timeline,v8,blink,loading",
+        categories: "devtools.timeline,disabled-by-default-devtools.timeline,v8,blink,loading," +
+          "blink.user_timing,disabled-by-default-v8.compile",
         transferMode: "ReportEvents",
       });
       await tab.goto(`${url}#ilo_10`);
@@ -375,6 +391,7 @@ async function main() {
       await tab.close();
     }
     server.close();
+    if (args["startup-only"]) return;
 
     // Cadence: six wrong answers, each a typed verdict and a typed
     // correction line.
@@ -491,10 +508,9 @@ async function main() {
     await context.close();
     rmSync(profile, { recursive: true, force: true });
   }
-  process.exit(rows.every((r) => r.met) ? 0 : 2);
 }
 
-main().catch((e) => {
+main().then(() => process.exit(rows.every((r) => r.met) ? 0 : 2), (e) => {
   console.error(`pomiar nie powiodl sie: ${e.stack || e}`);
   process.exit(1);
 });

@@ -1,8 +1,8 @@
 // What a run of a drill sees of the page: a console that takes whole lines
 // from the page's input, the clock, the Stop control and the files kept in
-// the browser's storage. The module's platform layer
-// (platform/platform_web.cc) calls a RunHost; the page hands it the lines
-// the pupil sends.
+// the browser's storage (a FileStore, file_store.js). The module's platform
+// layer (platform/platform_web.cc) calls a RunHost; the page hands it the
+// lines the pupil sends.
 //
 // Loaded as a plain script in the page (it sets globalThis.IloczynekHost)
 // and as a CommonJS module by the tests under node.
@@ -57,6 +57,12 @@
       this.judgements = [];
       this.lastTally = null;
       this.entryStarted = this.now();
+      // The page's side of the run's record: the pupil's name and the time
+      // (Date.now()) as the run began, and whether the record has been kept
+      // (once, at the run's end or as the page goes away).
+      this.pupil = "";
+      this.startedAt = 0;
+      this.recorded = false;
     }
 
     // --- The page's side ---------------------------------------------
@@ -233,106 +239,5 @@
     }
   }
 
-  // The files of the drill's current directory, kept in the browser's
-  // storage (localStorage) under "iloczynek:<name>", each byte as one
-  // character. Without a usable storage they live as long as the page.
-  class FileStore {
-    constructor(storage) {
-      this.storage = storage || null;
-      this.memory = new Map();
-      this.listeners = [];
-    }
-
-    static key(name) {
-      return "iloczynek:" + name;
-    }
-
-    static toText(bytes) {
-      let text = "";
-      for (let i = 0; i < bytes.length; i += 8192) {
-        text += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
-      }
-      return text;
-    }
-
-    static toBytes(text) {
-      const bytes = new Uint8Array(text.length);
-      for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
-      return bytes;
-    }
-
-    has(name) {
-      try {
-        return this.get(name) !== null;
-      } catch (e) {
-        return true; // present, but unreadable: read() says why
-      }
-    }
-
-    get(name) {
-      if (!this.storage) {
-        return this.memory.has(name) ? this.memory.get(name) : null;
-      }
-      const text = this.storage.getItem(FileStore.key(name));
-      return text === null ? null : FileStore.toBytes(text);
-    }
-
-    // The file's bytes, or the reason it cannot be read.
-    read(name) {
-      try {
-        const bytes = this.get(name);
-        return bytes === null ? "nie ma takiego pliku" : bytes;
-      } catch (e) {
-        return FileStore.reason(e);
-      }
-    }
-
-    // "" when written, or the reason the file was left as it was.
-    write(name, bytes) {
-      try {
-        if (this.storage) {
-          this.storage.setItem(FileStore.key(name), FileStore.toText(bytes));
-        } else {
-          this.memory.set(name, Uint8Array.from(bytes));
-        }
-      } catch (e) {
-        return FileStore.reason(e);
-      }
-      this.changed(name);
-      return "";
-    }
-
-    // "" when removed (or absent), or the reason it is still there.
-    remove(name) {
-      try {
-        if (this.storage) this.storage.removeItem(FileStore.key(name));
-        else this.memory.delete(name);
-      } catch (e) {
-        return FileStore.reason(e);
-      }
-      this.changed(name);
-      return "";
-    }
-
-    onChange(listener) {
-      this.listeners.push(listener);
-    }
-
-    changed(name) {
-      for (const listener of this.listeners) listener(name);
-    }
-
-    // Why the storage refused, in the pupil's language.
-    static reason(e) {
-      if (e && e.name === "QuotaExceededError") {
-        return "brak miejsca w pamięci przeglądarki";
-      }
-      if (e && e.name === "SecurityError") {
-        return "przeglądarka nie pozwala tej stronie zapisywać danych";
-      }
-      return "błąd pamięci przeglądarki (" + String((e && e.message) || e) + ")";
-    }
-  }
-
-  return { RunHost, FileStore, RunInterrupted };
+  return { RunHost, RunInterrupted };
 });

@@ -25,9 +25,13 @@
     manifest.href = "iloczynek.webmanifest";
     document.head.append(manifest);
   }
-  // The worker keeps this page under the name it was served by.
+  // The worker keeps this page under the name it was served by. It is
+  // registered once the page has loaded, so that starting it does not
+  // compete with the page's own start.
   const worker = "iloczynek-sw.js?page=" + encodeURIComponent(location.pathname);
-  navigator.serviceWorker.register(worker, { updateViaCache: "none" }).catch(() => {
-    // A server without the worker beside the page: the page works online.
+  addEventListener("load", () => {
+    navigator.serviceWorker.register(worker, { updateViaCache: "none" }).catch(() => {
+      // A server without the worker beside the page: the page works online.
+    });
   });
 })();

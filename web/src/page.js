@@ -1,14 +1,19 @@
 // The page: the program menu, the run's view with its input, the Stop
-// control, the files and the results. Runs inside the page's one module
+// control, the files and the results. Runs last inside the page's one
 // script, after the drills' module factory (createIloczynek), host.js
-// (IloczynekHost), view.js (IloczynekView), results.js (IloczynekResults)
-// and results_view.js (IloczynekResultsView).
+// (IloczynekHost), file_store.js (IloczynekFileStore), view.js
+// (IloczynekView), results.js (IloczynekResults), result_store.js
+// (IloczynekResultStore), results_csv.js and results_view.js
+// (IloczynekResultsView). What changes while the page is open is held in
+// one object, `state`, below; every other name here is set once.
 
 /* global createIloczynek */
 
-const { RunHost, FileStore, RunInterrupted } = globalThis.IloczynekHost;
+const { RunHost, RunInterrupted } = globalThis.IloczynekHost;
+const { FileStore } = globalThis.IloczynekFileStore;
 const { ConsoleView, fileEncoding, countLines } = globalThis.IloczynekView;
 const Results = globalThis.IloczynekResults;
+const { ResultStore } = globalThis.IloczynekResultStore;
 const { ResultsView } = globalThis.IloczynekResultsView;
 
 // The programs as their table gives them (editions/programs.tsv, which the
@@ -41,14 +46,13 @@ const $ = (id) => document.getElementById(id);
 
 // --- Words -------------------------------------------------------------
 
-const plural = new Intl.PluralRules("pl");
 const FORMS = {
-  line: { one: "wiersz", few: "wiersze", many: "wierszy", other: "wiersza" },
-  byte: { one: "bajt", few: "bajty", many: "bajtów", other: "bajta" },
+  line: ["wiersz", "wiersze", "wierszy"],
+  byte: ["bajt", "bajty", "bajtów"],
 };
 // "1 wiersz", "2 wiersze", "5 wierszy".
 function counted(n, what) {
-  return n + " " + FORMS[what][plural.select(n)];
+  return Results.count(n, FORMS[what]);
 }
 const ENCODINGS = {
   "ascii": "znaki ASCII, bez polskich liter",
@@ -99,44 +103,78 @@ function openStorage() {
   }
 }
 
+// What changes while the page is open, in one place; every other name at
+// this level is set once.
+const state = {
+  nextDrill: null, // the module's instance made ahead for the next run (a promise)
+  gradeBands: null, // the grade bands of the program's scale, once read
+  run: null, // the RunHost of the program running now
+  runProgram: null, // and its program
+  lastProgram: null, // the program of the run that ended last, for "Jeszcze raz"
+  lastPupil: "", // the name under which it ran
+  lastPractice: null, // the settings of the last practice set, for "Jeszcze raz"
+  reportUrl: null, // the object URL behind the report's links
+  reportWritten: false, // by the program running now
+  lastPress: -Infinity, // when the last press of a pointer began (performance.now())
+  menuButtons: [], // the controls that start a run, off while one runs
+  practiceForm: null, // Trening's form, made when first opened
+  resultsView: null, // Wyniki, made when first shown
+  resultsNote: "", // what the last recording (or the storage) had to say
+  // The run's entry (below).
+  entry: {
+    box: null, keys: null, input: null, ok: null, quit: null, next: null,
+    mode: "", // "line" at a prompt, "pause" at the closing pause, "" while the program types
+    nextShown: 0, // when Dalej appeared (performance.now())
+    pauseTimer: 0,
+  },
+};
+
 // Each run gets a fresh instance of the drills' module, as a console starts
 // a fresh process. The next one is made ahead, while the page sets up or
-// while the pupil reads, so that a program starts at once.
+// while the pupil reads, so that a program starts at once. Every instance
+// comes from the code compiled as the page loaded (drills_code.js), made
+// at once when that code is ready; a failure to make one rejects the drill
+// instead of leaving it pending.
 function prepareDrill() {
-  const drill = createIloczynek();
+  let failed;
+  const failure = new Promise((resolve, reject) => { failed = reject; });
+  const code = globalThis.IloczynekCode;
+  const drill = Promise.race([failure, createIloczynek({
+    instantiateWasm(imports, receive) {
+      const make = (module) => receive(new WebAssembly.Instance(module, imports));
+      try {
+        if (code.module) make(code.module);
+        else code.compiled.then(make).catch(failed);
+      } catch (e) {
+        failed(e); // the code missing as well as an instance refused
+      }
+      return {};
+    },
+  })]);
   drill.catch(() => {}); // a failure shows when a run awaits it
   return drill;
 }
-let nextDrill = prepareDrill();
+state.nextDrill = prepareDrill();
 
 // The grade bands of the results' chart, from the program's own scale: read
 // from the first instance before any run uses it.
-let gradeBands = null;
 function readGradeBands(drill) {
-  if (!gradeBands) {
-    gradeBands = Results.gradeBands(
+  if (!state.gradeBands) {
+    state.gradeBands = Results.gradeBands(
       (percent) => drill.ccall("ilo_grade", "string", ["number"], [percent]));
   }
 }
-nextDrill.then(readGradeBands, () => {});
+state.nextDrill.then(readGradeBands, () => {});
 
 const opened = openStorage();
 const files = new FileStore(opened.storage);
-const results = new Results.ResultStore(opened.storage);
+const results = new ResultStore(opened.storage);
 const view = new ConsoleView({ log: $("log"), live: $("live") });
 const statusLine = $("status");
 const filesNote = $("files-note");
 const stopButton = $("stop");
-const menuButtons = [];
-let run = null; // the RunHost of the program running now
-let runProgram = null;
-let lastProgram = null; // the program of the run that ended last, for "Jeszcze raz"
-let lastPupil = ""; // the name under which it ran
-let lastPractice = null; // the settings of the last practice set, for "Jeszcze raz"
-let reportUrl = null;
-let reportWritten = false; // by the program running now
 files.onChange((name) => {
-  if (name === REPORT && run) reportWritten = true;
+  if (name === REPORT && state.run) state.reportWritten = true;
 });
 
 // --- The input at the prompt -------------------------------------------
@@ -148,12 +186,6 @@ files.onChange((name) => {
 // types, the field is read-only and nothing is typed ahead; at the next
 // prompt it takes a line again.
 
-const entry = {
-  box: null, keys: null, input: null, ok: null, quit: null, next: null,
-  mode: "", // "line" at a prompt, "pause" at the closing pause, "" while the program types
-  nextShown: 0, // when Dalej appeared (performance.now())
-  pauseTimer: 0,
-};
 
 // A button that a tap presses without taking the focus from the field.
 function entryButton(text, className, action) {
@@ -162,7 +194,7 @@ function entryButton(text, className, action) {
   button.className = className;
   button.textContent = text;
   button.addEventListener("mousedown", (event) => {
-    if (document.activeElement === entry.input) event.preventDefault();
+    if (document.activeElement === state.entry.input) event.preventDefault();
   });
   button.addEventListener("click", action);
   return button;
@@ -171,8 +203,8 @@ function entryButton(text, className, action) {
 // Sends the pupil's line; the echo goes to the log, and the field empties
 // and turns read-only until the program asks again.
 function send(text) {
-  const host = run;
-  if (!host || entry.mode === "") return;
+  const host = state.run;
+  if (!host || state.entry.mode === "") return;
   idleEntry();
   host.submit(text);
 }
@@ -194,30 +226,30 @@ function makeEntry() {
     if (event.isComposing) return;
     if (event.key === "Enter") {
       event.preventDefault();
-      if (entry.mode === "line") send(input.value);
+      if (state.entry.mode === "line") send(input.value);
     } else if (event.ctrlKey && event.key.toLowerCase() === "d") {
       // Ctrl-D, as on a console: what is typed goes without a line end;
       // on an empty line it is the end of input.
       event.preventDefault();
-      const host = run;
-      if (!host || entry.mode !== "line") return;
+      const host = state.run;
+      if (!host || state.entry.mode !== "line") return;
       const text = input.value;
       idleEntry();
       host.endInput(text);
     }
   });
   const ok = entryButton("OK", "ok", () => {
-    if (entry.mode === "line") send(input.value);
+    if (state.entry.mode === "line") send(input.value);
   });
   const quit = entryButton("Koniec", "quit", () => {
-    if (entry.mode === "line" && runProgram) send(runProgram.quits);
+    if (state.entry.mode === "line" && state.runProgram) send(state.runProgram.quits);
   });
   // Dalej stands where no other control of the entry stood, and takes a
   // tap only from a press that began after it appeared: the second tap of
   // a double tap on Koniec does not skip the pause.
   const next = entryButton("Dalej", "next", (event) => {
-    if (entry.mode !== "pause") return;
-    if (event.detail > 0 && lastPress < entry.nextShown) return;
+    if (state.entry.mode !== "pause") return;
+    if (event.detail > 0 && state.lastPress < state.entry.nextShown) return;
     send("");
   });
   next.hidden = true;
@@ -225,13 +257,11 @@ function makeEntry() {
   keys.className = "entry-keys";
   keys.append(input, ok);
   box.append(keys, next, quit);
-  Object.assign(entry, { box, keys, input, ok, quit, next, mode: "" });
+  Object.assign(state.entry, { box, keys, input, ok, quit, next, mode: "" });
   return box;
 }
 
-// When the last press of a pointer began (performance.now()).
-let lastPress = -Infinity;
-document.addEventListener("pointerdown", (event) => { lastPress = event.timeStamp; },
+document.addEventListener("pointerdown", (event) => { state.lastPress = event.timeStamp; },
                           { capture: true, passive: true });
 
 // The run's entry: made as the run starts and focused there, inside the
@@ -240,36 +270,36 @@ document.addEventListener("pointerdown", (event) => { lastPress = event.timeStam
 function openEntry(focusNow) {
   closeEntry();
   view.keepLast(makeEntry());
-  if (focusNow) entry.input.focus({ preventScroll: true });
+  if (focusNow) state.entry.input.focus({ preventScroll: true });
 }
 
 function closeEntry() {
-  clearTimeout(entry.pauseTimer);
+  clearTimeout(state.entry.pauseTimer);
   view.keepLast(null);
-  Object.assign(entry, { box: null, keys: null, input: null, ok: null, quit: null, next: null,
+  Object.assign(state.entry, { box: null, keys: null, input: null, ok: null, quit: null, next: null,
                          mode: "" });
 }
 
 // The program types: the field stays, read-only and empty.
 function idleEntry() {
-  if (!entry.box) return;
-  clearTimeout(entry.pauseTimer);
-  entry.mode = "";
-  entry.input.readOnly = true;
-  entry.input.value = "";
-  entry.box.classList.add("idle");
+  if (!state.entry.box) return;
+  clearTimeout(state.entry.pauseTimer);
+  state.entry.mode = "";
+  state.entry.input.readOnly = true;
+  state.entry.input.value = "";
+  state.entry.box.classList.add("idle");
 }
 
 // Keeps the entry (and Przerwij below it, where the window has room for
 // both, as on a phone) in view; the log above gives way, never the entry.
 function scrollToEntry(focus) {
-  entry.box.scrollIntoView({ block: "nearest" });
+  state.entry.box.scrollIntoView({ block: "nearest" });
   // Scrolling stops at whole pixels; the field may still stand a fraction
   // of one below the window's edge.
   const below = focus.getBoundingClientRect().bottom - globalThis.innerHeight;
   if (below > 0) globalThis.scrollBy(0, Math.ceil(below));
   const stopBelow = stopButton.getBoundingClientRect().bottom - globalThis.innerHeight;
-  const entryTop = entry.box.getBoundingClientRect().top;
+  const entryTop = state.entry.box.getBoundingClientRect().top;
   if (stopBelow > 0 && entryTop > 0) {
     globalThis.scrollBy(0, Math.min(Math.ceil(stopBelow), Math.floor(entryTop)));
   }
@@ -280,37 +310,37 @@ function scrollToEntry(focus) {
 // correction), and the focus, already in the field, stays. At the closing
 // pause Dalej takes the focus once the summary has been read out.
 function showEntry() {
-  if (!entry.box) return;
+  if (!state.entry.box) return;
   const prompt = view.currentLine().trim();
   view.markEntry();
   view.announce(prompt);
-  entry.box.classList.remove("idle");
+  state.entry.box.classList.remove("idle");
   if (/ENTER\.\.\.$/.test(prompt)) {
-    entry.mode = "pause";
+    state.entry.mode = "pause";
     // In a task of its own, after the summary's lines have reached the
     // live region.
-    entry.pauseTimer = setTimeout(() => {
-      if (entry.mode !== "pause") return;
-      entry.next.hidden = false;
-      entry.nextShown = performance.now();
-      entry.box.classList.add("pause");
-      entry.next.focus({ preventScroll: true });
-      entry.keys.hidden = true;
-      scrollToEntry(entry.next);
+    state.entry.pauseTimer = setTimeout(() => {
+      if (state.entry.mode !== "pause") return;
+      state.entry.next.hidden = false;
+      state.entry.nextShown = performance.now();
+      state.entry.box.classList.add("pause");
+      state.entry.next.focus({ preventScroll: true });
+      state.entry.keys.hidden = true;
+      scrollToEntry(state.entry.next);
     }, 0);
     return;
   }
-  entry.mode = "line";
-  entry.input.setAttribute("aria-label", "Odpowiedź: " + prompt);
-  entry.quit.hidden = /poziom/i.test(prompt);
-  if (runProgram) {
-    entry.quit.setAttribute("aria-label", "Koniec (wysyła " + runProgram.quits + ")");
+  state.entry.mode = "line";
+  state.entry.input.setAttribute("aria-label", "Odpowiedź: " + prompt);
+  state.entry.quit.hidden = /poziom/i.test(prompt);
+  if (state.runProgram) {
+    state.entry.quit.setAttribute("aria-label", "Koniec (wysyła " + state.runProgram.quits + ")");
   }
-  entry.input.readOnly = false;
+  state.entry.input.readOnly = false;
   // Only when the pupil has gone elsewhere (OK pressed from the keyboard,
   // another control): the field normally has the focus already.
-  if (document.activeElement !== entry.input) entry.input.focus({ preventScroll: true });
-  scrollToEntry(entry.input);
+  if (document.activeElement !== state.entry.input) state.entry.input.focus({ preventScroll: true });
+  scrollToEntry(state.entry.input);
   speakPrompt(prompt);
 }
 
@@ -357,7 +387,7 @@ function speakPrompt(prompt) {
 // --- A run -------------------------------------------------------------
 
 function setMenuEnabled(enabled) {
-  for (const button of menuButtons) button.disabled = !enabled;
+  for (const button of state.menuButtons) button.disabled = !enabled;
   stopButton.disabled = enabled;
 }
 
@@ -382,7 +412,7 @@ function record(host, program, interrupted = host && host.interrupted() !== 0) {
   if (!host || host.recorded) return "";
   host.recorded = true;
   const started = performance.now();
-  const run = Results.recordRun({
+  const kept = Results.recordRun({
     id: Results.newRunId(host.startedAt),
     pupil: host.pupil,
     time: host.startedAt,
@@ -391,8 +421,8 @@ function record(host, program, interrupted = host && host.interrupted() !== 0) {
     tally: host.lastTally,
     interrupted,
   });
-  if (!run) return "";
-  const saved = results.add(run);
+  if (!kept) return "";
+  const saved = results.add(kept);
   let said = "";
   if (!saved.saved) {
     said = " Wyniku nie zapisano w przeglądarce (" + saved.failure +
@@ -402,10 +432,10 @@ function record(host, program, interrupted = host && host.interrupted() !== 0) {
     said = " Usunięto najstarszy wynik: urządzenie przechowuje najwyżej " +
       Results.count(Results.RUN_LIMIT, ["ćwiczenie", "ćwiczenia", "ćwiczeń"]) + ".";
   }
-  resultsNote = said.trim();
-  if (resultsView) {
-    resultsView.note(resultsNote);
-    if (!resultsSection.hidden) resultsView.render();
+  state.resultsNote = said.trim();
+  if (state.resultsView) {
+    state.resultsView.note(state.resultsNote);
+    if (!resultsSection.hidden) state.resultsView.render();
   }
   globalThis.iloczynek.recordMs = performance.now() - started;
   return said;
@@ -419,11 +449,11 @@ function record(host, program, interrupted = host && host.interrupted() !== 0) {
 function beginRun(program, host, focusNow = true) {
   host.startedAt = Date.now();
   host.pupil = pupilInput.value.trim();
-  lastPupil = host.pupil;
+  state.lastPupil = host.pupil;
   $("run-pupil").textContent = host.pupil ? " — " + host.pupil : "";
-  run = host;
-  runProgram = program;
-  reportWritten = false;
+  state.run = host;
+  state.runProgram = program;
+  state.reportWritten = false;
   setMenuEnabled(false);
   view.clear();
   openEntry(focusNow);
@@ -439,12 +469,12 @@ function beginRun(program, host, focusNow = true) {
 // the report's link come into view, and the focus goes to them, not to a
 // button that a second Enter would press.
 function endRun(program, outcome) {
-  const saved = record(run, program);
-  run = null;
-  runProgram = null;
-  nextDrill = prepareDrill();
+  const saved = record(state.run, program);
+  state.run = null;
+  state.runProgram = null;
+  state.nextDrill = prepareDrill();
   setMenuEnabled(true);
-  const newReport = reportWritten;
+  const newReport = state.reportWritten;
   showFiles(newReport);
   statusLine.textContent = outcome +
     (newReport ? " Raport jest gotowy do pobrania." : "") + saved +
@@ -453,10 +483,10 @@ function endRun(program, outcome) {
   endReport.hidden = !newReport;
   if (newReport) {
     const download = $("end-download");
-    download.href = reportUrl;
-    download.download = reportName(lastPupil);
+    download.href = state.reportUrl;
+    download.download = reportName(state.lastPupil);
   }
-  lastProgram = program;
+  state.lastProgram = program;
   $("end-actions").hidden = false;
   // The focus goes to the end message before the entry that held it goes,
   // so that it never falls to the page's body.
@@ -471,7 +501,7 @@ function endRun(program, outcome) {
 // the program is practice; its pairs come from a picker over the pupil's
 // history, and a progress line above the log counts its questions.
 async function start(program, { focusNow = true, practice = null } = {}) {
-  if (run) return;
+  if (state.run) return;
   let progress = null;
   let question = null;
   const host = makeHost(practice ? () => progress.show(question()) : null);
@@ -488,11 +518,11 @@ async function start(program, { focusNow = true, practice = null } = {}) {
   } else {
     $("practice-progress")?.remove();
   }
-  lastPractice = practice;
+  state.lastPractice = practice;
   beginRun(program, host, focusNow);
   let outcome;
   try {
-    const drill = await nextDrill;
+    const drill = await state.nextDrill;
     readGradeBands(drill);
     drill.iloHost = host;
     const status = practice
@@ -510,35 +540,35 @@ async function start(program, { focusNow = true, practice = null } = {}) {
 }
 
 $("again").addEventListener("click", () => {
-  if (lastProgram) start(lastProgram, { practice: lastPractice });
+  if (state.lastProgram) start(state.lastProgram, { practice: state.lastPractice });
 });
 $("to-menu").addEventListener("click", () => {
   $("menu").scrollIntoView({ block: "start" });
-  const button = lastProgram && $("run-" + lastProgram.name);
+  const button = state.lastProgram && $("run-" + state.lastProgram.name);
   (button || $("pupil")).focus({ preventScroll: true });
 });
 
 stopButton.addEventListener("click", () => {
-  if (run) run.interrupt();
+  if (state.run) state.run.interrupt();
 });
 
 // Ctrl-C copies a selection, as in a console window; without one it is the
 // interrupt key.
 document.addEventListener("keydown", (event) => {
-  if (!run || !event.ctrlKey || event.key.toLowerCase() !== "c") return;
+  if (!state.run || !event.ctrlKey || event.key.toLowerCase() !== "c") return;
   const selection = globalThis.getSelection();
   if (selection && !selection.isCollapsed) return;
   event.preventDefault();
-  run.interrupt();
+  state.run.interrupt();
 });
 
 // Closing the tab (or leaving the page) is the hang-up of a console
 // window: 10.0 still saves its report.
 globalThis.addEventListener("pagehide", () => {
-  if (!run) return;
+  if (!state.run) return;
   // The run is recorded now, while the page can still write.
-  record(run, runProgram, true);
-  run.hangUp();
+  record(state.run, state.runProgram, true);
+  state.run.hangUp();
 });
 
 // --- Files -------------------------------------------------------------
@@ -558,8 +588,8 @@ function showFiles(freshReport) {
   $("samples-offer").hidden = anyMessages;
   const report = files.read(REPORT);
   const link = $("download-" + REPORT);
-  if (reportUrl) URL.revokeObjectURL(reportUrl);
-  reportUrl = null;
+  if (state.reportUrl) URL.revokeObjectURL(state.reportUrl);
+  state.reportUrl = null;
   if (typeof report === "string") {
     $("state-" + REPORT).textContent = "brak";
     link.hidden = true;
@@ -567,8 +597,8 @@ function showFiles(freshReport) {
   } else {
     $("state-" + REPORT).textContent = "ostatni raport: " +
       counted(report.length, "byte");
-    reportUrl = URL.createObjectURL(new Blob([report], { type: "text/plain" }));
-    link.href = reportUrl;
+    state.reportUrl = URL.createObjectURL(new Blob([report], { type: "text/plain" }));
+    link.href = state.reportUrl;
     link.hidden = false;
   }
   link.classList.toggle("fresh", Boolean(freshReport));
@@ -649,7 +679,7 @@ for (const program of PROGRAMS) {
     $("programs").append(item);
   }
   button.addEventListener("click", () => start(program));
-  menuButtons.push(button);
+  state.menuButtons.push(button);
 }
 
 // Trening: its button opens the set's form (made when first opened) in
@@ -657,31 +687,30 @@ for (const program of PROGRAMS) {
 // time it opens, for "najpierw trudne".
 const practiceSection = $("practice");
 const practiceButton = $("run-practice");
-let practiceForm = null;
 function hasHistory() {
   return Practice.factStats(Practice.pupilRuns(results.runs(), pupilInput.value.trim()))
     .practised().facts > 0;
 }
 function openPractice() {
   const history = hasHistory();
-  if (!practiceForm) {
-    practiceForm = new PracticeForm({
+  if (!state.practiceForm) {
+    state.practiceForm = new PracticeForm({
       hasHistory: history,
       onStart: (settings) => start(PRACTICE, { practice: settings }),
     });
-    practiceForm.start.id = "practice-start";
-    menuButtons.push(practiceForm.start);
-    practiceSection.append(practiceForm.element);
+    state.practiceForm.start.id = "practice-start";
+    state.menuButtons.push(state.practiceForm.start);
+    practiceSection.append(state.practiceForm.element);
   } else {
-    practiceForm.setHistory(history);
+    state.practiceForm.setHistory(history);
   }
   practiceSection.hidden = false;
   practiceButton.setAttribute("aria-expanded", "true");
   practiceSection.scrollIntoView({ block: "nearest" });
-  practiceForm.focus();
+  state.practiceForm.focus();
 }
 practiceButton.addEventListener("click", openPractice);
-menuButtons.push(practiceButton);
+state.menuButtons.push(practiceButton);
 
 // --- The pupil's name and the results -----------------------------------
 
@@ -690,13 +719,13 @@ pupilInput.value = results.pupil();
 pupilInput.addEventListener("change", () => {
   pupilInput.value = pupilInput.value.trim();
   results.setPupil(pupilInput.value);
-  if (practiceForm) practiceForm.setHistory(hasHistory());
+  if (state.practiceForm) state.practiceForm.setHistory(hasHistory());
 });
 // On a shared tablet the next child starts with an empty name.
 $("new-pupil").addEventListener("click", () => {
   pupilInput.value = "";
   results.setPupil("");
-  if (practiceForm) practiceForm.setHistory(false);
+  if (state.practiceForm) state.practiceForm.setHistory(false);
   pupilInput.focus();
 });
 
@@ -704,28 +733,27 @@ const resultsSection = $("results");
 const resultsButton = $("show-results");
 // Made when first shown, so that a pupil's page does not build it; it
 // then shows what the last recording had to say.
-let resultsView = null;
-let resultsNote = opened.note;
+state.resultsNote = opened.note;
 // Shows the view at once; a chart drawn before the program has given the
 // grade bands gets them as soon as it has.
 function showResults(show) {
   resultsSection.hidden = !show;
   resultsButton.setAttribute("aria-expanded", String(show));
   if (!show) return;
-  if (!resultsView) {
-    resultsView = new ResultsView({
+  if (!state.resultsView) {
+    state.resultsView = new ResultsView({
       section: resultsSection,
       store: results,
       programs: TABLE,
-      bands: () => gradeBands,
+      bands: () => state.gradeBands,
     });
-    resultsView.note(resultsNote);
+    state.resultsView.note(state.resultsNote);
   }
-  resultsView.render();
-  if (!gradeBands) {
-    nextDrill.then((drill) => {
+  state.resultsView.render();
+  if (!state.gradeBands) {
+    state.nextDrill.then((drill) => {
       readGradeBands(drill);
-      if (!resultsSection.hidden) resultsView.renderChart();
+      if (!resultsSection.hidden) state.resultsView.renderChart();
     }, () => {});
   }
 }
@@ -734,7 +762,7 @@ resultsButton.addEventListener("click", () => showResults(resultsSection.hidden)
 globalThis.addEventListener("storage", (event) => {
   if (event.key === null || event.key.startsWith("iloczynek-wyniki")) {
     results.invalidate();
-    if (resultsView && !resultsSection.hidden) resultsView.render();
+    if (state.resultsView && !resultsSection.hidden) state.resultsView.render();
   }
 });
 // The runs are read while the page is idle, so that the view opens at once.
@@ -748,8 +776,8 @@ showFiles(false);
 globalThis.iloczynek = {
   view, files, PROGRAMS, PRACTICE, start, openPractice, beginRun, endRun, makeHost,
   results, showResults, recordMs: null,
-  get resultsView() { return resultsView; },
-  get run() { return run; },
+  get resultsView() { return state.resultsView; },
+  get run() { return state.run; },
 };
 
 // A link to "iloczynek.html#ilo_10" opens that program at once.

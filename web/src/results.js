@@ -1,7 +1,8 @@
-// The results of the runs: what a run's record holds, how the records are
-// kept in the browser's storage (a bounded number, oldest dropped first),
-// the CSV file a teacher exports and imports, and the sums that the results
-// view shows. Nothing here touches the page; the view is results_view.js.
+// The results of the runs: what a run's record holds and the sums that the
+// results view shows over the records. The records are kept by
+// result_store.js and written to and read from CSV by results_csv.js;
+// nothing here touches the page or its storage, and the view is
+// results_view.js.
 //
 // Loaded as a plain script in the page (it sets globalThis.IloczynekResults)
 // and as a CommonJS module by the tests under node.
@@ -17,9 +18,6 @@
 
   // At most this many runs are kept on a device; the oldest go first.
   const RUN_LIMIT = 1000;
-  const INDEX_KEY = "iloczynek-wyniki";
-  const RUN_KEY = "iloczynek-wyniki:";
-  const PUPIL_KEY = "iloczynek-uczen";
 
   // --- A run's record -------------------------------------------------------
   //
@@ -80,145 +78,6 @@
   // and a random part.
   function newRunId(time, random = Math.random) {
     return time.toString(36) + "-" + Math.floor(random() * 2 ** 48).toString(36);
-  }
-
-  // --- Storage ------------------------------------------------------------
-  //
-  // Each run under a key of its own, so that recording one writes a few
-  // hundred bytes whatever the history holds; an index lists the keys from
-  // the oldest to the newest.
-
-  // Thrown by the store when the browser's storage refuses a write.
-  function isQuotaError(e) {
-    return Boolean(e) && (e.name === "QuotaExceededError" || e.code === 22 ||
-                          e.name === "NS_ERROR_DOM_QUOTA_REACHED");
-  }
-
-  class ResultStore {
-    // storage: localStorage, or null (the results live as long as the page).
-    constructor(storage, limit = RUN_LIMIT) {
-      this.storage = storage || null;
-      this.limit = limit;
-      this.unsaved = []; // runs the storage refused, kept for this page
-      this.cache = null; // the stored runs as last read, oldest first
-    }
-
-    // Forgets what was read, for when another page has changed the runs.
-    invalidate() {
-      this.cache = null;
-    }
-
-    index() {
-      if (!this.storage) return [];
-      try {
-        const text = this.storage.getItem(INDEX_KEY);
-        const ids = text ? JSON.parse(text) : [];
-        return Array.isArray(ids) ? ids.map(String) : [];
-      } catch (e) {
-        return [];
-      }
-    }
-
-    // Every run kept, oldest first. Read from the storage once; later calls
-    // give the same runs (a copy of the list), kept up to date by add() and
-    // clear().
-    runs() {
-      if (!this.cache) this.cache = this.read();
-      return this.cache.concat(this.unsaved);
-    }
-
-    read() {
-      const runs = [];
-      for (const id of this.index()) {
-        let run = null;
-        try {
-          run = JSON.parse(this.storage.getItem(RUN_KEY + id));
-        } catch (e) {
-          run = null;
-        }
-        if (run && Array.isArray(run.questions)) runs.push(run);
-      }
-      return runs;
-    }
-
-    // Keeps the run. Returns { dropped, saved, failure }: dropped is the
-    // number of the oldest runs let go to stay within the limit; saved is
-    // false when the storage refused the run (it is then kept for as long
-    // as the page is open), and failure says why in Polish.
-    add(run) {
-      const result = { dropped: 0, saved: false, failure: "" };
-      if (!this.storage) {
-        this.unsaved.push(run);
-        result.failure = "pamięć przeglądarki jest niedostępna";
-        return result;
-      }
-      const ids = this.index();
-      const stale = [];
-      while (ids.length >= this.limit) stale.push(ids.shift());
-      try {
-        this.storage.setItem(RUN_KEY + run.id, JSON.stringify(run));
-        ids.push(run.id);
-        this.storage.setItem(INDEX_KEY, JSON.stringify(ids));
-      } catch (e) {
-        try {
-          this.storage.removeItem(RUN_KEY + run.id);
-        } catch (ignored) {
-          // The index does not name it, so it is never read.
-        }
-        this.unsaved.push(run);
-        result.failure = isQuotaError(e)
-          ? "pamięć przeglądarki jest pełna"
-          : "pamięć przeglądarki odmówiła zapisu (" + String((e && e.message) || e) + ")";
-        return result;
-      }
-      for (const id of stale) {
-        try {
-          this.storage.removeItem(RUN_KEY + id);
-        } catch (ignored) {
-          // Left behind; the index no longer names it.
-        }
-      }
-      if (this.cache) {
-        const gone = new Set(stale);
-        this.cache = this.cache.filter((kept) => !gone.has(String(kept.id)));
-        this.cache.push(run);
-      }
-      result.dropped = stale.length;
-      result.saved = true;
-      return result;
-    }
-
-    // Forgets every run. Returns "" or the reason.
-    clear() {
-      this.unsaved = [];
-      this.cache = null;
-      if (!this.storage) return "";
-      try {
-        for (const id of this.index()) this.storage.removeItem(RUN_KEY + id);
-        this.storage.removeItem(INDEX_KEY);
-      } catch (e) {
-        return String((e && e.message) || e);
-      }
-      return "";
-    }
-
-    pupil() {
-      try {
-        return (this.storage && this.storage.getItem(PUPIL_KEY)) || "";
-      } catch (e) {
-        return "";
-      }
-    }
-
-    setPupil(name) {
-      try {
-        if (!this.storage) return;
-        if (name) this.storage.setItem(PUPIL_KEY, name);
-        else this.storage.removeItem(PUPIL_KEY);
-      } catch (e) {
-        // The name then lasts as long as the page.
-      }
-    }
   }
 
   // --- Sums -----------------------------------------------------------------
@@ -316,70 +175,6 @@
     return left + " × " + right + ": " + missed + " z " + asked + " błędnie";
   }
 
-  // --- CSV for a Polish spreadsheet ------------------------------------------
-  //
-  // UTF-8 with a byte order mark (so that a double-click opens it with the
-  // Polish letters), fields separated by semicolons (the comma is the
-  // decimal sign there), decimal commas, CR LF line ends; one row per
-  // question, with its run's columns, so that it can be pivoted.
-
-  const CSV_COLUMNS = [
-    "Uczeń", "Data", "Godzina", "Program", "Wersja", "Zakres", "Pytania",
-    "Dobrze", "Źle", "Procent dobrze", "Ocena", "Przerwane", "Nr pytania",
-    "Czynnik 1", "Czynnik 2", "Iloczyn", "Pierwsza odpowiedź dobra", "Próby",
-    "Rozwiązane", "Czas [s]", "Identyfikator",
-  ];
-
-  const pad = (n) => String(n).padStart(2, "0");
-
-  function dateText(time) {
-    const d = new Date(time);
-    return d.getFullYear() + "-" + pad(d.getMonth() + 1) + "-" + pad(d.getDate());
-  }
-
-  function clockText(time) {
-    const d = new Date(time);
-    return pad(d.getHours()) + ":" + pad(d.getMinutes()) + ":" + pad(d.getSeconds());
-  }
-
-  function rangeText(range) {
-    return "0–" + (range - 1);
-  }
-
-  // A text field. A field that a spreadsheet would take for a formula (it
-  // starts with =, +, -, @, a tab or a CR) gets an apostrophe in front, so
-  // that a name typed on the page is never run as one.
-  function textField(value) {
-    let text = String(value);
-    if (/^[=+\-@\t\r]/.test(text)) text = "'" + text;
-    if (/[";\r\n]/.test(text)) text = '"' + text.replace(/"/g, '""') + '"';
-    return text;
-  }
-
-  function decimal(value, digits) {
-    return value.toFixed(digits).replace(".", ",");
-  }
-
-  function toCsv(runs) {
-    const lines = [CSV_COLUMNS.map(textField).join(";")];
-    for (const run of runs) {
-      const common = [
-        textField(run.pupil), dateText(run.time), clockText(run.time),
-        textField(run.program), textField(run.version), rangeText(run.range),
-        run.asked, run.right, run.wrong, run.percent, textField(run.grade),
-        run.interrupted ? "tak" : "nie",
-      ];
-      run.questions.forEach((question, i) => {
-        const [left, right, tries, solved, ms] = question;
-        lines.push(common.concat([
-          i + 1, left, right, left * right, firstRight(question) ? "tak" : "nie",
-          tries, solved ? "tak" : "nie", decimal(ms / 1000, 1), textField(run.id),
-        ]).join(";"));
-      });
-    }
-    return "\ufeff" + lines.join("\r\n") + "\r\n";
-  }
-
   // The whole time a run's answers took, in seconds.
   function answerSeconds(run) {
     return run.questions.reduce((sum, question) => sum + question[4], 0) / 1000;
@@ -395,26 +190,6 @@
     const middle = times.length >> 1;
     const ms = times.length % 2 === 1 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
     return ms / 1000;
-  }
-
-  // One row per run, for a teacher who sums a column: the run's own counts
-  // once each.
-  const RUN_CSV_COLUMNS = [
-    "Uczeń", "Data", "Godzina", "Program", "Wersja", "Zakres", "Pytania", "Dobrze", "Źle",
-    "Procent dobrze", "Ocena", "Przerwane", "Czas odpowiedzi [s]", "Identyfikator",
-  ];
-
-  function toRunsCsv(runs) {
-    const lines = [RUN_CSV_COLUMNS.map(textField).join(";")];
-    for (const run of runs) {
-      lines.push([
-        textField(run.pupil), dateText(run.time), clockText(run.time),
-        textField(run.program), textField(run.version), rangeText(run.range),
-        run.asked, run.right, run.wrong, run.percent, textField(run.grade),
-        run.interrupted ? "tak" : "nie", decimal(answerSeconds(run), 1), textField(run.id),
-      ].join(";"));
-    }
-    return "\ufeff" + lines.join("\r\n") + "\r\n";
   }
 
   // Each pupil's sums over the runs, by name: runs, questions, right and
@@ -454,123 +229,6 @@
     }));
   }
 
-  const PUPIL_CSV_COLUMNS = [
-    "Uczeń", "Ćwiczenia", "Pytania", "Dobrze", "Źle", "Procent dobrze",
-    "Najtrudniejsze działania", "Ostatnie ćwiczenie",
-  ];
-
-  function toPupilsCsv(summary) {
-    const lines = [PUPIL_CSV_COLUMNS.map(textField).join(";")];
-    for (const sums of summary) {
-      lines.push([
-        textField(sums.pupil), sums.runs, sums.asked, sums.right, sums.wrong, sums.percent,
-        textField(sums.hardest.map(describePair).join(", ")),
-        dateText(sums.last) + " " + clockText(sums.last).slice(0, 5),
-      ].join(";"));
-    }
-    return "\ufeff" + lines.join("\r\n") + "\r\n";
-  }
-
-  // Splits CSV text (";" separated, quotes doubled inside quoted fields)
-  // into rows of fields.
-  function parseCsvRows(text) {
-    const rows = [];
-    let row = [];
-    let field = "";
-    let quoted = false;
-    let i = text.charCodeAt(0) === 0xfeff ? 1 : 0;
-    for (; i < text.length; ++i) {
-      const ch = text[i];
-      if (quoted) {
-        if (ch === '"') {
-          if (text[i + 1] === '"') {
-            field += '"';
-            ++i;
-          } else {
-            quoted = false;
-          }
-        } else {
-          field += ch;
-        }
-      } else if (ch === '"' && field === "") {
-        quoted = true;
-      } else if (ch === ";") {
-        row.push(field);
-        field = "";
-      } else if (ch === "\n" || ch === "\r") {
-        if (ch === "\r" && text[i + 1] === "\n") ++i;
-        row.push(field);
-        rows.push(row);
-        row = [];
-        field = "";
-      } else {
-        field += ch;
-      }
-    }
-    if (field !== "" || row.length > 0) {
-      row.push(field);
-      rows.push(row);
-    }
-    return rows;
-  }
-
-  const unformula = (text) => (/^'[=+\-@\t\r]/.test(text) ? text.slice(1) : text);
-
-  // Reads an exported file back into runs. Throws an Error with a Polish
-  // message when the file is not one of ours.
-  function fromCsv(text) {
-    const rows = parseCsvRows(text).filter((row) => row.some((f) => f !== ""));
-    if (rows.length === 0) throw new Error("plik jest pusty");
-    const header = rows[0];
-    const column = {};
-    CSV_COLUMNS.forEach((name) => {
-      column[name] = header.indexOf(name);
-      if (column[name] < 0) {
-        throw new Error("to nie jest plik wyników Iloczynka (brak kolumny „" + name + "”)");
-      }
-    });
-    const runs = new Map();
-    rows.slice(1).forEach((row, n) => {
-      const get = (name) => row[column[name]] ?? "";
-      const int = (name) => {
-        const value = Number(get(name));
-        if (!Number.isInteger(value)) {
-          throw new Error("wiersz " + (n + 2) + ": „" + name + "” nie jest liczbą");
-        }
-        return value;
-      };
-      const id = unformula(get("Identyfikator"));
-      let run = runs.get(id);
-      if (!run) {
-        const [year, month, day] = get("Data").split("-").map(Number);
-        const [hour, minute, second] = get("Godzina").split(":").map(Number);
-        const range = Number(get("Zakres").split("–")[1]) + 1;
-        run = {
-          id,
-          pupil: unformula(get("Uczeń")),
-          time: new Date(year, month - 1, day, hour, minute, second).getTime(),
-          program: unformula(get("Program")),
-          version: unformula(get("Wersja")),
-          range: Number.isInteger(range) ? range : 11,
-          asked: int("Pytania"),
-          right: int("Dobrze"),
-          wrong: int("Źle"),
-          percent: int("Procent dobrze"),
-          grade: unformula(get("Ocena")),
-          interrupted: get("Przerwane") === "tak",
-          questions: [],
-        };
-        runs.set(id, run);
-      }
-      run.questions.push([
-        int("Czynnik 1"), int("Czynnik 2"), int("Próby"),
-        get("Rozwiązane") === "tak" ? 1 : 0,
-        Math.round(Number(get("Czas [s]").replace(",", ".")) * 1000) || 0,
-      ]);
-    });
-    return [...runs.values()];
-  }
-
   // The runs of several files as one class: a run found in more than one
   // file (the same file imported twice) counts once. Oldest first.
   function mergeRuns(lists) {
@@ -579,17 +237,40 @@
     return [...byId.values()].sort((a, b) => a.time - b.time);
   }
 
-  // Polish plural forms: forms = [one, few, many].
-  const plural = new Intl.PluralRules("pl");
+  // Polish plural forms: forms = [one, few, many]. The rules are made at
+  // the first count, not while the page opens.
+  let plural = null;
   function count(n, [one, few, many]) {
+    plural = plural || new Intl.PluralRules("pl");
     const form = plural.select(n);
     return n + " " + (form === "one" ? one : form === "few" ? few : many);
   }
 
+  // --- Times and numbers as the page and the CSV write them ----------------
+
+  const pad = (n) => String(n).padStart(2, "0");
+
+  function dateText(time) {
+    const d = new Date(time);
+    return d.getFullYear() + "-" + pad(d.getMonth() + 1) + "-" + pad(d.getDate());
+  }
+
+  function clockText(time) {
+    const d = new Date(time);
+    return pad(d.getHours()) + ":" + pad(d.getMinutes()) + ":" + pad(d.getSeconds());
+  }
+
+  function rangeText(range) {
+    return "0–" + (range - 1);
+  }
+
+  function decimal(value, digits) {
+    return value.toFixed(digits).replace(".", ",");
+  }
+
   return {
-    RUN_LIMIT, ResultStore, recordRun, newRunId, firstRight, gradeBands,
-    pairGrid, hardestPairs, describePair, toCsv, fromCsv, parseCsvRows,
-    mergeRuns, count, dateText, clockText, rangeText, isQuotaError,
-    toRunsCsv, pupilSummary, toPupilsCsv, answerSeconds, medianAnswerSeconds, decimal,
+    RUN_LIMIT, recordRun, newRunId, firstRight, gradeBands, pairGrid, hardestPairs,
+    describePair, mergeRuns, count, dateText, clockText, rangeText, decimal,
+    answerSeconds, medianAnswerSeconds, pupilSummary,
   };
 });

@@ -3,12 +3,14 @@
 // percentage with the grade bands behind it, and the table's grid coloured
 // by how often each pair was missed, with the hardest pairs listed in
 // words. Filters by pupil and program; CSV export and import; clearing
-// after a confirmation. Runs in the page's module script after results.js.
+// after a confirmation. Runs in the page's script after results.js and
+// results_csv.js.
 
 (function (root) {
   "use strict";
 
   const R = root.IloczynekResults;
+  const Csv = root.IloczynekResultsCsv;
 
   const escapeHtml = (text) => String(text).replace(/[&<>"']/g, (c) => ({
     "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;", "'": "&#39;",
@@ -17,7 +19,10 @@
   const RUNS = ["ćwiczenie", "ćwiczenia", "ćwiczeń"];
   const FILES = ["plik", "pliki", "plików"];
   const PAGE_ROWS = 50;
-  const POLISH = new Intl.Collator("pl");
+  // Made when first needed: a Polish collator takes the engine tens of
+  // milliseconds to make, too long to pay while the page opens.
+  let polish = null;
+  const polishOrder = () => polish || (polish = new Intl.Collator("pl"));
   // Above this many runs the chart draws the line alone, without a point
   // (and its tooltip) per run.
   const CHART_POINTS = 200;
@@ -251,7 +256,7 @@
     render() {
       this.shown = PAGE_ROWS;
       const all = this.allRuns();
-      const pupils = [...new Set(all.map((run) => run.pupil))].sort(POLISH.compare);
+      const pupils = [...new Set(all.map((run) => run.pupil))].sort(polishOrder().compare);
       this.fillSelect(this.$("filter-pupil"), [["*", "wszyscy"]].concat(
         pupils.map((p) => [p, p || "(bez imienia)"])));
       const names = new Set(all.map((run) => run.program));
@@ -323,7 +328,7 @@
     // names stand inside their bands.
     // Each pupil's sums, one row a pupil: what a teacher prints for a class.
     renderPupils(runs) {
-      this.$("results-pupils").tBodies[0].innerHTML = R.pupilSummary(runs, POLISH).map((sums) =>
+      this.$("results-pupils").tBodies[0].innerHTML = R.pupilSummary(runs, polishOrder()).map((sums) =>
         "<tr><td>" + escapeHtml(sums.pupil || "—") +
         "</td><td>" + sums.runs +
         "</td><td>" + sums.asked +
@@ -499,8 +504,8 @@
     exportCsv(kind = "questions") {
       const runs = this.filtered(this.allRuns());
       if (runs.length === 0) return;
-      const text = kind === "runs" ? R.toRunsCsv(runs)
-        : kind === "pupils" ? R.toPupilsCsv(R.pupilSummary(runs, POLISH)) : R.toCsv(runs);
+      const text = kind === "runs" ? Csv.toRunsCsv(runs)
+        : kind === "pupils" ? Csv.toPupilsCsv(R.pupilSummary(runs, polishOrder())) : Csv.toCsv(runs);
       const blob = new Blob([text], { type: "text/csv;charset=utf-8" });
       if (this.downloadUrl) URL.revokeObjectURL(this.downloadUrl);
       this.downloadUrl = URL.createObjectURL(blob);
@@ -524,7 +529,7 @@
       const problems = [];
       for (const file of files) {
         try {
-          lists.push(R.fromCsv(await file.text()));
+          lists.push(Csv.fromCsv(await file.text()));
         } catch (e) {
           problems.push(file.name + ": " + e.message);
         }

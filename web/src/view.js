@@ -21,7 +21,8 @@
   "use strict";
 
   const utf8 = new TextDecoder("utf-8", { fatal: true });
-  const cp1250 = new TextDecoder("windows-1250");
+  // Made at the first line that needs it, not while the page opens.
+  let cp1250 = null;
 
   // The length of a UTF-8 sequence that its first byte announces; 0 for a
   // byte that cannot start one.
@@ -57,6 +58,7 @@
         break;
       }
     }
+    cp1250 = cp1250 || new TextDecoder("windows-1250");
     return { text: cp1250.decode(bytes), encoding: "windows-1250" };
   }
 

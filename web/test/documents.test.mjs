@@ -10,7 +10,7 @@ import { test } from "node:test";
 import { fileURLToPath } from "node:url";
 
 const require = createRequire(import.meta.url);
-const R = require("../src/results.js");
+const R = require("../src/results_csv.js");
 
 const root = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
 const guide = readFileSync(join(root, "README.pl.md"), "utf8");

@@ -6,7 +6,8 @@ import { createRequire } from "node:module";
 import { describe, test } from "node:test";
 
 const require = createRequire(import.meta.url);
-const { RunHost, FileStore, RunInterrupted } = require("../src/host.js");
+const { RunHost, RunInterrupted } = require("../src/host.js");
+const { FileStore } = require("../src/file_store.js");
 
 const text = (bytes) => Buffer.from(bytes).toString("utf8");
 

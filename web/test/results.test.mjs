@@ -8,7 +8,8 @@ import { describe, test } from "node:test";
 import { TABLE, byName } from "./programs.mjs";
 
 const require = createRequire(import.meta.url);
-const R = require("../src/results.js");
+const R = { ...require("../src/results.js"), ...require("../src/result_store.js"),
+            ...require("../src/results_csv.js") };
 
 // A program as the page hands it to the results.
 const asPage = (p) => ({ name: p.name, edition: p.label, repeats: p.again });

@@ -17,7 +17,7 @@ import { openBrowser, openPage } from "./page.mjs";
 
 const require = createRequire(import.meta.url);
 const AXE = readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
-const R = require("../src/results.js");
+const R = { ...require("../src/results.js"), ...require("../src/results_csv.js") };
 
 const PROMPT = (n) => new RegExp(`(?:^|\\n)${n}\\) (\\d+) x (\\d+) = $`);
 

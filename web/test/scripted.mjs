@@ -12,7 +12,8 @@ import { fileURLToPath } from "node:url";
 import { ALL, TABLE } from "./programs.mjs";
 
 const require = createRequire(import.meta.url);
-const { RunHost, FileStore } = require("../src/host.js");
+const { RunHost } = require("../src/host.js");
+const { FileStore } = require("../src/file_store.js");
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "..", "..");
 

@@ -1,7 +1,7 @@
 // Bundles the page into one HTML file: the template (src/page.html) with the
 // page's stylesheet, its scripts, the sample message files and the drills'
-// module (its wasm already inlined) written into it. The result loads
-// nothing else. Beside it go the web manifest and the service worker that a
+// module (its glue code, and its WebAssembly as base64 in a data block of
+// its own) written into it. The result loads nothing else. Beside it go the web manifest and the service worker that a
 // page served over http(s) uses to work offline.
 //
 //   node tools/assemble.mjs --module iloczynek.js --programs programs.json \
@@ -109,25 +109,54 @@ const menu = [...programs].reverse().map((program) =>
   `${escapeHtml(program.title)}</button></li>`).concat(
   `<li id="menu-practice"><button type="button" id="run-practice" aria-expanded="false" ` +
   `aria-controls="practice">${escapeHtml(practice.title)}</button></li>`).join("\n    ");
+// The drills' module as emscripten writes it with -sSINGLE_FILE: its glue
+// code with the WebAssembly inside, as one data: URL. The page takes the
+// WebAssembly out into a data block that drills_code.js compiles early,
+// and page.js hands the compiled code to the glue (its instantiateWasm
+// hook), which then never reads the emptied URL.
+function splitModule(name, text) {
+  const urls = [...text.matchAll(/"data:application\/octet-stream;base64,([A-Za-z0-9+/=]+)"/g)];
+  if (urls.length !== 1) {
+    throw new Error(`${name}: expected one inlined WebAssembly, found ${urls.length}`);
+  }
+  const base64 = urls[0][1];
+  const magic = Buffer.from(base64.slice(0, 8), "base64");
+  if (!magic.subarray(0, 4).equals(Buffer.from([0, 0x61, 0x73, 0x6d]))) {
+    throw new Error(`${name}: the inlined data is not WebAssembly`);
+  }
+  return { glue: text.replace(urls[0][0], () => '""'), base64 };
+}
+const drills = splitModule(args.module, read(args.module));
+
 const own = (name) => withoutCommentLines(name, read(join(source, name)));
 const scripts = [
-  ["module", read(args.module)],
+  ["module", drills.glue],
   ["host.js", own("host.js")],
+  ["file_store.js", own("file_store.js")],
   ["view.js", own("view.js")],
   ["offline.js", own("offline.js")],
   ["results.js", own("results.js")],
+  ["result_store.js", own("result_store.js")],
+  ["results_csv.js", own("results_csv.js")],
   ["results_view.js", own("results_view.js")],
   ["practice.js", own("practice.js")],
   ["practice_form.js", own("practice_form.js")],
   // The page's own names in a block of their own.
   ["page.js", `{\n${withoutCommentLines("page.js", pageScript)}\n}`],
 ].map(([name, text]) => inlineScript(name, text)).join("\n;\n");
+// One classic script, run as the parser reaches it at the end of the body:
+// a module script would wait for a task of its own after parsing, and the
+// browser lays the page out once more in between. Its names stay its own
+// inside a strict function, as they would in a module.
+const pageScripts = `(function () {\n"use strict";\n${scripts}\n})();`;
 
 const page = fill("page.html", read(join(source, "page.html")), {
   "/*@ICON@*/": ICON,
   "<!--@MENU@-->": menu,
   "/*@PAGE_CSS@*/": inlineStyle("page.css", read(join(source, "page.css"))),
-  "/*@SCRIPTS@*/": scripts,
+  "/*@DRILLS_CODE@*/": drills.base64,
+  "/*@DRILLS_COMPILE@*/": inlineScript("drills_code.js", own("drills_code.js")),
+  "/*@SCRIPTS@*/": pageScripts,
 });
 writeFileSync(args.out, page);
 

@@ -1,0 +1,98 @@
+// How the page starts: the drills' WebAssembly stands in the head's data
+// block, outside every script's text, and is compiled there once for all
+// the runs; a program started from the page's address has written its
+// first lines by the page's first frame; and a module that cannot be made
+// ends the run with a message instead of leaving it waiting.
+
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { after, before, describe, it } from "node:test";
+import { pathToFileURL } from "node:url";
+
+import { PAGE, openBrowser, waitScreen, waitStatus } from "./page.mjs";
+
+const BANNER = /--== Iloczynek - wersja 10\.0 ==--/;
+
+// Installed before the page's own scripts: counts the compilations and the
+// instances of WebAssembly, and keeps the log's text at the first frame.
+function watchStart() {
+  const seen = { compiled: 0, instances: 0, firstFrame: null };
+  globalThis.__start = seen;
+  const count = (key) => ({
+    construct(target, args, newTarget) {
+      seen[key] += 1;
+      return Reflect.construct(target, args, newTarget);
+    },
+  });
+  WebAssembly.Module = new Proxy(WebAssembly.Module, count("compiled"));
+  WebAssembly.Instance = new Proxy(WebAssembly.Instance, count("instances"));
+  const compile = WebAssembly.compile;
+  WebAssembly.compile = function (...args) {
+    seen.compiled += 1;
+    return compile.apply(this, args);
+  };
+  requestAnimationFrame(() => {
+    seen.firstFrame = document.getElementById("log")?.textContent ?? "";
+  });
+}
+
+// Every instance the page asks for is refused.
+function refuseInstances() {
+  WebAssembly.Instance = function () {
+    throw new WebAssembly.LinkError("odmowa");
+  };
+}
+
+describe("the page's start", () => {
+  let browser;
+  before(async () => { browser = await openBrowser(); });
+  after(() => browser?.close());
+
+  async function open(initScript) {
+    const page = await browser.context.newPage();
+    await page.addInitScript(initScript);
+    await page.goto(pathToFileURL(PAGE).href + "#ilo_10");
+    return page;
+  }
+
+  it("keeps the WebAssembly in the head's data block, out of every script's text", () => {
+    const html = readFileSync(PAGE, "utf8");
+    const block = /<script type="application\/wasm" id="drills-code">([A-Za-z0-9+/=]+)<\/script>/
+      .exec(html);
+    assert.ok(block, "no data block holds the module's code");
+    assert.ok(block.index < html.indexOf("</head>"), "the data block is not in the head");
+    const magic = Buffer.from(block[1].slice(0, 8), "base64").subarray(0, 4);
+    assert.deepEqual([...magic], [0x00, 0x61, 0x73, 0x6d]);
+    const scripts = [...html.matchAll(/<script(?: id="[\w-]+")?>([\s\S]*?)<\/script>/g)]
+      .map((match) => match[1]);
+    assert.ok(scripts.length >= 2, "the page's scripts were not found");
+    for (const text of scripts) {
+      assert.doesNotMatch(text, /base64,[A-Za-z0-9+/]{64}/, "a script's text holds base64 data");
+    }
+  });
+
+  it("has the banner on its first frame and compiles the module once for every run", async () => {
+    const page = await open(watchStart);
+    await page.waitForFunction(() => globalThis.__start.firstFrame !== null, null,
+                               { polling: 20 });
+    assert.match(await page.evaluate(() => globalThis.__start.firstFrame), BANNER);
+    // Stopped at the level question and started again: the next run's
+    // instance comes from the same compiled code.
+    await page.click("#stop");
+    await waitStatus(page, /przerwane/);
+    await page.click("#again");
+    await waitStatus(page, /^Trwa/);
+    await waitScreen(page, BANNER);
+    const seen = await page.evaluate(() => globalThis.__start);
+    assert.equal(seen.compiled, 1);
+    assert.ok(seen.instances >= 2, `instances: ${seen.instances}`);
+    await page.close();
+  });
+
+  it("ends the run with a message when the module's instance is refused", async () => {
+    const page = await open(refuseInstances);
+    const status = await waitStatus(page, /zakończyło się błędem/, 10_000);
+    assert.match(status, /odmowa/);
+    await page.close();
+  });
+});
