@@ -7,7 +7,7 @@
 /* global createIloczynek */
 
 const { RunHost, FileStore, RunInterrupted } = globalThis.IloczynekHost;
-const { ConsoleView, fileEncoding, countLines } = globalThis.IloczynekView;
+const { ConsoleView, fileEncoding } = globalThis.IloczynekView;
 const Results = globalThis.IloczynekResults;
 const { ResultsView } = globalThis.IloczynekResultsView;
 
@@ -543,16 +543,45 @@ globalThis.addEventListener("pagehide", () => {
 
 // --- Files -------------------------------------------------------------
 
+// A message file's lines as the programs count them: the kernel's own
+// count (ilo_count_lines) on an instance of the module kept for it, made
+// when a file is first there to count. Resolves to the count.
+const lineCounter = { module: null };
+function countLines(name) {
+  lineCounter.module = lineCounter.module || createIloczynek().then((module) => {
+    module.iloHost = {
+      fileExists: (file) => files.has(file),
+      readFile: (file) => files.read(file),
+      interrupted: () => 0,
+      interruptions: () => 0,
+    };
+    return module;
+  });
+  return lineCounter.module.then((module) =>
+    module.ccall("ilo_count_lines", "number", ["string"], [name]));
+}
+
+// A message file's line in the panel, once its lines are counted: of the
+// file as it is then (a later call says it again if it changed meanwhile).
+function showMessageFile(name) {
+  const state = $("state-" + name);
+  const says = (lines) => {
+    const bytes = files.read(name);
+    if (typeof bytes === "string") return;
+    state.textContent = "wczytany: " + counted(bytes.length, "byte") +
+      (lines === null ? "" : ", " + counted(lines, "line")) + "; " +
+      ENCODINGS[fileEncoding(bytes)];
+  };
+  countLines(name).then(says, () => says(null));
+}
+
 function showFiles(freshReport) {
   let anyMessages = false;
   for (const name of MESSAGE_FILES) {
-    const bytes = files.read(name);
-    const present = typeof bytes !== "string";
+    const present = typeof files.read(name) !== "string";
     anyMessages = anyMessages || present;
-    $("state-" + name).textContent = present
-      ? "wczytany: " + counted(bytes.length, "byte") + ", " +
-        counted(countLines(bytes), "line") + "; " + ENCODINGS[fileEncoding(bytes)]
-      : "brak";
+    if (present) showMessageFile(name);
+    else $("state-" + name).textContent = "brak";
     $("remove-" + name).disabled = !present;
   }
   $("samples-offer").hidden = anyMessages;
