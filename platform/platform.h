@@ -2,8 +2,12 @@
 // the sleep, the clock and the few file operations the programs need.
 // Each system has one implementation file (platform_posix.cc,
 // platform_windows.cc, and platform_web.cc for the web page); tests use a
-// recording fake (fake_platform.h). Every implementation, the fake
-// included, passes the contract suites in testkit/platform_contract.h.
+// recording fake (fake_platform.h). Every implementation, the fake and the
+// page's included, passes the contract suites in
+// testkit/platform_contract.h. The rules that take no system calls are
+// written once for all of them: which interruptions end a wait for input
+// (entry_gate.h) and what a failed write to standard output leads to
+// (output_loss.h).
 
 #ifndef ILOCZYNEK_PLATFORM_PLATFORM_H_
 #define ILOCZYNEK_PLATFORM_PLATFORM_H_

@@ -30,7 +30,10 @@
 
 #include "platform/buffered_source.h"
 #include "platform/cadence.h"
+#include "platform/entry_gate.h"
 #include "platform/file_calls_posix.h"
+#include "platform/null_device_posix.h"
+#include "platform/output_loss.h"
 #include "platform/platform.h"
 #include "platform/replace_by_temporary.h"
 
@@ -47,16 +50,17 @@ constexpr std::size_t kReadBufferSize = std::size_t{64} * 1024;
 // 0, SIGINT, or the caught hang-up signal (SIGHUP, SIGTERM), which takes the
 // place of an earlier SIGINT.
 volatile sig_atomic_t g_signal = 0;
-// Interruptions so far; a read that waits compares it with its value at the
-// last BeginEntry(), g_entry_mark (which only the program itself writes).
+// Interruptions so far; a read that waits asks the entry gate, which only
+// the program itself writes, whether one came since the last BeginEntry().
 volatile sig_atomic_t g_arrivals = 0;
-sig_atomic_t g_entry_mark = 0;
+EntryGate g_entry_gate;
 // The self-pipe: each interruption writes a byte, so that a wait in poll()
 // that starts just after the signal still wakes up.
 std::array<int, 2> g_wake = {-1, -1};
-// Once a caught hang-up has come, standard output is this descriptor
-// (/dev/null): a write that was about to start then ends at once instead of
-// waiting for a terminal stopped by XOFF. -1 while not armed.
+// Once a caught hang-up has come, standard output is this descriptor (the
+// null device): a write that was about to start then ends at once instead
+// of waiting for a terminal stopped by XOFF. -1 while not armed, or where
+// the device cannot be opened.
 int g_dropped_output = -1;
 // Standard error is a terminal: once a caught hang-up has come it too is
 // pointed at g_dropped_output, so that a warning written after the hang-up
@@ -74,6 +78,11 @@ termios g_original{};    // the settings found at start
 termios g_quiet_mode{};  // the same without echo
 
 bool IsHangUp(int sig) { return sig != 0 && sig != SIGINT; }
+
+bool ArrivedSinceEntry() {
+  return g_entry_gate.InterruptedSinceEntry(
+      static_cast<EntryGate::Count>(g_arrivals));
+}
 
 bool InForeground() {
   const pid_t group = ::tcgetpgrp(STDIN_FILENO);
@@ -168,7 +177,11 @@ bool InheritedIgnored(int sig) {
 }
 
 // Without `restart`, a call that the signal interrupts fails with EINTR
-// instead of starting again, so a write blocked on a stopped terminal ends.
+// instead of starting again, so that a call that waits hears the signal: a
+// read of a message file that blocks (FileSource), a write that a caught
+// hang-up abandons (WriteUnlessHungUp). The null device that the handler
+// points standard output at would end a restarted write too, but not where
+// it cannot be opened, nor on standard error when that is a pipe.
 void Handle(int sig, void (*handler)(int), bool restart) {
   struct sigaction action {};
   action.sa_handler = handler;
@@ -284,23 +297,29 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// A line on standard error. After a caught hang-up a write that a signal
-// cuts short, or that would have to wait, is abandoned: whatever standard
-// error is (a pipe nobody reads), the process must be free to end.
+// Writes all bytes to a standard stream as WriteAll does, except that after
+// a caught hang-up a write that a signal cuts short, or that would have to
+// wait, is abandoned (false): whatever the stream is (a terminal held by
+// XOFF, a pipe nobody reads), the process must be free to end.
+bool WriteUnlessHungUp(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (IsHangUp(g_signal)) return false;
+      if (errno == EINTR) continue;
+      if (IsNotNow(errno) && AwaitReady(fd, POLLOUT)) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// A line on standard error.
 void ErrorLine(std::string_view line) {
   std::string text(line);
   text += '\n';
-  std::string_view rest = text;
-  while (!rest.empty()) {
-    const ssize_t n = ::write(STDERR_FILENO, rest.data(), rest.size());
-    if (n < 0) {
-      if (IsHangUp(g_signal)) return;
-      if (errno == EINTR) continue;
-      if (IsNotNow(errno) && AwaitReady(STDERR_FILENO, POLLOUT)) continue;
-      return;
-    }
-    rest.remove_prefix(static_cast<std::size_t>(n));
-  }
+  (void)WriteUnlessHungUp(STDERR_FILENO, text);
 }
 
 std::string ErrnoText(int err) { return ::strerror(err); }
@@ -318,7 +337,7 @@ Wait AwaitInput() {
   const int mode = ::fcntl(STDIN_FILENO, F_GETFL);
   if (mode >= 0 && (mode & O_ACCMODE) == O_WRONLY) return Wait::kReady;
   for (;;) {
-    if (g_arrivals != g_entry_mark) return Wait::kInterrupted;
+    if (ArrivedSinceEntry()) return Wait::kInterrupted;
     std::array<pollfd, 2> entries = {pollfd{STDIN_FILENO, POLLIN, 0},
                                      pollfd{g_wake[0], POLLIN, 0}};
     const int ready = ::poll(entries.data(), g_wake[0] >= 0 ? 2 : 1, -1);
@@ -327,7 +346,7 @@ Wait AwaitInput() {
       return Wait::kReady;  // the read reports what is wrong
     }
     if (entries[1].revents != 0) DrainWake();
-    if (g_arrivals != g_entry_mark) return Wait::kInterrupted;
+    if (ArrivedSinceEntry()) return Wait::kInterrupted;
     if (entries[0].revents != 0) return Wait::kReady;
   }
 }
@@ -459,7 +478,7 @@ class StandardInputSource : public DescriptorSource {
     for (;;) {
       const ReadOutcome outcome = ReadOnce();
       if (outcome == ReadOutcome::kSignal) {
-        if (g_arrivals != g_entry_mark) return;
+        if (ArrivedSinceEntry()) return;
         continue;
       }
       if (outcome == ReadOutcome::kNotNow) {
@@ -710,29 +729,37 @@ class PosixPlatform : public Platform {
   PosixPlatform(const PosixPlatform&) = delete;
   PosixPlatform& operator=(const PosixPlatform&) = delete;
 
+  // A failed write follows the rule of output_loss.h. A terminal that has
+  // gone away (hung up) fails writes with EIO; the interrupt key ends every
+  // program of a pipeline, so the reader may be gone because of it; a
+  // caught hang-up during the write abandons it.
   void Write(std::string_view bytes) override {
     if (IsHangUp(g_signal) || g_output_lost != 0) return;
-    if (!WriteAll(STDOUT_FILENO, bytes)) {
-      const int err = errno;
-      // A terminal that has gone away (hung up) fails writes with EIO.
-      if (err == EIO && stdout_terminal_) {
-        TerminalGone();
+    if (WriteUnlessHungUp(STDOUT_FILENO, bytes)) return;
+    const int err = errno;
+    switch (WhenOutputFails(catch_hang_up_, g_signal != 0,
+                            err == EIO && stdout_terminal_)) {
+      case OutputLoss::kCaughtHangUp:
+        if (!IsHangUp(g_signal)) g_signal = SIGHUP;
+        g_arrivals = g_arrivals + 1;
         return;
-      }
-      // A hang-up that came during the write has already ended it.
-      if (IsHangUp(g_signal)) return;
-      // The interrupt key ends every program of a pipeline, so the reader
-      // may be gone because of an interruption: that then ends the run.
-      if (catch_hang_up_) {
+      case OutputLoss::kEndAsByHangUp:
+        DieBy(SIGHUP);
+      case OutputLoss::kLoseOutputQuietly:
         g_output_lost = 1;
-        if (g_signal == 0) WriteError(OutputError(err));
         return;
-      }
-      if (g_signal != 0) DieBy(g_signal);
-      WriteError(OutputError(err));
-      RestoreTerminal();
-      ::_exit(1);
+      case OutputLoss::kLoseOutputAndSay:
+        g_output_lost = 1;
+        WriteError(OutputError(err));
+        return;
+      case OutputLoss::kEndByInterruption:
+        DieBy(g_signal);
+      case OutputLoss::kSayAndExit:
+        break;
     }
+    WriteError(OutputError(err));
+    RestoreTerminal();
+    ::_exit(1);
   }
 
   bool OutputLost() override { return g_output_lost != 0; }
@@ -867,16 +894,19 @@ class PosixPlatform : public Platform {
 
   // A caught hang-up ends a write to standard output that waits (for a
   // terminal stopped by XOFF, a pipe nobody reads): the handler interrupts
-  // it and points standard output at /dev/null, so the write is abandoned
-  // as every later one is. Standard error goes there too when it is a
-  // terminal, which nobody reads after a hang-up and which XOFF may hold;
-  // elsewhere (a log file, a pipe) a line written after the hang-up still
-  // arrives, and one that a signal cuts short is abandoned (ErrorLine).
+  // it (no SA_RESTART) and the write is abandoned (WriteUnlessHungUp), as
+  // every later one is. The handler also points standard output at the
+  // null device, so that a write about to start when the signal comes ends
+  // there at once instead of waiting; where the device cannot be opened,
+  // that moment is the one left open. Standard error goes there too when it
+  // is a terminal, which nobody reads after a hang-up and which XOFF may
+  // hold; elsewhere (a log file, a pipe) a line written after the hang-up
+  // still arrives, and one that a signal cuts short is abandoned.
   void CatchHangUp() override {
     catch_hang_up_ = true;
     g_drop_errors_on_hang_up = ::isatty(STDERR_FILENO) != 0 ? 1 : 0;
     if (g_dropped_output < 0) {
-      g_dropped_output = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+      g_dropped_output = ::open(NullDevicePath(), O_WRONLY | O_CLOEXEC);
       if (g_dropped_output >= 0 && g_dropped_output <= STDERR_FILENO) {
         // Not one of the standard three, which must stay as they were.
         const int moved = ::fcntl(g_dropped_output, F_DUPFD_CLOEXEC, 3);
@@ -888,10 +918,10 @@ class PosixPlatform : public Platform {
     if (!sigterm_ignored_) Handle(SIGTERM, OnInterruption, /*restart=*/false);
   }
 
-  bool InterruptedSinceEntry() override { return g_arrivals != g_entry_mark; }
+  bool InterruptedSinceEntry() override { return ArrivedSinceEntry(); }
 
   void BeginEntry() override {
-    g_entry_mark = g_arrivals;
+    g_entry_gate.Begin(static_cast<EntryGate::Count>(g_arrivals));
     if (g_terminal == 0 || IsHangUp(g_signal)) return;
     g_quiet = 0;
     if (!InForeground()) return;
@@ -939,13 +969,6 @@ class PosixPlatform : public Platform {
 
   static std::string OutputError(int err) {
     return std::string(kOutputFailure) + ErrnoText(err);
-  }
-
-  // Standard output is a terminal that has hung up.
-  void TerminalGone() const {
-    if (!catch_hang_up_) DieBy(SIGHUP);
-    if (!IsHangUp(g_signal)) g_signal = SIGHUP;
-    g_arrivals = g_arrivals + 1;
   }
 
   static std::uint64_t Nanoseconds(const timespec& t) {
@@ -1004,6 +1027,11 @@ ReportFileOps& ReportFileCalls() {
         return ErrnoText(static_cast<int>(error));
       }};
   return calls;
+}
+
+const char*& NullDevicePath() {
+  static const char* path = "/dev/null";
+  return path;
 }
 
 std::unique_ptr<Platform> MakeSystemPlatform() {

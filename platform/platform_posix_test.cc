@@ -27,6 +27,7 @@
 
 #include "gtest/gtest.h"
 #include "platform/file_calls_posix.h"
+#include "platform/null_device_posix.h"
 #include "platform/platform.h"
 #include "platform/replace_by_temporary.h"
 #include "testkit/fake_platform.h"
@@ -501,6 +502,57 @@ TEST(HungUpTerminalTest, AWriteCountsAsAHangUp) {
           return platform->Interrupted() == Interruption::kHangUp ? 0 : 72;
         }))
         << (c.caught ? "caught" : "not caught");
+  }
+}
+
+// --- A write that waits ------------------------------------------------------
+
+// A caught hang-up ends a write to standard output that waits (here into a
+// pipe that nobody reads, as a terminal held by XOFF waits), whether or not
+// the null device can be opened for the handler to point standard output
+// at: the handlers of SIGHUP and SIGTERM do not restart the write, which is
+// then abandoned. Where the device is missing (a chroot or a container
+// without it; here a name that cannot be opened) nothing else ends the
+// write, so a handler installed with SA_RESTART hangs the run. The signal
+// comes again and again until the write has ended, so that one that arrives
+// just before the write starts to wait is no hang either.
+TEST(HangUpTest, EndsAWriteThatWaitsWithOrWithoutTheNullDevice) {
+  struct Case {
+    const char* null_device;
+    int signal;
+  };
+  const Case cases[] = {{"/dev/null", SIGHUP},
+                        {"/dev/null", SIGTERM},
+                        {"/nonexistent/null", SIGHUP},
+                        {"/nonexistent/null", SIGTERM}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.null_device) + ", signal " +
+                 std::to_string(c.signal));
+    const int status = InChild([&c] {
+      ::alarm(10);
+      NullDevicePath() = c.null_device;
+      std::array<int, 2> ends{};
+      if (::pipe(ends.data()) != 0) return 70;
+      ::dup2(ends[1], STDOUT_FILENO);  // the read end stays open, unread
+      auto platform = MakeSystemPlatform();
+      platform->CatchHangUp();
+      std::atomic<bool> written{false};
+      std::thread signaller([&written, &c] {
+        sigset_t all;
+        ::sigfillset(&all);
+        ::pthread_sigmask(SIG_BLOCK, &all, nullptr);
+        while (!written) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          ::kill(::getpid(), c.signal);
+        }
+      });
+      platform->Write(std::string(std::size_t{1} << 20, 'x'));  // > the pipe
+      written = true;
+      signaller.join();
+      return platform->Interrupted() == Interruption::kHangUp ? 0 : 71;
+    });
+    EXPECT_EQ(0, status) << (status == 128 + SIGALRM ? "the write waited on"
+                                                     : "");
   }
 }
 

@@ -9,9 +9,8 @@
 //   writeError(bytes)       one line of standard error, without its line end
 //   read(max) -> Promise<Uint8Array or null>   the next bytes sent, at most
 //                           max; an empty array is the end of input (Ctrl-D),
-//                           null a read that an interruption ended (the page
-//                           ends every read after its Stop control: one
-//                           press ends the run, the closing pause included)
+//                           null when an interruption came while the read
+//                           waited (the entry gate decides what that ends)
 //   now() -> ms             a monotonic clock with sub-millisecond resolution
 //   clockNs() -> ns         optional: the high-resolution counter in ns; now()
 //                           in ns where it is missing
@@ -19,6 +18,9 @@
 //                           or at once after an interruption
 //   interrupted() -> 0, 1 or 2   none yet, the Stop control (or Ctrl-C), the
 //                           page going away after catchHangUp()
+//   interruptions() -> n    how many interruptions have come so far; the
+//                           host only counts them, and the module's entry
+//                           gate (entry_gate.h) decides which reads they end
 //   catchHangUp()           the program has a report to save when the page
 //                           goes away
 //   beginEntry()            a prompt (or the closing pause) is about to be
@@ -43,6 +45,7 @@
 
 #include "platform/buffered_source.h"
 #include "platform/cadence.h"
+#include "platform/entry_gate.h"
 #include "platform/memory_source.h"
 #include "platform/platform.h"
 
@@ -80,6 +83,10 @@ EM_ASYNC_JS(void, ilo_host_sleep_until, (double deadline_ms, int ms), {
 
 EM_JS(int, ilo_host_interrupted, (), {
   return Module.iloHost.interrupted();
+});
+
+EM_JS(double, ilo_host_interruptions, (), {
+  return Module.iloHost.interruptions();
 });
 
 EM_JS(void, ilo_host_catch_hang_up, (), {
@@ -144,36 +151,58 @@ std::uint64_t NowNs() {
   return ms > 0 ? static_cast<std::uint64_t>(ms * 1e6) : 0;
 }
 
+Interruption HostInterruption() {
+  switch (ilo_host_interrupted()) {
+    case 0:
+      return Interruption::kNone;
+    case 1:
+      return Interruption::kInterrupt;
+    default:
+      return Interruption::kHangUp;
+  }
+}
+
 // Standard input: the lines the page's input sends. As on a console, the
-// end of input (Ctrl-D) is final once it has been read. A read that an
-// interruption ends reads as the end until the next entry is announced, so
-// a reader that looks at its input more than once before it returns (a
-// line reader peeks twice) sees the same end every time and never waits
-// again for that entry.
+// end of input (Ctrl-D) is final once it has been read, and a caught
+// hang-up ends it. An interruption since the last entry ends a wait and
+// every read until the next entry (the entry gate), so a reader that looks
+// at its input more than once before it returns (a line reader peeks
+// twice) sees the same end every time and never waits again for that
+// entry.
 //
 // Reading from the page's input cannot fail; only a reader that gives the
 // stream up makes it count as failed.
 class TerminalSource : public BufferedSource {
  public:
-  TerminalSource() : BufferedSource(kReadBufferSize) {}
+  TerminalSource() : BufferedSource(kReadBufferSize) { BeginEntry(); }
 
-  // A new entry: a read may wait again.
-  void BeginEntry() { interrupted_ = false; }
+  void BeginEntry() { gate_.Begin(Arrivals()); }
+
+  bool InterruptedSinceEntry() const {
+    return gate_.InterruptedSinceEntry(Arrivals());
+  }
 
  private:
+  static EntryGate::Count Arrivals() {
+    return static_cast<EntryGate::Count>(ilo_host_interruptions());
+  }
+
+  // A read that an interruption woke (-1) asks the gate again.
   void Refill() override {
-    if (interrupted_) return;
-    const int size = ilo_host_read(Space(), static_cast<int>(Capacity()));
-    if (size == 0) {
-      End();
-    } else if (size < 0) {
-      interrupted_ = true;
-    } else {
-      Filled(static_cast<std::size_t>(size));
+    for (;;) {
+      if (HostInterruption() == Interruption::kHangUp) {
+        End();
+        return;
+      }
+      if (InterruptedSinceEntry()) return;
+      const int size = ilo_host_read(Space(), static_cast<int>(Capacity()));
+      if (size == 0) End();
+      if (size > 0) Filled(static_cast<std::size_t>(size));
+      if (size >= 0) return;
     }
   }
 
-  bool interrupted_ = false;  // the last read was ended by an interruption
+  EntryGate gate_;
 };
 
 // Room for a reason the host gives, as a C string.
@@ -181,7 +210,9 @@ constexpr int kReasonSize = 256;
 
 class WebPlatform : public Platform {
  public:
+  // After a caught hang-up there is no page to write to.
   void Write(std::string_view bytes) override {
+    if (HostInterruption() == Interruption::kHangUp) return;
     ilo_host_write(bytes.data(), bytes.size());
   }
 
@@ -246,25 +277,21 @@ class WebPlatform : public Platform {
     return false;
   }
 
-  Interruption Interrupted() override {
-    switch (ilo_host_interrupted()) {
-      case 0:
-        return Interruption::kNone;
-      case 1:
-        return Interruption::kInterrupt;
-      default:
-        return Interruption::kHangUp;
-    }
-  }
+  Interruption Interrupted() override { return HostInterruption(); }
 
   // The page going away (its tab closed, another page opened in it) is the
-  // hang-up: the host then drops the output and ends the input, so that the
-  // run closes (and saves its report) before the page is gone.
+  // hang-up: writes are then dropped and the input ends (the host ends the
+  // pauses), so that the run closes (and saves its report) before the page
+  // is gone.
   void CatchHangUp() override { ilo_host_catch_hang_up(); }
 
   void BeginEntry() override {
     input_.BeginEntry();
     ilo_host_begin_entry();
+  }
+
+  bool InterruptedSinceEntry() override {
+    return input_.InterruptedSinceEntry();
   }
 
   // The page ends the run: nothing after this point runs, as a console

@@ -101,6 +101,8 @@
 #include "platform/cadence.h"
 #include "platform/console_control_windows.h"
 #include "platform/console_text.h"
+#include "platform/entry_gate.h"
+#include "platform/output_loss.h"
 #include "platform/platform.h"
 #include "platform/replace_by_temporary.h"
 
@@ -168,7 +170,7 @@ struct Controls {
   // (Platform::OutputLost()).
   std::atomic<bool> output_lost{false};
   // Manual-reset events: set at the first interruption, at a hang-up, and
-  // at each interruption since the last BeginEntry.
+  // at each interruption (BeginEntry resets it; the entry gate decides).
   HANDLE interrupted = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
   HANDLE hung_up = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
   HANDLE entry_woken = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -360,10 +362,20 @@ class StandardInputSource : public HandleSource {
     DWORD mode = 0;
     console_ = IsOpen(handle()) && ::GetConsoleMode(handle(), &mode);
     waitable_ = IsOpen(handle()) && ::GetFileType(handle()) != FILE_TYPE_DISK;
+    gate_.Begin(TheControls().count.load());  // the run's start
   }
 
-  // From now on a waiting read ends when an interruption comes.
-  void BeginEntry() { entry_begun_ = true; }
+  // An entry begins: from now on a waiting read ends when an interruption
+  // comes, and reads read as ended until the next entry.
+  void BeginEntry() {
+    gate_.Begin(TheControls().count.load());
+    (void)::ResetEvent(TheControls().entry_woken);
+  }
+
+  // Whether an interruption has come since the last entry (entry_gate.h).
+  bool InterruptedSinceEntry() const {
+    return gate_.InterruptedSinceEntry(TheControls().count.load());
+  }
 
  private:
   void Refill() override {
@@ -388,31 +400,29 @@ class StandardInputSource : public HandleSource {
   }
 
   // Waits for the reading thread, or for an interruption: a caught hang-up
-  // ends the input; one after BeginEntry ends this read and every read
-  // until the next BeginEntry, which resets the event (Peek gives nothing
-  // meanwhile, and the read under way is taken after that entry begins):
-  // a reader that peeks twice must not wait again.
+  // ends the input; one since the last entry ends this read and every read
+  // until the next entry (Peek gives nothing meanwhile, and the read under
+  // way is taken after that entry begins): a reader that peeks twice must
+  // not wait again. An event set by an interruption from before the entry
+  // wakes the wait too; it waits again.
   void RefillWaiting() {
     Controls& c = TheControls();
-    if (CurrentInterruption() == Interruption::kHangUp) {
-      End();
-      return;
+    DWORD woke = WAIT_FAILED;
+    while (woke != WAIT_OBJECT_0) {
+      if (CurrentInterruption() == Interruption::kHangUp) {
+        End();
+        return;
+      }
+      // Bytes that came after the interruption wait for the next entry,
+      // even where the read has already taken them.
+      if (InterruptedSinceEntry() || !StartRead()) return;
+      const HANDLE waits[] = {read_->done, c.hung_up, c.entry_woken};
+      woke = ::WaitForMultipleObjects(3, waits, FALSE, INFINITE);
+      if (woke == WAIT_FAILED) return;
+      if (woke == WAIT_OBJECT_0 + 2 && !InterruptedSinceEntry()) {
+        (void)::ResetEvent(c.entry_woken);
+      }
     }
-    // Bytes that came after the interruption wait for the next entry, even
-    // where the read has already taken them.
-    if (entry_begun_ &&
-        ::WaitForSingleObject(c.entry_woken, 0) == WAIT_OBJECT_0) {
-      return;
-    }
-    if (!StartRead()) return;
-    const HANDLE waits[] = {read_->done, c.hung_up, c.entry_woken};
-    const DWORD count = entry_begun_ ? 3 : 2;
-    const DWORD woke = ::WaitForMultipleObjects(count, waits, FALSE, INFINITE);
-    if (woke == WAIT_OBJECT_0 + 1) {
-      End();
-      return;
-    }
-    if (woke != WAIT_OBJECT_0) return;
     pending_ = false;
     if (console_) {
       (void)::SetConsoleMode(handle(),
@@ -464,8 +474,8 @@ class StandardInputSource : public HandleSource {
   }
 
   bool console_ = false;
-  bool waitable_ = false;     // read on the reading thread
-  bool entry_begun_ = false;  // BeginEntry has been called
+  bool waitable_ = false;  // read on the reading thread
+  EntryGate gate_;
   std::shared_ptr<PendingRead> read_;
   bool pending_ = false;  // read_ is reading
   unsigned count_at_start_ = 0;
@@ -721,14 +731,12 @@ class WindowsPlatform : public Platform {
   void CatchHangUp() override { TheControls().catch_hang_up = true; }
 
   bool InterruptedSinceEntry() override {
-    return TheControls().count != entry_count_;
+    return input_.InterruptedSinceEntry();
   }
 
   // What was typed while no prompt showed is discarded and the console
   // echoes again (the reads turn the echo off; see StandardInputSource).
   void BeginEntry() override {
-    entry_count_ = TheControls().count;
-    (void)::ResetEvent(TheControls().entry_woken);
     input_.BeginEntry();
     if (input_console_ != nullptr) {
       (void)::FlushConsoleInputBuffer(input_console_);
@@ -747,43 +755,47 @@ class WindowsPlatform : public Platform {
   }
 
  private:
-  // A console that has gone counts as a hang-up. Any other failed write
-  // (ERROR_NO_DATA or ERROR_BROKEN_PIPE once the reader of a pipe has gone,
-  // which Ctrl-C on a pipeline also brings about) ends the dialogue of a
-  // run that has a record to save, and ends any other run: by the pending
-  // interruption, else with status 1.
+  // A failed write follows the rule of output_loss.h: a console that fails
+  // a write has gone. Any other failed write is ERROR_NO_DATA or
+  // ERROR_BROKEN_PIPE once the reader of a pipe has gone, which Ctrl-C on a
+  // pipeline also brings about.
   void WriteOrExit(std::string_view bytes) {
-    if (!WriteAll(output_, bytes)) {
-      const DWORD error = ::GetLastError();
-      Controls& c = TheControls();
-      if (output_is_console_) {
-        if (c.catch_hang_up) {
-          Raise(Interruption::kHangUp);
-          return;
-        }
+    if (WriteAll(output_, bytes)) return;
+    const DWORD error = ::GetLastError();
+    Controls& c = TheControls();
+    // Ctrl-C reaches every program of the pipeline, this one on a thread of
+    // the system's that may not have run yet when the reader's end is
+    // already gone: a moment is given for it.
+    if (!output_is_console_ &&
+        (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE) &&
+        c.interrupted != nullptr) {
+      (void)::WaitForSingleObject(c.interrupted, 100);
+    }
+    switch (WhenOutputFails(c.catch_hang_up,
+                            CurrentInterruption() != Interruption::kNone,
+                            output_is_console_)) {
+      case OutputLoss::kCaughtHangUp:
+        Raise(Interruption::kHangUp);
+        return;
+      case OutputLoss::kEndAsByHangUp:
         RestoreConsoleState();
         ::ExitProcess(STATUS_CONTROL_C_EXIT);
-      }
-      // Ctrl-C reaches every program of the pipeline, this one on a thread
-      // of the system's that may not have run yet when the reader's end is
-      // already gone: a moment is given for it.
-      if ((error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE) &&
-          c.interrupted != nullptr) {
-        (void)::WaitForSingleObject(c.interrupted, 100);
-      }
-      const bool interrupted = CurrentInterruption() != Interruption::kNone;
-      if (c.catch_hang_up) {
+      case OutputLoss::kLoseOutputQuietly:
         c.output_lost = true;
-        if (!interrupted) {
-          WriteError(std::string(kOutputFailure) + ErrorText(error));
-        }
         return;
-      }
-      if (interrupted) ExitForInterruption();
-      WriteError(std::string(kOutputFailure) + ErrorText(error));
-      RestoreConsoleState();
-      ::_exit(1);
+      case OutputLoss::kLoseOutputAndSay:
+        c.output_lost = true;
+        WriteError(std::string(kOutputFailure) + ErrorText(error));
+        return;
+      case OutputLoss::kEndByInterruption:
+        ExitForInterruption();
+        [[fallthrough]];
+      case OutputLoss::kSayAndExit:
+        break;
     }
+    WriteError(std::string(kOutputFailure) + ErrorText(error));
+    RestoreConsoleState();
+    ::_exit(1);
   }
 
   // Writes what Write held back, on the way out.
@@ -798,7 +810,6 @@ class WindowsPlatform : public Platform {
   StandardInputSource input_;
   bool output_is_console_ = false;
   HANDLE input_console_ = nullptr;  // standard input, if a console
-  unsigned entry_count_ = 0;        // interruptions at the last BeginEntry
   std::string held_;                // the unfinished start of a UTF-8 character
   PauseTimer timer_;
   std::uint64_t last_deadline_ns_ = 0;  // of the last pause, 0 before any

@@ -123,7 +123,7 @@ void FakePlatform::Arrive(Interruption kind) {
 // that arrives during the wait ends this read.
 bool FakePlatform::InputWait(std::size_t position) {
   if (interrupted_ == Interruption::kHangUp || output_lost_ ||
-      arrivals_ != entry_mark_) {
+      InterruptedSinceEntry()) {
     return true;
   }
   if (position == out_of_memory_at_) {
@@ -136,11 +136,11 @@ bool FakePlatform::InputWait(std::size_t position) {
     input_interruptions_.erase(it);
     Arrive(kind);
   }
-  return arrivals_ != entry_mark_;
+  return InterruptedSinceEntry();
 }
 
 void FakePlatform::BeginEntry() {
-  entry_mark_ = arrivals_;
+  gate_.Begin(arrivals_);
   events_.push_back({Event::kEntry, std::string(), 0});
 }
 

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/entry_gate.h"
 #include "platform/platform.h"
 
 namespace ilo {
@@ -189,7 +190,9 @@ class FakePlatform : public Platform {
   Interruption Interrupted() override { return interrupted_; }
   void CatchHangUp() override { hang_up_caught_ = true; }
   void BeginEntry() override;
-  bool InterruptedSinceEntry() override { return arrivals_ != entry_mark_; }
+  bool InterruptedSinceEntry() override {
+    return gate_.InterruptedSinceEntry(arrivals_);
+  }
   bool OutputLost() override { return output_lost_; }
 
  private:
@@ -201,8 +204,8 @@ class FakePlatform : public Platform {
   Interruption interrupted_ = Interruption::kNone;
   bool hang_up_caught_ = false;
   bool output_lost_ = false;
-  int arrivals_ = 0;
-  int entry_mark_ = 0;
+  EntryGate::Count arrivals_ = 0;
+  EntryGate gate_;
   std::size_t sleeps_ = 0;
   std::map<std::size_t, Interruption> pause_interruptions_;
   std::multimap<std::size_t, Interruption> input_interruptions_;

@@ -1,8 +1,9 @@
 // The contract of Platform and ByteSource (platform/platform.h) as tests,
 // written once and run against every implementation: the fake, the POSIX
-// and the Windows platform. Each implementation's test file says how to
-// make it and arrange its surroundings (a PlatformUnderTest) and
-// instantiates the suites with it:
+// and the Windows platform, and the web page's (in its WebAssembly module
+// under node). Each implementation's test file says how to make it and
+// arrange its surroundings (a PlatformUnderTest) and instantiates the suites
+// with it:
 //
 //   INSTANTIATE_TEST_SUITE_P(Posix, PlatformFileContract,
 //                            ::testing::Values(PosixKind()), KindName);
@@ -32,6 +33,11 @@ class PlatformUnderTest {
   virtual void PutDirectory(const std::string& name) = 0;
   virtual std::string FileBytes(const std::string& name) = 0;
   virtual std::set<std::string> Names() = 0;
+
+  // What the page's storage lacks: directories beside the files, and a
+  // standard output that can fail. The tests that need them pass there.
+  virtual bool HasDirectories() { return true; }
+  virtual bool OutputCanFail() { return true; }
 
   // The suites below need these only for the interruption rules.
 

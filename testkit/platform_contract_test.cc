@@ -25,6 +25,7 @@ std::string ManyBytes(std::size_t size, int step) {
 
 TEST_P(PlatformFileContract, PresenceIgnoresDirectories) {
   Run([](PlatformUnderTest& t) {
+    if (!t.HasDirectories()) GTEST_SKIP() << "no directories here";
     t.PutFile("file.txt", "x");
     t.PutFile("empty.txt", "");
     t.PutDirectory("dir.txt");
@@ -86,8 +87,12 @@ TEST_P(PlatformFileContract, FilesGoBackToAnOffsetStandardInputDoesNot) {
 
 TEST_P(PlatformFileContract, OpeningFailsWithAReason) {
   Run([](PlatformUnderTest& t) {
-    t.PutDirectory("dir.txt");
-    for (const char* name : {"missing.txt", "dir.txt"}) {
+    std::set<std::string> names = {"missing.txt"};
+    if (t.HasDirectories()) {
+      t.PutDirectory("dir.txt");
+      names.insert("dir.txt");
+    }
+    for (const std::string& name : names) {
       std::string error;
       EXPECT_EQ(nullptr, t.platform().OpenForReading(name, &error)) << name;
       EXPECT_FALSE(error.empty()) << name;
@@ -113,6 +118,7 @@ TEST_P(PlatformFileContract, ReplaceWritesTheWholeFileAndNothingElse) {
 
 TEST_P(PlatformFileContract, ReplaceFailureLeavesNothingBehind) {
   Run([](PlatformUnderTest& t) {
+    if (!t.HasDirectories()) GTEST_SKIP() << "no directories here";
     t.PutDirectory("raport.txt");
     t.PutFile("kpoz.txt", "kept");
     std::string error;
@@ -199,6 +205,7 @@ TEST_P(PlatformInterruptionContract, AfterAHangUpWritesAreDroppedInputEnds) {
 // closes at once.
 TEST_P(PlatformInterruptionContract, AfterTheOutputIsLostTheRunClosesAtOnce) {
   Run([](PlatformUnderTest& t) {
+    if (!t.OutputCanFail()) GTEST_SKIP() << "standard output cannot fail here";
     Platform& platform = t.platform();
     platform.CatchHangUp();
     platform.Write("before");
@@ -236,13 +243,17 @@ TEST_P(PlatformInterruptionContract, AnInterruptionEndsTheWaitOfAnEntry) {
     Platform& platform = t.platform();
     ByteSource& input = platform.Input();
     platform.BeginEntry();
+    EXPECT_FALSE(platform.InterruptedSinceEntry());
     t.InterruptDuringNextWait(Interruption::kInterrupt);
     EXPECT_TRUE(input.Peek().empty());
     EXPECT_EQ(Interruption::kInterrupt, platform.Interrupted());
+    EXPECT_TRUE(platform.InterruptedSinceEntry());
     EXPECT_FALSE(input.Failed());
     t.SendInput("late\n");
     EXPECT_TRUE(input.Peek().empty()) << "before the next entry";
+    EXPECT_TRUE(platform.InterruptedSinceEntry());
     platform.BeginEntry();
+    EXPECT_FALSE(platform.InterruptedSinceEntry());
     EXPECT_EQ("late\n", std::string(input.Peek()));
     EXPECT_FALSE(input.Failed());
   });
@@ -257,6 +268,7 @@ TEST_P(PlatformInterruptionContract, TheClosingPauseWaitsAfterAnInterruption) {
     ByteSource& input = platform.Input();
     t.InterruptNow(Interruption::kInterrupt);
     platform.BeginEntry();
+    EXPECT_FALSE(platform.InterruptedSinceEntry()) << "before the entry";
     t.SendInputLater("\r\n");
     EXPECT_EQ("\r\n", std::string(input.Peek()));
     input.Consume(2);
@@ -264,6 +276,7 @@ TEST_P(PlatformInterruptionContract, TheClosingPauseWaitsAfterAnInterruption) {
     platform.BeginEntry();
     t.InterruptDuringNextWait(Interruption::kInterrupt);
     EXPECT_TRUE(input.Peek().empty());
+    EXPECT_TRUE(platform.InterruptedSinceEntry());
     EXPECT_FALSE(input.Failed());
   });
 }

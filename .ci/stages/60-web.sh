@@ -5,8 +5,10 @@
 # README), builds the console side of the dialogue comparison natively, and
 # runs the page's tests with node's test runner: the dialogue of every
 # program in the web module against the console routines on the same input
-# and clock values, the page's entries, Stop, the display's reading of bytes
-# and the browser storage; and the page itself in Debian's Chromium,
+# and clock values, the platform's contract suites over the page's platform
+# (build/web/platform_contract.js, a module of their own, with a scripted
+# host), the page's entries, Stop, the display's reading of bytes, a
+# message file's lines as the kernel counts them and the browser storage; and the page itself in Debian's Chromium,
 # headless: from disk, on a phone and a tablet with touch, by the keyboard
 # alone, under axe-core (from web/package-lock.json), and served over http
 # and then offline, and by nginx with the README's example block (Debian's
@@ -39,7 +41,7 @@ step "The page: cmake --workflow --preset web"
 rm -rf build/web
 cmake --workflow --preset web
 ls -l build/web/iloczynek.html build/web/iloczynek.webmanifest \
-  build/web/iloczynek-sw.js
+  build/web/iloczynek-sw.js build/web/platform_contract.js
 
 step "The page's size as bench/README.md gives it"
 # The sentence that gives the page's size as built now: its bytes, its KiB

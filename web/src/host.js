@@ -47,6 +47,7 @@
       this.reader = null; // { resolve, max } while the program waits
       this.sleeper = null; // { resolve, timer } while the program pauses
       this.stopped = false; // the Stop control (or Ctrl-C) has been used
+      this.arrivals = 0; // interruptions so far: presses and the hang-up
       this.catchesHangUp = false; // the program has a report to save
       this.hungUp = false; // the page is going away
       // From an announced entry to the next pause: a blank line at a number
@@ -96,13 +97,15 @@
       return true;
     }
 
-    // The Stop control: the interrupt key of the console. On the page one
-    // press ends the run wherever it is: the typing stops, and every read
-    // from now on (the prompt's, the closing pause's) ends at once,
-    // however many times the program looks at its input.
+    // The Stop control: the interrupt key of the console, and with it the
+    // end of the pupil's input. The module hears the press (interruptions(),
+    // and a read that waits ends with null) and decides which reads it ends
+    // (platform/entry_gate.h); the input's end then ends every later read,
+    // so one press ends the run wherever it is, the closing pause included.
     interrupt() {
+      this.arrivals += 1;
       this.stopped = true;
-      this.deliver();
+      this.answer(null);
       this.wake();
     }
 
@@ -112,6 +115,7 @@
     // promises; any other program ends with the page.
     hangUp() {
       if (!this.catchesHangUp) return;
+      this.arrivals += 1;
       this.hungUp = true;
       this.stopped = true;
       this.deliver();
@@ -130,18 +134,22 @@
     deliver() {
       if (!this.reader) return;
       const bytes = this.take(this.reader.max);
-      if (bytes === undefined) return;
+      if (bytes !== undefined) this.answer(bytes);
+    }
+
+    // Ends the read that waits with `bytes` (null: an interruption came).
+    answer(bytes) {
+      if (!this.reader) return;
       const { resolve } = this.reader;
       this.reader = null;
       this.onWait(false);
       resolve(bytes);
     }
 
-    // The next bytes for a read of at most max bytes; null when an
-    // interrupt ends the read; undefined while there is nothing yet.
+    // The next bytes for a read of at most max bytes; undefined while there
+    // is nothing yet. After Stop or a hang-up the input has ended.
     take(max) {
-      if (this.hungUp) return EMPTY;
-      if (this.stopped) return null;
+      if (this.stopped) return EMPTY;
       let chunk = this.pending;
       if (chunk.length === 0) {
         if (this.lines.length === 0) return undefined;
@@ -165,7 +173,7 @@
     }
 
     // Resolves to the bytes read, at most max: an empty array at the end of
-    // input (Ctrl-D), null when an interrupt ended the read.
+    // input (Ctrl-D), null when an interruption came while it waited.
     read(max) {
       const bytes = this.take(max);
       if (bytes !== undefined) return Promise.resolve(bytes);
@@ -198,6 +206,11 @@
     interrupted() {
       if (this.hungUp) return 2;
       return this.stopped ? 1 : 0;
+    }
+
+    // How many interruptions have come: the module's entry gate compares.
+    interruptions() {
+      return this.arrivals;
     }
 
     catchHangUp() {

@@ -11,7 +11,7 @@
 
 const { RunHost, RunInterrupted } = globalThis.IloczynekHost;
 const { FileStore } = globalThis.IloczynekFileStore;
-const { ConsoleView, fileEncoding, countLines } = globalThis.IloczynekView;
+const { ConsoleView, fileEncoding } = globalThis.IloczynekView;
 const Results = globalThis.IloczynekResults;
 const { ResultStore } = globalThis.IloczynekResultStore;
 const { ResultsView } = globalThis.IloczynekResultsView;
@@ -127,6 +127,7 @@ const state = {
     nextShown: 0, // when Dalej appeared (performance.now())
     pauseTimer: 0,
   },
+  lineCounter: null, // the instance that counts message files' lines (a promise)
 };
 
 // Each run gets a fresh instance of the drills' module, as a console starts
@@ -573,16 +574,45 @@ globalThis.addEventListener("pagehide", () => {
 
 // --- Files -------------------------------------------------------------
 
+// A message file's lines as the programs count them: the kernel's own
+// count (ilo_count_lines) on an instance of the module kept for it
+// (state.lineCounter), made when a file is first there to count. Resolves
+// to the count.
+function countLines(name) {
+  state.lineCounter = state.lineCounter || prepareDrill().then((module) => {
+    module.iloHost = {
+      fileExists: (file) => files.has(file),
+      readFile: (file) => files.read(file),
+      interrupted: () => 0,
+      interruptions: () => 0,
+    };
+    return module;
+  });
+  return state.lineCounter.then((module) =>
+    module.ccall("ilo_count_lines", "number", ["string"], [name]));
+}
+
+// A message file's line in the panel, once its lines are counted: of the
+// file as it is then (a later call says it again if it changed meanwhile).
+function showMessageFile(name) {
+  const line = $("state-" + name);
+  const says = (lines) => {
+    const bytes = files.read(name);
+    if (typeof bytes === "string") return;
+    line.textContent = "wczytany: " + counted(bytes.length, "byte") +
+      (lines === null ? "" : ", " + counted(lines, "line")) + "; " +
+      ENCODINGS[fileEncoding(bytes)];
+  };
+  countLines(name).then(says, () => says(null));
+}
+
 function showFiles(freshReport) {
   let anyMessages = false;
   for (const name of MESSAGE_FILES) {
-    const bytes = files.read(name);
-    const present = typeof bytes !== "string";
+    const present = typeof files.read(name) !== "string";
     anyMessages = anyMessages || present;
-    $("state-" + name).textContent = present
-      ? "wczytany: " + counted(bytes.length, "byte") + ", " +
-        counted(countLines(bytes), "line") + "; " + ENCODINGS[fileEncoding(bytes)]
-      : "brak";
+    if (present) showMessageFile(name);
+    else $("state-" + name).textContent = "brak";
     $("remove-" + name).disabled = !present;
   }
   $("samples-offer").hidden = anyMessages;

@@ -62,53 +62,24 @@
     return { text: cp1250.decode(bytes), encoding: "windows-1250" };
   }
 
-  // A message file's bytes as the programs read them: a UTF-8 byte-order
-  // mark is dropped, and UTF-16 after its mark (either byte order) is read
-  // as UTF-8, a surrogate without its pair and an odd last byte as U+FFFD.
-  // `mark` names the encoding that a mark told, or is "" where none did.
-  const utf8Encoder = new TextEncoder();
-  function startsWith(bytes, mark) {
-    return bytes.length >= mark.length && mark.every((b, i) => bytes[i] === b);
-  }
-  function fileText(bytes) {
-    if (startsWith(bytes, [0xef, 0xbb, 0xbf])) {
-      return { bytes: bytes.subarray(3), mark: "utf-8-bom" };
-    }
-    for (const [mark, label] of [[[0xff, 0xfe], "utf-16le"], [[0xfe, 0xff], "utf-16be"]]) {
-      if (startsWith(bytes, mark)) {
-        const text = new TextDecoder(label).decode(bytes.subarray(2));
-        return { bytes: utf8Encoder.encode(text), mark: label };
-      }
-    }
-    return { bytes, mark: "" };
+  // The encoding that a byte-order mark at a message file's start tells, as
+  // the programs read it (their own count gives the file's lines through
+  // the module): "utf-8-bom", "utf-16le" or "utf-16be", or "" for none.
+  const MARKS = [[[0xef, 0xbb, 0xbf], "utf-8-bom"], [[0xff, 0xfe], "utf-16le"],
+                 [[0xfe, 0xff], "utf-16be"]];
+  function fileMark(bytes) {
+    const found = MARKS.find(([mark]) =>
+      bytes.length >= mark.length && mark.every((b, i) => bytes[i] === b));
+    return found ? found[1] : "";
   }
 
   // Which reading a whole file gets: "utf-8-bom", "utf-16le" or "utf-16be"
   // where a mark tells, else "ascii", "utf-8" or "windows-1250".
   function fileEncoding(bytes) {
-    const { mark } = fileText(bytes);
+    const mark = fileMark(bytes);
     if (mark) return mark;
     if (bytes.every((byte) => byte < 0x80)) return "ascii";
     return decodeLine(bytes).encoding;
-  }
-
-  // The lines the programs use of a message file, counted as the console
-  // counts them: a line ends at LF; a Ctrl-Z ends the file, and text before
-  // it on its line is a last line; a last line without a line end counts.
-  function countLines(file) {
-    const { bytes } = fileText(file);
-    let lines = 0;
-    let started = false;
-    for (const byte of bytes) {
-      if (byte === 0x1a) break;
-      if (byte === 0x0a) {
-        ++lines;
-        started = false;
-      } else {
-        started = true;
-      }
-    }
-    return started ? lines + 1 : lines;
   }
 
   class ConsoleView {
@@ -219,5 +190,5 @@
     }
   }
 
-  return { ConsoleView, decodeLine, fileEncoding, countLines };
+  return { ConsoleView, decodeLine, fileEncoding };
 });

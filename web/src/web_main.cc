@@ -116,6 +116,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE int ilo_practice(int questions) {
   return status;
 }
 
+// The number of lines of the message file `name` as the programs count
+// them (CountLines: a byte-order mark, UTF-16, Ctrl-Z and the line rules),
+// for the page's file panel. The host need only give the page's files
+// (fileExists, readFile) and say that nothing has interrupted
+// (interrupted, interruptions).
+extern "C" EMSCRIPTEN_KEEPALIVE int ilo_count_lines(const char* name) {
+  auto system = ilo::MakeSystemPlatform();
+  return ilo::CountLines(*system, name);
+}
+
 // The grade text for a right percentage (0..100), as the summary gives it:
 // the page draws the grade bands of its chart from these.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* ilo_grade(int percent) {

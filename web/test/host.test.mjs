@@ -104,27 +104,36 @@ describe("entries", () => {
   }
 });
 
+// The host counts the presses and ends the read that waits; which reads a
+// press ends is the module's entry gate's to say (platform/entry_gate.h,
+// tested with the module in contract.test.mjs). Stop also ends the pupil's
+// input, so that later reads, the closing pause's included, end at once.
 describe("the Stop control", () => {
-  test("one press ends the read that waits, and every later read, at once",
+  test("one press is counted, ends the read that waits and the input",
        async () => {
     const { host } = makeHost();
     host.beginEntry();
     const reading = host.read(100);
+    assert.equal(host.interruptions(), 0);
     host.interrupt();
     assert.equal(await settles(reading), "interrupted");
-    // The reader looks again before it returns: still the interruption.
-    assert.equal(await settles(host.read(100)), "interrupted");
+    assert.equal(host.interruptions(), 1);
+    assert.equal(host.interrupted(), 1);
+    // The reader looks again before it returns: the input has ended.
+    assert.equal(await settles(host.read(100)), "");
     // The closing pause after it does not wait either.
     host.beginEntry();
-    assert.equal(await settles(host.read(100)), "interrupted");
-    assert.equal(host.interrupted(), 1);
+    assert.equal(await settles(host.read(100)), "");
+    host.interrupt();
+    assert.equal(host.interruptions(), 2);
   });
 
   test("Stop between the announcement and the read is not missed", async () => {
     const { host } = makeHost();
     host.beginEntry();
     host.interrupt();
-    assert.equal(await settles(host.read(100)), "interrupted");
+    assert.equal(host.interruptions(), 1);
+    assert.equal(await settles(host.read(100)), "");
   });
 
   test("a line sent before Stop and not yet read is not judged", async () => {
@@ -132,7 +141,7 @@ describe("the Stop control", () => {
     host.beginEntry();
     host.lines.push(new TextEncoder().encode("28\n"));
     host.interrupt();
-    assert.equal(await settles(host.read(100)), "interrupted");
+    assert.equal(await settles(host.read(100)), "");
   });
 
   test("a pause ends at once, and later pauses do not wait", async (t) => {
@@ -164,6 +173,7 @@ describe("the page going away (hang-up)", () => {
     host.hangUp();
     assert.equal((await reading).length, 0);
     assert.equal(host.interrupted(), 2);
+    assert.equal(host.interruptions(), 1);
     host.write(Buffer.from("summary"));
     host.writeError(Buffer.from("warning"));
     assert.equal(screen(), "1) 4 x 7 = ");

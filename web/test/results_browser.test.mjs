@@ -561,6 +561,10 @@ describe("a storage that takes no more writes at load", () => {
       await device.context.addInitScript(fullStorage);
       const { page, seen } = await openPage(device.context);
       assert.equal(await page.inputValue("#pupil"), "Ala");
+      // The panel's line comes once the kernel has counted the file's lines.
+      await page.waitForFunction(() => /^wczytany: 7 bajtów, 1 wiersz/.test(
+        document.getElementById("state-kpoz.txt").textContent), null, { timeout: 20_000 })
+        .catch(() => {});
       assert.match(await page.textContent("#state-kpoz\\.txt"), /^wczytany: 7 bajtów, 1 wiersz/);
       assert.match(await page.textContent("#files-note"),
                    /^Pamięć przeglądarki nie przyjmuje nowych danych \(brak miejsca w pamięci przeglądarki\): nowych wyników, plików ani raportów nie da się zapisać\./);

@@ -1,0 +1,52 @@
+// The rule of which interruptions end a wait for standard input, on a count:
+// shared by every platform, so it is tested in every build.
+
+#include "platform/entry_gate.h"
+
+#include <string>
+
+#include "gtest/gtest.h"
+
+namespace ilo {
+namespace {
+
+TEST(EntryGateTest, OnlyAnInterruptionSinceTheLastEntryEndsAWait) {
+  struct Case {
+    const char* name;
+    // In order: '^' an interruption comes, 'E' an entry begins.
+    const char* events;
+    bool since_entry;            // what the gate says after them
+    EntryGate::Count start = 0;  // the count at the run's start
+  };
+  const Case cases[] = {
+      {"nothing yet", "", false},
+      {"the run's start counts as an entry", "^", true},
+      {"an entry with nothing since", "E", false},
+      {"one before the entry: the closing pause waits", "^E", false},
+      {"one after the entry", "E^", true},
+      {"several after the entry", "E^^^", true},
+      {"one before and one after", "^E^", true},
+      {"the next entry forgets it", "E^E", false},
+      {"a counter that started elsewhere", "E", false, 41},
+      {"a counter that wraps around", "E^", true, 0xffffffffu},
+      {"a wrapped counter at its next entry", "E^E", false, 0xffffffffu},
+  };
+  for (const Case& c : cases) {
+    EntryGate gate;
+    EntryGate::Count arrivals = c.start;
+    if (c.start != 0) gate.Begin(c.start);
+    for (const char* e = c.events; *e != '\0'; ++e) {
+      if (*e == '^') {
+        ++arrivals;
+      } else {
+        gate.Begin(arrivals);
+      }
+    }
+    EXPECT_EQ(c.since_entry, gate.InterruptedSinceEntry(arrivals)) << c.name;
+    // Asking changes nothing: every read until the next entry hears it.
+    EXPECT_EQ(c.since_entry, gate.InterruptedSinceEntry(arrivals)) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace ilo
