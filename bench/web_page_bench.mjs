@@ -28,7 +28,7 @@
 //     page runs as it is.
 //
 //   node bench/web_page_bench.mjs [--page FILE] [--chromium PATH] [--rt]
-//                                 [--trace FILE] [--startup-only]
+//                                 [--trace FILE] [--startup-only] [--beside FILE]
 //
 // --trace FILE writes Chromium's trace of one more open of the page from
 // disk (open it in Perfetto or chrome://tracing) to see where the time to
@@ -37,6 +37,15 @@
 // --startup-only stops after the size, the opening to the banner, the
 // layout shift and the trace: the figures a change to the page's loading
 // moves, in about a minute.
+//
+// --beside FILE opens another build of the page (an older one, say) in turn
+// with the page and the plain page, from disk and over http, and gives its
+// opening figures beside theirs: a before and after in one run, under the
+// same load.
+//
+// Beside the banner's moment (in the DOM, as the page's script ends) each
+// open gives its first contentful paint, the frame that shows it; both are
+// the page's own clock from the start of the navigation.
 //
 // --rt runs Chromium with real-time priority (chrt -f 10, as root), which
 // shows what the page needs once no other process can take its processor.
@@ -75,6 +84,7 @@ const { values: args } = parseArgs({
     rt: { type: "boolean", default: false },
     trace: { type: "string" },
     "startup-only": { type: "boolean", default: false },
+    beside: { type: "string" },
   },
 });
 const FLAGS = ["--no-sandbox", "--disable-gpu", "--disable-background-networking",
@@ -248,7 +258,17 @@ async function serve(page) {
   const types = { ".html": "text/html", ".js": "text/javascript",
                   ".webmanifest": "application/manifest+json" };
   const server = createServer((request, response) => {
-    const name = new URL(request.url, "http://x").pathname.slice(1);
+    let name = new URL(request.url, "http://x").pathname.slice(1);
+    // The other build in a directory of its own, so that its service
+    // worker has a scope of its own and never replaces the page's.
+    if (name.startsWith("beside/") && args.beside) {
+      name = name.slice("beside/".length);
+      if (name === basename(page)) {
+        response.writeHead(200, { "Content-Type": "text/html" });
+        response.end(readFileSync(args.beside));
+        return;
+      }
+    }
     if (name === "plain.html") {
       response.writeHead(200, { "Content-Type": "text/html" });
       response.end(PLAIN);
@@ -300,8 +320,10 @@ async function main() {
     writeFileSync(plainFile, PLAIN);
     const plainAt = { "file://": pathToFileURL(plainFile).href,
                       http: new URL("plain.html", served).href };
-    // One open in a fresh tab: the page's clock at the banner, and the
-    // renderer's CPU time to it.
+    const besideAt = args.beside && { "file://": pathToFileURL(resolve(args.beside)).href,
+                                      http: new URL(`beside/${basename(page)}`, served).href };
+    // One open in a fresh tab: the page's clock at the banner and at the
+    // first contentful paint, and the renderer's CPU time to the banner.
     const openOnce = async (address) => {
       const tab = await context.newPage();
       const cdp = await context.newCDPSession(tab);
@@ -317,26 +339,44 @@ async function main() {
                                 { polling: 20, timeout: 10_000 });
       const after = await cpu();
       const banner = await tab.evaluate(() => globalThis.__bench.banner);
+      await tab.waitForFunction(
+        () => performance.getEntriesByName("first-contentful-paint").length > 0, null,
+        { polling: 20, timeout: 10_000 });
+      const paint = await tab.evaluate(
+        () => performance.getEntriesByName("first-contentful-paint")[0].startTime);
       await tab.close();
-      return { banner, main: after.main - before.main, process: after.process - before.process };
+      return { banner, paint, main: after.main - before.main,
+               process: after.process - before.process };
     };
     for (const [where, address] of [["file://", url], ["http", served]]) {
       const opens = [];
       const mainCpu = [];
       const processCpu = [];
       const plain = [];
+      const paints = { page: [], plain: [], beside: [] };
+      const beside = { banner: [], main: [] };
       for (let i = 0; i < Number(args.opens); ++i) {
         const open = await openOnce(`${address}#ilo_10`);
         opens.push(open.banner);
         mainCpu.push(open.main);
         processCpu.push(open.process);
-        // The plain page in turn with the page, so that both meet the same
-        // load on the machine.
-        plain.push((await openOnce(plainAt[where])).banner);
+        paints.page.push(open.paint);
+        // The plain page (and the other build) in turn with the page, so
+        // that all meet the same load on the machine.
+        const plainOpen = await openOnce(plainAt[where]);
+        plain.push(plainOpen.banner);
+        paints.plain.push(plainOpen.paint);
+        if (besideAt) {
+          const other = await openOnce(`${besideAt[where]}#ilo_10`);
+          beside.banner.push(other.banner);
+          beside.main.push(other.main);
+          paints.beside.push(other.paint);
+        }
       }
       const later = opens.slice(1);
       const plainLater = plain.slice(1);
       const ratio = median(later) / median(plainLater);
+      const paintRatio = median(paints.page.slice(1)) / median(paints.plain.slice(1));
       row(`${where}: open to banner, first open`, `${opens[0].toFixed(1)} ms`, "(shown)", true);
       row(`${where}: open to banner, median of ${later.length} more`,
           `${median(later).toFixed(1)} ms`, "< 150 ms", median(later) < 150);
@@ -349,6 +389,22 @@ async function main() {
       row(`${where}: plain page to banner, median of ${plainLater.length}`,
           `${median(plainLater).toFixed(1)} ms`, "(shown)", true);
       row(`${where}: page / plain page`, `${ratio.toFixed(2)} x`, "<= 1.5 x", ratio <= 1.5);
+      row(`${where}: first contentful paint, page / plain`,
+          `${median(paints.page.slice(1)).toFixed(1)} / ` +
+          `${median(paints.plain.slice(1)).toFixed(1)} ms`, "(shown, medians)", true);
+      row(`${where}: first contentful paint, page / plain page`, `${paintRatio.toFixed(2)} x`,
+          "(shown)", true);
+      if (besideAt) {
+        const other = median(beside.banner.slice(1));
+        row(`${where}: beside page: open to banner, median`, `${other.toFixed(1)} ms`,
+            "(shown)", true);
+        row("  beside page: renderer CPU to banner, main thread",
+            `${median(beside.main).toFixed(1)} ms`, "(shown, median)", true);
+        row(`${where}: beside page / plain page`, `${(other / median(plainLater)).toFixed(2)} x`,
+            "(shown)", true);
+        row(`${where}: beside page: first contentful paint, median`,
+            `${median(paints.beside.slice(1)).toFixed(1)} ms`, "(shown)", true);
+      }
     }
 
     // Layout shift over the load, desktop and phone, the processor slowed.

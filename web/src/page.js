@@ -120,6 +120,7 @@ const state = {
   practiceForm: null, // Trening's form, made when first opened
   resultsView: null, // Wyniki, made when first shown
   resultsNote: "", // what the last recording (or the storage) had to say
+  framed: false, // the page's first frame has begun
   // The run's entry (below).
   entry: {
     box: null, keys: null, input: null, ok: null, quit: null, next: null,
@@ -157,15 +158,27 @@ function prepareDrill() {
 }
 state.nextDrill = prepareDrill();
 
-// The grade bands of the results' chart, from the program's own scale: read
-// from the first instance before any run uses it.
+// The grade bands of the results' chart, from the program's own scale (101
+// calls into the module), read when the chart first needs them or while
+// the page is idle, never on the way to a program's first lines. They come
+// from an instance that no run is using: the next run's while none runs,
+// or one made for them. Gives the promise of the bands.
 function readGradeBands(drill) {
   if (!state.gradeBands) {
     state.gradeBands = Results.gradeBands(
       (percent) => drill.ccall("ilo_grade", "string", ["number"], [percent]));
   }
+  return state.gradeBands;
 }
-state.nextDrill.then(readGradeBands, () => {});
+function loadGradeBands() {
+  if (state.gradeBands) return Promise.resolve(state.gradeBands);
+  const drill = state.run ? prepareDrill() : state.nextDrill;
+  return drill.then((ready) => {
+    // A run may have taken this instance meanwhile: the bands wait.
+    if (!state.gradeBands && state.run && drill === state.nextDrill) return loadGradeBands();
+    return readGradeBands(ready);
+  });
+}
 
 const opened = openStorage();
 const files = new FileStore(opened.storage);
@@ -339,9 +352,20 @@ function showEntry() {
   }
   state.entry.input.readOnly = false;
   // Only when the pupil has gone elsewhere (OK pressed from the keyboard,
-  // another control): the field normally has the focus already.
-  if (document.activeElement !== state.entry.input) state.entry.input.focus({ preventScroll: true });
-  scrollToEntry(state.entry.input);
+  // another control): the field normally has the focus already. Before the
+  // page's first frame (a program started from the address, at its first
+  // prompt) the focus and the scroll wait for that frame: taken here they
+  // would style and lay out the whole page inside the page's script, before
+  // the program's first lines count as shown; in the frame the page is
+  // laid out once anyway.
+  const input = state.entry.input;
+  const focus = () => {
+    if (state.entry.input !== input || state.entry.mode !== "line") return;
+    if (document.activeElement !== input) input.focus({ preventScroll: true });
+    scrollToEntry(input);
+  };
+  if (state.framed) focus();
+  else requestAnimationFrame(focus);
   speakPrompt(prompt);
 }
 
@@ -524,7 +548,6 @@ async function start(program, { focusNow = true, practice = null } = {}) {
   let outcome;
   try {
     const drill = await state.nextDrill;
-    readGradeBands(drill);
     drill.iloHost = host;
     const status = practice
       ? await drill.ccall("ilo_practice", "number", ["number"], [practice.questions],
@@ -781,8 +804,7 @@ function showResults(show) {
   }
   state.resultsView.render();
   if (!state.gradeBands) {
-    state.nextDrill.then((drill) => {
-      readGradeBands(drill);
+    loadGradeBands().then(() => {
       if (!resultsSection.hidden) state.resultsView.renderChart();
     }, () => {});
   }
@@ -795,9 +817,13 @@ globalThis.addEventListener("storage", (event) => {
     if (state.resultsView && !resultsSection.hidden) state.resultsView.render();
   }
 });
-// The runs are read while the page is idle, so that the view opens at once.
+// The runs and the grade bands are read while the page is idle, so that
+// the view opens at once (the bands only from an instance no run holds).
 if (globalThis.requestIdleCallback) {
-  globalThis.requestIdleCallback(() => results.runs(), { timeout: 5000 });
+  globalThis.requestIdleCallback(() => {
+    results.runs();
+    if (!state.run) loadGradeBands().catch(() => {});
+  }, { timeout: 5000 });
 }
 
 filesNote.textContent = opened.note;
@@ -810,6 +836,7 @@ globalThis.iloczynek = {
   get run() { return state.run; },
 };
 
+requestAnimationFrame(() => { state.framed = true; });
 // A link to "iloczynek.html#ilo_10" opens that program at once.
 const wanted = PROGRAMS.find((p) => "#" + p.name === location.hash);
 if (wanted) start(wanted, { focusNow: false });

@@ -1,15 +1,16 @@
 // How the page starts: the drills' WebAssembly stands in the head's data
 // block, outside every script's text, and is compiled there once for all
 // the runs; a program started from the page's address has written its
-// first lines by the page's first frame; and a module that cannot be made
-// ends the run with a message instead of leaving it waiting.
+// first lines by the page's first frame, without the page's script laying
+// the page out or reading the grade bands on the way; and a module that
+// cannot be made ends the run with a message instead of leaving it waiting.
 
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { after, before, describe, it } from "node:test";
 import { pathToFileURL } from "node:url";
 
-import { PAGE, openBrowser, waitScreen, waitStatus } from "./page.mjs";
+import { PAGE, openBrowser, typeLine, waitInput, waitScreen, waitStatus } from "./page.mjs";
 
 const BANNER = /--== Iloczynek - wersja 10\.0 ==--/;
 
@@ -36,6 +37,51 @@ function watchStart() {
   });
 }
 
+// Installed before the page's own scripts: notes what the page asks of
+// the layout and of the module before its first frame (the calls that lay
+// the page out or move the focus, and the module's grade calls), and the
+// grade calls after it. gradeExport: the name the module exports its
+// grade function under.
+function watchFirstFrame(gradeExport) {
+  const seen = { framed: false, early: [], grades: 0, earlyGrades: 0 };
+  globalThis.__first = seen;
+  requestAnimationFrame(() => { seen.framed = true; });
+  const note = (proto, name) => {
+    const original = proto[name];
+    proto[name] = function (...args) {
+      if (!seen.framed) seen.early.push(name);
+      return original.apply(this, args);
+    };
+  };
+  note(Element.prototype, "getBoundingClientRect");
+  note(Element.prototype, "scrollIntoView");
+  note(HTMLElement.prototype, "focus");
+  note(globalThis, "scrollBy");
+  WebAssembly.Instance = new Proxy(WebAssembly.Instance, {
+    construct(target, args, newTarget) {
+      const instance = Reflect.construct(target, args, newTarget);
+      const exports = { ...instance.exports };
+      const grade = exports[gradeExport];
+      exports[gradeExport] = (...a) => {
+        seen.grades += 1;
+        if (!seen.framed) seen.earlyGrades += 1;
+        return grade(...a);
+      };
+      return new Proxy(instance, {
+        get: (object, key) => (key === "exports" ? exports : Reflect.get(object, key)),
+      });
+    },
+  });
+}
+
+// The name of the module's export behind ilo_grade: the glue code maps the
+// function's C name to it (emscripten shortens the exports' names).
+function gradeExport() {
+  const html = readFileSync(PAGE, "utf8");
+  const mapped = /Module\["_ilo_grade"\]=Module\["asm"\]\["(\w+)"\]/.exec(html);
+  return mapped ? mapped[1] : "ilo_grade";
+}
+
 // Every instance the page asks for is refused.
 function refuseInstances() {
   WebAssembly.Instance = function () {
@@ -48,9 +94,9 @@ describe("the page's start", () => {
   before(async () => { browser = await openBrowser(); });
   after(() => browser?.close());
 
-  async function open(initScript) {
+  async function open(initScript, arg) {
     const page = await browser.context.newPage();
-    await page.addInitScript(initScript);
+    await page.addInitScript(initScript, arg);
     await page.goto(pathToFileURL(PAGE).href + "#ilo_10");
     return page;
   }
@@ -86,6 +132,40 @@ describe("the page's start", () => {
     const seen = await page.evaluate(() => globalThis.__start);
     assert.equal(seen.compiled, 1);
     assert.ok(seen.instances >= 2, `instances: ${seen.instances}`);
+    await page.close();
+  });
+
+  it("lays nothing out and reads no grades before its first frame; the field then has the focus",
+     async () => {
+    const page = await open(watchFirstFrame, gradeExport());
+    await waitInput(page);
+    await waitScreen(page, BANNER);
+    const seen = await page.evaluate(() => globalThis.__first);
+    assert.ok(seen.framed);
+    assert.deepEqual(seen.early, []);
+    assert.equal(seen.earlyGrades, 0);
+    await page.close();
+  });
+
+  it("gives the results' chart its grade bands during the first run, and the run goes on",
+     async () => {
+    const page = await open(watchFirstFrame, gradeExport());
+    await waitInput(page);
+    await page.evaluate(() => globalThis.iloczynek.results.add({
+      id: "w0", pupil: "Ala", time: Date.UTC(2026, 0, 1), program: "ilo_10", version: "10.0",
+      range: 11, asked: 1, right: 1, wrong: 0, percent: 100, grade: "Bardzo dobry (5.0)",
+      interrupted: false, questions: [[7, 8, 1, 1, 3000]],
+    }));
+    await page.click("#show-results");
+    await page.waitForSelector("#results-chart .band-label");
+    assert.deepEqual(
+      await page.$$eval("#results-chart .band-label", (labels) => labels.map((l) => l.textContent)),
+      ["Jedynka (1.0)", "Mierny (2.0)", "Dostateczny (3.0)", "Dobry (4.0)", "Bardzo dobry (5.0)"]);
+    assert.equal(await page.evaluate(() => globalThis.__first.grades), 101);
+    // The run, at its level question all along, takes its answer.
+    await page.click("#answer");
+    await typeLine(page, "1");
+    await waitScreen(page, /1\) \d+ x \d+ =$/);
     await page.close();
   });
 
