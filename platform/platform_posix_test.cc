@@ -163,6 +163,22 @@ void EveryMs(int ms, bool repeat, void (*handler)(int)) {
   ::setitimer(ITIMER_REAL, &timer, nullptr);
 }
 
+// Sends `sig` to this process every 50 ms until `done`, from a thread
+// that blocks every signal itself, so that each one lands in the call
+// under test; one that arrives just before that call starts to wait is
+// followed by another.
+std::thread SignalUntil(const std::atomic<bool>& done, int sig) {
+  return std::thread([&done, sig] {
+    sigset_t all;
+    ::sigfillset(&all);
+    ::pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    while (!done) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      ::kill(::getpid(), sig);
+    }
+  });
+}
+
 int peer_fd = -1;  // the other end of the child's stdin or stdout pipe
 
 // Standard input or output may come non-blocking from whoever shares it:
@@ -299,16 +315,17 @@ class PosixProcessUnderTest : public testing::SystemPlatformUnderTest {
   std::vector<std::thread> later_;
 };
 
-// A test that broke a rule would wait for ever; the process gets 30 s.
-void InProcessOfItsOwn(const testing::ContractBody& body) {
+// Runs `body` in a child process of its own, in a scratch directory, and
+// fails the test if the child fails or hangs: a body that broke a rule
+// would wait for ever, so the child gets 30 s.
+void InScratchProcess(const std::function<void()>& body) {
   (void)std::fflush(stdout);
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::alarm(30);
     {
       testing::ScratchDir scratch(testing::ScratchDir::kEnter);
-      PosixProcessUnderTest system;
-      body(system);
+      body();
     }
     (void)std::fflush(stdout);
     ::_exit(::testing::Test::HasFailure() ? 1 : 0);
@@ -320,6 +337,13 @@ void InProcessOfItsOwn(const testing::ContractBody& body) {
       << (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM
               ? std::string("hung")
               : "ended with status " + std::to_string(status));
+}
+
+void InProcessOfItsOwn(const testing::ContractBody& body) {
+  InScratchProcess([&body] {
+    PosixProcessUnderTest system;
+    body(system);
+  });
 }
 
 testing::PlatformKind PosixKind() {
@@ -537,15 +561,7 @@ TEST(HangUpTest, EndsAWriteThatWaitsWithOrWithoutTheNullDevice) {
       auto platform = MakeSystemPlatform();
       platform->CatchHangUp();
       std::atomic<bool> written{false};
-      std::thread signaller([&written, &c] {
-        sigset_t all;
-        ::sigfillset(&all);
-        ::pthread_sigmask(SIG_BLOCK, &all, nullptr);
-        while (!written) {
-          std::this_thread::sleep_for(std::chrono::milliseconds(50));
-          ::kill(::getpid(), c.signal);
-        }
-      });
+      std::thread signaller = SignalUntil(written, c.signal);
       platform->Write(std::string(std::size_t{1} << 20, 'x'));  // > the pipe
       written = true;
       signaller.join();
@@ -597,53 +613,29 @@ ssize_t ReadFromTheFifo(int /*fd*/, void* bytes, std::size_t size) {
 TEST(MessageFileReadTest, AnInterruptionEndsAReadThatBlocks) {
   for (const int sig : {SIGINT, SIGHUP, SIGTERM}) {
     SCOPED_TRACE(sig);
-    (void)std::fflush(stdout);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::alarm(30);
-      {
-        testing::ScratchDir scratch(testing::ScratchDir::kEnter);
-        WriteBytes("kpoz.txt", "Brawo\n");
-        ASSERT_EQ(0, ::mkfifo("slow", 0600));
-        // Open for reading and writing: a read waits, and never meets an
-        // end.
-        g_blocking_fifo = ::open("slow", O_RDWR);
-        ASSERT_LE(0, g_blocking_fifo);
-        MessageFileCalls().read = ReadFromTheFifo;
-        std::unique_ptr<Platform> platform = MakeSystemPlatform();
-        if (sig != SIGINT) platform->CatchHangUp();
-        std::string error;
-        std::unique_ptr<ByteSource> file =
-            platform->OpenForReading("kpoz.txt", &error);
-        ASSERT_NE(nullptr, file) << error;
-        std::atomic<bool> read_ended{false};
-        std::thread signaller([&read_ended, sig] {
-          sigset_t all;
-          ::sigfillset(&all);
-          ::pthread_sigmask(SIG_BLOCK, &all, nullptr);
-          while (!read_ended) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            ::kill(::getpid(), sig);
-          }
-        });
-        const std::string_view bytes = file->Peek();
-        read_ended = true;
-        signaller.join();
-        EXPECT_TRUE(bytes.empty());
-        EXPECT_FALSE(file->Failed());
-        EXPECT_NE(Interruption::kNone, platform->Interrupted());
-        MessageFileCalls().read = ::read;
-      }
-      (void)std::fflush(stdout);
-      ::_exit(::testing::Test::HasFailure() ? 1 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(pid, ::waitpid(pid, &status, 0));
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << "the test's process "
-        << (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM
-                ? std::string("hung")
-                : "ended with status " + std::to_string(status));
+    InScratchProcess([sig] {
+      WriteBytes("kpoz.txt", "Brawo\n");
+      ASSERT_EQ(0, ::mkfifo("slow", 0600));
+      // Open for reading and writing: a read waits, and never meets an end.
+      g_blocking_fifo = ::open("slow", O_RDWR);
+      ASSERT_LE(0, g_blocking_fifo);
+      MessageFileCalls().read = ReadFromTheFifo;
+      std::unique_ptr<Platform> platform = MakeSystemPlatform();
+      if (sig != SIGINT) platform->CatchHangUp();
+      std::string error;
+      std::unique_ptr<ByteSource> file =
+          platform->OpenForReading("kpoz.txt", &error);
+      ASSERT_NE(nullptr, file) << error;
+      std::atomic<bool> read_ended{false};
+      std::thread signaller = SignalUntil(read_ended, sig);
+      const std::string_view bytes = file->Peek();
+      read_ended = true;
+      signaller.join();
+      EXPECT_TRUE(bytes.empty());
+      EXPECT_FALSE(file->Failed());
+      EXPECT_NE(Interruption::kNone, platform->Interrupted());
+      MessageFileCalls().read = ::read;
+    });
   }
 }
 
