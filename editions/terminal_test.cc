@@ -206,6 +206,18 @@ void AnswerTheFirstQuestionWrongly(Terminal& t, const std::string& program) {
   t.Send(Answer(t.screen, false));
 }
 
+// Stops the output with XOFF (Ctrl-S) once a verdict has begun, and waits
+// until the program is blocked in a write: the screen stops growing.
+void HoldTheVerdictWithXoff(Terminal& t) {
+  ASSERT_TRUE(t.WaitFor("\r\n     "));  // the verdict has begun
+  t.Send("\x13");
+  std::size_t shown = 0;
+  while (shown != t.screen.size()) {
+    shown = t.screen.size();
+    t.Idle(500);
+  }
+}
+
 class TerminalTest : public ::testing::Test {
  protected:
   ScratchDir scratch_;
@@ -373,14 +385,7 @@ TEST_F(TerminalTest, HangUpEndsAWriteHeldByXoff) {
     WriteBytes(dir_ + "/raport.txt", "OLD\r\n");
     Terminal t("ilo_10", dir_);
     ASSERT_NO_FATAL_FAILURE(AnswerTheFirstQuestionWrongly(t, "ilo_10"));
-    ASSERT_TRUE(t.WaitFor("\r\n     "));  // the verdict has begun
-    t.Send("\x13");
-    // The typing goes on until a write is held: the screen stops growing.
-    std::size_t shown = 0;
-    while (shown != t.screen.size()) {
-      shown = t.screen.size();
-      t.Idle(500);
-    }
+    ASSERT_NO_FATAL_FAILURE(HoldTheVerdictWithXoff(t));
     EXPECT_EQ(std::string::npos, t.screen.find("Prawidlowy wynik to"));
     t.Signal(sig);
     EXPECT_EQ(128 + sig, t.Wait());
@@ -580,13 +585,7 @@ TEST_F(TerminalTest, HangUpEndsAHeldWarningToo) {
       }
     });
     ASSERT_NO_FATAL_FAILURE(AnswerTheFirstQuestionWrongly(t, "ilo_10"));
-    ASSERT_TRUE(t.WaitFor("\r\n     "));  // the verdict has begun
-    t.Send("\x13");
-    std::size_t shown = 0;
-    while (shown != t.screen.size()) {
-      shown = t.screen.size();
-      t.Idle(500);
-    }
+    ASSERT_NO_FATAL_FAILURE(HoldTheVerdictWithXoff(t));
     t.Signal(sig);
     EXPECT_EQ(128 + sig, t.Wait()) << t.screen;
     EXPECT_TRUE(t.SettingsRestored());
