@@ -149,19 +149,16 @@ TEST(LineReaderTest, LongLineKeepsItsFirstBytes) {
       StringSource source(
           "ab\n" + long_line + "\r\nc\n" + long_line + "\x1a" + "after\n",
           chunk, false, /*seekable=*/true, fail_seeks);
-      std::string line;
-      EXPECT_EQ(LineStatus::kLine,
-                ReadLine(source, &line, CtrlZ::kEndsFile, 10));
-      EXPECT_EQ("ab", line);
-      EXPECT_EQ(LineStatus::kLine,
-                ReadLine(source, &line, CtrlZ::kEndsFile, 10));
-      EXPECT_EQ("123xxxxxxx", line);
-      EXPECT_EQ(LineStatus::kLine,
-                ReadLine(source, &line, CtrlZ::kEndsFile, 10));
-      EXPECT_EQ("c", line);
-      EXPECT_EQ(LineStatus::kLastLine,
-                ReadLine(source, &line, CtrlZ::kEndsFile, 10));
-      EXPECT_EQ("123xxxxxxx", line);
+      const std::pair<LineStatus, std::string> expected[] = {
+          {LineStatus::kLine, "ab"},
+          {LineStatus::kLine, "123xxxxxxx"},
+          {LineStatus::kLine, "c"},
+          {LineStatus::kLastLine, "123xxxxxxx"}};
+      for (const auto& [status, text] : expected) {
+        std::string line;
+        EXPECT_EQ(status, ReadLine(source, &line, CtrlZ::kEndsFile, 10));
+        EXPECT_EQ(text, line);
+      }
       EXPECT_FALSE(source.Failed());
     }
   }
