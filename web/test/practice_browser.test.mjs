@@ -8,10 +8,10 @@ import { readFileSync } from "node:fs";
 import { after, before, describe, test } from "node:test";
 
 import { byName } from "./programs.mjs";
-import { openBrowser, openPage, screen, typeLine, waitPause, waitScreen } from "./page.mjs";
+import { openBrowser, openPage, screen, typeLine, waitPause } from "./page.mjs";
+import { answerSet, assertSevensWithOneMiss } from "./practice_set.mjs";
 import { MODULE } from "./scripted.mjs";
 
-const PROMPT = (n) => new RegExp(`^${n}\\) (\\d+) x (\\d+) =$`, "m");
 const PRACTICE = byName("practice");
 
 let browser;
@@ -69,18 +69,7 @@ async function startSet({ number, tables, questions, runs, seed }) {
   globalThis.practiceEnded = status;
 }
 
-// Answers every prompt of the set: the ones in `miss` wrong once; gives the
-// pairs as the prompts showed them.
-async function answerSet(page, questions, miss = new Set()) {
-  const shown = [];
-  for (let n = 1; n <= questions; ++n) {
-    const [, left, right] = await waitScreen(page, PROMPT(n));
-    shown.push([Number(left), Number(right)]);
-    const product = Number(left) * Number(right);
-    await typeLine(page, String(miss.has(n) ? product + 1 : product));
-  }
-  return shown;
-}
+const typed = (page) => (line) => typeLine(page, line);
 
 describe("a practice set in the page", { concurrency: false }, () => {
   test("x7 only, 10 questions: every question has a 7, the progress counts, it ends itself",
@@ -89,15 +78,9 @@ describe("a practice set in the page", { concurrency: false }, () => {
     const running = page.evaluate(startSet, { number: PRACTICE.number, tables: [7],
                                               questions: 10, runs: [], seed: 7 });
     // The fourth answer is wrong: the fifth question asks the same pair.
-    const shown = await answerSet(page, 10, new Set([4]));
+    const shown = await answerSet(page, 10, typed(page), { miss: new Set([4]) });
     await waitPause(page);
-    const text = await screen(page);
-    assert.match(text, /^--== Iloczynek - trening ==--$/m);
-    assert.match(text, /^Ilosc zadanych pytan: 10$/m);
-    assert.match(text, /^ {2}Odpowiedzi poprawnych : 9 \(90%\)$/m);
-    assert.ok(!PROMPT(11).test(text), text);
-    for (const [left, right] of shown) assert.ok(left === 7 || right === 7, `${left} x ${right}`);
-    assert.deepEqual(shown[4], shown[3]);
+    assertSevensWithOneMiss(await screen(page), shown);
     // A line per prompt, and the closing pause keeps the last.
     assert.deepEqual(await page.evaluate(() => globalThis.progressShown),
                      [...Array.from({ length: 10 }, (_, i) => `Pytanie ${i + 1} z 10`),
@@ -128,7 +111,7 @@ describe("a practice set in the page", { concurrency: false }, () => {
     await page.fill("#pupil", "Ala");
     const running = page.evaluate(startSet, { number: PRACTICE.number, tables: [7],
                                               questions: 10, runs, seed: 3 });
-    const shown = await answerSet(page, 10);
+    const shown = await answerSet(page, 10, typed(page));
     await waitPause(page);
     await page.keyboard.press("Enter");
     await running;

@@ -7,8 +7,8 @@ import { after, before, describe, test } from "node:test";
 
 import { axeViolations, openBrowser, openPage, screen, typeLine, waitInput, waitPause,
          waitScreen, waitStatus } from "./page.mjs";
+import { PROMPT, answerSet, assertSevensWithOneMiss } from "./practice_set.mjs";
 
-const PROMPT = (n) => new RegExp(`^${n}\\) (\\d+) x (\\d+) =$`, "m");
 const ENDED = /zakończone/;
 
 let browser;
@@ -30,19 +30,15 @@ async function tabTo(page, selector) {
 
 const progressText = (page) => page.textContent("#practice-progress .practice-progress-text");
 
-// Answers the set's questions, the ones in `miss` wrong once; gives the
-// pairs and the progress line at each prompt. `send` types the answer.
-async function answerSet(page, questions, send, miss = new Set()) {
-  const shown = [];
+// Answers the set's questions (answerSet), keeping the progress line at
+// each prompt as well as the pairs. `send` types the answer.
+async function answerWithProgress(page, questions, send, miss = new Set()) {
   const progress = [];
-  for (let n = 1; n <= questions; ++n) {
-    const [, left, right] = await waitScreen(page, PROMPT(n));
+  const atPrompt = async () => {
     await waitInput(page);
-    shown.push([Number(left), Number(right)]);
     progress.push(await progressText(page));
-    const product = Number(left) * Number(right);
-    await send(String(miss.has(n) ? product + 1 : product));
-  }
+  };
+  const shown = await answerSet(page, questions, send, { miss, atPrompt });
   return { shown, progress };
 }
 
@@ -78,18 +74,12 @@ describe("Trening in the page", { concurrency: false }, () => {
 
     const typed = async (line) => typeLine(page, line);
     // The fourth answer is wrong: the fifth question asks the same pair.
-    const { shown, progress } = await answerSet(page, 10, typed, new Set([4]));
+    const { shown, progress } = await answerWithProgress(page, 10, typed, new Set([4]));
     found.running = await axeViolations(page);
-    for (const [left, right] of shown) assert.ok(left === 7 || right === 7, `${left} x ${right}`);
-    assert.deepEqual(shown[4], shown[3]);
     assert.deepEqual(progress, tens);
     assert.equal(await page.getByRole("progressbar", { name: "Pytanie 10 z 10" }).count(), 1);
     await waitPause(page);
-    const text = await screen(page);
-    assert.match(text, /^--== Iloczynek - trening ==--$/m);
-    assert.match(text, /^Ilosc zadanych pytan: 10$/m);
-    assert.match(text, /^ {2}Odpowiedzi poprawnych : 9 \(90%\)$/m);
-    assert.ok(!PROMPT(11).test(text), text);
+    assertSevensWithOneMiss(await screen(page), shown);
     await page.keyboard.press("Enter");
     assert.match(await waitStatus(page, ENDED), /^Ćwiczenie trening zakończone\./);
     found.ended = await axeViolations(page);
@@ -104,7 +94,7 @@ describe("Trening in the page", { concurrency: false }, () => {
     // Jeszcze raz: the same set again, x7 and 10 questions.
     await page.focus("#again");
     await page.keyboard.press("Enter");
-    const again = await answerSet(page, 10, typed);
+    const again = await answerWithProgress(page, 10, typed);
     for (const [left, right] of again.shown) assert.ok(left === 7 || right === 7);
     assert.deepEqual(again.progress, tens);
     await waitPause(page);
@@ -130,7 +120,7 @@ describe("Trening in the page", { concurrency: false }, () => {
         await page.keyboard.insertText(line);
         await page.tap("#log button.ok");
       };
-      const { shown, progress } = await answerSet(page, 10, tapped);
+      const { shown, progress } = await answerWithProgress(page, 10, tapped);
       for (const [left, right] of shown) {
         assert.ok([3, 4].includes(left) || [3, 4].includes(right), `${left} x ${right}`);
       }
