@@ -6,8 +6,8 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { after, before, describe, test } from "node:test";
 
-import { PAGE, axeViolations, openBrowser, openPage, screen, typeLine, waitInput, waitPause,
-         waitScreen, waitStatus } from "./page.mjs";
+import { PAGE, PHONE, axeViolations, openBrowser, openPage, screen, typeLine, waitInput,
+         waitPause, waitScreen, waitStatus } from "./page.mjs";
 import { pathToFileURL } from "node:url";
 
 const PROMPT = (n) => new RegExp(`^${n}\\) (\\d+) x (\\d+) =$`, "m");
@@ -117,8 +117,7 @@ describe("sizes for fingers on a phone (390 x 844)", () => {
 
   test("every control at least 44 x 44 px, the dialogue at least 16 px, OK and Koniec apart; " +
        "a double tap on Koniec does not press Dalej", async () => {
-    const browser = await openBrowser({ viewport: { width: 390, height: 844 }, hasTouch: true,
-                                        isMobile: true, deviceScaleFactor: 2 });
+    const browser = await openBrowser(PHONE);
     try {
       const { page } = await openPage(browser.context);
       const found = { menu: await small(page) };
@@ -164,8 +163,7 @@ describe("sizes for fingers on a phone (390 x 844)", () => {
 describe("after a run on a phone (390 x 844)", () => {
   test("Jeszcze raz and the way back to the list are in view; the pupil's name shows during " +
        "the run and in the report's name; Nowy uczeń clears it", async () => {
-    const browser = await openBrowser({ viewport: { width: 390, height: 844 }, hasTouch: true,
-                                        isMobile: true, deviceScaleFactor: 2 });
+    const browser = await openBrowser(PHONE);
     try {
       const { page } = await openPage(browser.context);
       await page.fill("#pupil", "Ala Nowak");

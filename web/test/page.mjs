@@ -20,6 +20,10 @@ const FLAGS = ["--no-sandbox", "--disable-gpu", "--disable-background-networking
                "--disable-component-update", "--disable-sync", "--no-first-run",
                "--disable-default-apps"];
 
+// A phone held upright and tapped: the options openBrowser takes for one.
+export const PHONE = { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true,
+                       deviceScaleFactor: 2 };
+
 export async function openBrowser(options = {}) {
   for (const [what, path] of [["the page", PAGE], ["chromium", CHROMIUM]]) {
     if (!existsSync(path)) throw new Error(`${what} is missing: ${path}`);

@@ -5,8 +5,8 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
-import { axeViolations, openBrowser, openPage, screen, typeLine, waitInput, waitPause,
-         waitScreen, waitStatus } from "./page.mjs";
+import { PHONE, axeViolations, openBrowser, openPage, screen, typeLine, waitInput,
+         waitPause, waitScreen, waitStatus } from "./page.mjs";
 import { PROMPT, answerSet, assertSevensWithOneMiss } from "./practice_set.mjs";
 
 const ENDED = /zakończone/;
@@ -107,8 +107,7 @@ describe("Trening in the page", { concurrency: false }, () => {
   });
 
   test("a phone by touch: x3 and x4, 10 questions, to its end", async () => {
-    const phone = await openBrowser({ viewport: { width: 390, height: 844 }, hasTouch: true,
-                                      isMobile: true, deviceScaleFactor: 2 });
+    const phone = await openBrowser(PHONE);
     try {
       const { page, seen } = await openPage(phone.context);
       await page.waitForFunction(() => globalThis.iloczynek);
