@@ -87,7 +87,7 @@
 </div>
 <p id="results-summary"></p>
 <h3 id="pupils-title">Uczniowie</h3>
-<div class="results-table-wrap results-pupils-wrap">
+<div class="results-table-wrap results-pupils-wrap" tabindex="0" role="region" aria-labelledby="pupils-title">
 <table id="results-pupils" aria-labelledby="pupils-title">
   <thead><tr><th scope="col">Uczeń</th><th scope="col">Ćwiczenia</th><th scope="col">Pytania</th><th scope="col">Dobrze</th><th scope="col">Najtrudniejsze działania</th><th scope="col">Ostatnio</th><th scope="col">Umiem</th></tr></thead>
   <tbody></tbody>
@@ -131,7 +131,7 @@
 <h3 id="hardest-title">Najtrudniejsze działania</h3>
 <ol id="results-hardest"></ol>
 <h3 id="runs-title">Ćwiczenia (najnowsze na górze)</h3>
-<div class="results-table-wrap">
+<div class="results-table-wrap" tabindex="0" role="region" aria-labelledby="runs-title">
 <table id="results-runs" aria-labelledby="runs-title">
   <thead><tr><th scope="col">Data</th><th scope="col">Uczeń</th><th scope="col">Program</th><th scope="col">Zakres</th><th scope="col">Pytania</th><th scope="col">Dobrze</th><th scope="col">Ocena</th><th scope="col"><abbr title="mediana sekund na odpowiedź">s/odp.</abbr></th></tr></thead>
   <tbody></tbody>

@@ -461,7 +461,8 @@ async function addRuns(page, count) {
 
 describe("results on narrow screens", () => {
   for (const width of [320, 360, 390, 544]) {
-    test(`${width} px: the grid keeps 11 columns, the runs table its headers, the chart 12 px text`,
+    test(`${width} px: the grid keeps 11 columns, the runs table its headers, the chart 12 px ` +
+         "text; axe-core finds nothing",
          async () => {
       const { page } = await openPage(browser.context);
       await page.setViewportSize({ width, height: 800 });
@@ -518,6 +519,9 @@ describe("results on narrow screens", () => {
       assert.ok(shown.number >= 12, `grid numbers ${shown.number} px`);
       assert.ok(shown.texts >= 8, `${shown.texts} texts in the chart`);
       assert.ok(shown.smallest >= 12, `chart text ${shown.smallest.toFixed(1)} px`);
+      // A table wider than the screen scrolls in its box, which the keyboard
+      // must reach too.
+      assert.deepEqual(await axe(page), []);
       await page.close();
     });
   }
