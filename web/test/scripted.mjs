@@ -68,7 +68,7 @@ function piecesOf(input) {
 // A RunHost whose pupil, clock and pauses are scripted; files live in
 // memory. Every read and every pause still goes through a promise, as in
 // the page.
-class ScriptedHost extends RunHost {
+export class ScriptedHost extends RunHost {
   constructor({ input, clockStart, clockStep, files }) {
     const store = new FileStore(null);
     for (const [name, bytes] of Object.entries(files || {})) store.write(name, bytes);
@@ -109,14 +109,19 @@ class ScriptedHost extends RunHost {
 
 let factory = null;
 
-// The page's module on one script; the record it gives.
-export async function runWeb({ program, input, clockStart, clockStep, files }) {
+// Runs the program to its end in a fresh instance of the page's module
+// over `host`; gives its exit status.
+export async function runOnHost(host, program) {
   factory = factory || require(MODULE);
-  const host = new ScriptedHost({ input, clockStart, clockStep, files });
   const drill = await factory({ iloHost: host });
   const number = NUMBERS.has(program) ? NUMBERS.get(program) : -1;
-  const status = await drill.ccall("ilo_run", "number", ["number"], [number],
-                                   { async: true });
+  return drill.ccall("ilo_run", "number", ["number"], [number], { async: true });
+}
+
+// The page's module on one script; the record it gives.
+export async function runWeb({ program, input, clockStart, clockStep, files }) {
+  const host = new ScriptedHost({ input, clockStart, clockStep, files });
+  const status = await runOnHost(host, program);
   return record({ events: host.events, errors: host.errors, status,
                   files: new Map([...host.files.memory]) });
 }
@@ -124,11 +129,13 @@ export async function runWeb({ program, input, clockStart, clockStep, files }) {
 // A practice set of `questions` on the page's module (ilo_practice), its
 // new pairs from nextPair(question) as the page's host gives them. Gives
 // the exit status, the bytes written as text, the questions nextPair was
-// asked for, and the host (its files, its judgements).
+// asked for, and the host (its files, its judgements). `Host` is the
+// host's class: ScriptedHost or one derived from it.
 export async function runPractice({ questions, nextPair, input, clockStart = 1,
-                                    clockStep = 2654435761, files }) {
+                                    clockStep = 2654435761, files,
+                                    Host = ScriptedHost }) {
   factory = factory || require(MODULE);
-  const host = new ScriptedHost({ input, clockStart, clockStep, files });
+  const host = new Host({ input, clockStart, clockStep, files });
   const askedFor = [];
   if (nextPair) {
     host.nextPair = (question) => {
