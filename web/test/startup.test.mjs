@@ -8,6 +8,7 @@
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { after, before, describe, it } from "node:test";
+import { dirname, join } from "node:path";
 import { pathToFileURL } from "node:url";
 
 import { PAGE, openBrowser, typeLine, waitInput, waitScreen, waitStatus } from "./page.mjs";
@@ -74,11 +75,12 @@ function watchFirstFrame(gradeExport) {
   });
 }
 
-// The name of the module's export behind ilo_grade: the glue code maps the
-// function's C name to it (emscripten shortens the exports' names).
+// The name of the module's export behind ilo_grade: the glue code beside
+// the page (built with it, and not minified) maps the function's C name to
+// it (emscripten shortens the exports' names).
 function gradeExport() {
-  const html = readFileSync(PAGE, "utf8");
-  const mapped = /Module\["_ilo_grade"\]=Module\["asm"\]\["(\w+)"\]/.exec(html);
+  const glue = readFileSync(join(dirname(PAGE), "iloczynek.js"), "utf8");
+  const mapped = /Module\["_ilo_grade"\]=Module\["asm"\]\["(\w+)"\]/.exec(glue);
   return mapped ? mapped[1] : "ilo_grade";
 }
 
