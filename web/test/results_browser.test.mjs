@@ -570,6 +570,8 @@ describe("a storage that takes no more writes at load", () => {
         document.getElementById("state-kpoz.txt").textContent), null, { timeout: 20_000 })
         .catch(() => {});
       assert.match(await page.textContent("#state-kpoz\\.txt"), /^wczytany: 7 bajtów, 1 wiersz/);
+      // The storage's refusal is found by a write after the first frame.
+      await page.waitForFunction(() => document.getElementById("files-note").textContent);
       assert.match(await page.textContent("#files-note"),
                    /^Pamięć przeglądarki nie przyjmuje nowych danych \(brak miejsca w pamięci przeglądarki\): nowych wyników, plików ani raportów nie da się zapisać\./);
       await openResults(page);

@@ -119,6 +119,18 @@ describe("the page's start", () => {
     }
   });
 
+  it("is written in ASCII alone, its Polish words as character references", async () => {
+    const bytes = readFileSync(PAGE);
+    const beyond = bytes.findIndex((byte) => byte > 0x7f);
+    assert.equal(beyond, -1, `a byte beyond ASCII at ${beyond}`);
+    const page = await browser.context.newPage();
+    await page.goto(pathToFileURL(PAGE).href);
+    assert.equal(await page.title(), "Iloczynek – tabliczka mnożenia");
+    assert.equal(await page.textContent("#menu-title"), "Wybierz ćwiczenie");
+    assert.equal(await page.textContent("#run-practice"), "Trening — wybrane tabliczki, najpierw trudne");
+    await page.close();
+  });
+
   it("has the banner on its first frame and compiles the module once for every run", async () => {
     const page = await open(watchStart);
     await page.waitForFunction(() => globalThis.__start.firstFrame !== null, null,

@@ -68,6 +68,26 @@ function inlineStyle(name, text) {
   return minified(name, text, "css");
 }
 
+// The page in ASCII alone: the browser then decodes it on its fast path
+// and keeps its text in one byte a character, which is quicker to read,
+// tokenize and parse. esbuild already escapes the scripts and the
+// stylesheet; the text and attributes around them (the Polish words) get
+// character references, which mean the same characters.
+function asciiOnly(html) {
+  const code = /(<(script|style)\b[^>]*>)([\s\S]*?)(<\/\2>)/gi;
+  let out = "";
+  let at = 0;
+  const refer = (text) => text.replace(/[^\x00-\x7f]/gu, (c) => `&#${c.codePointAt(0)};`);
+  for (const match of html.matchAll(code)) {
+    if (/[^\x00-\x7f]/.test(match[3])) {
+      throw new Error(`page.html: a <${match[2]}> element holds characters beyond ASCII`);
+    }
+    out += refer(html.slice(at, match.index)) + match[0];
+    at = match.index + match[0].length;
+  }
+  return out + refer(html.slice(at));
+}
+
 // Puts each marker's text in place of the one marker in `text`.
 function fill(name, text, parts) {
   for (const [marker, value] of Object.entries(parts)) {
@@ -166,9 +186,10 @@ const page = fill("page.html", read(join(source, "page.html")), {
   "/*@DRILLS_COMPILE@*/": inlineScript("drills_code.js", minified("drills_code.js", own("drills_code.js"))),
   "/*@SCRIPTS@*/": pageScripts,
 });
-writeFileSync(args.out, page);
+const written = asciiOnly(page);
+writeFileSync(args.out, written);
 
-const version = createHash("sha256").update(page).digest("hex").slice(0, 16);
+const version = createHash("sha256").update(written).digest("hex").slice(0, 16);
 const out = dirname(args.out);
 writeFileSync(join(out, "iloczynek-sw.js"),
               fill("service-worker.js", read(join(source, "service-worker.js")),
