@@ -816,12 +816,12 @@ function showResults(show) {
 }
 resultsButton.addEventListener("click", () => showResults(resultsSection.hidden));
 // Another tab of the page changed the runs: read them again.
-globalThis.addEventListener("storage", (event) => {
+function storageChanged(event) {
   if (event.key === null || event.key.startsWith("iloczynek-wyniki")) {
     results.invalidate();
     if (state.resultsView && !resultsSection.hidden) state.resultsView.render();
   }
-});
+}
 // The runs and the grade bands are read while the page is idle, so that
 // the view opens at once (the bands only from an instance no run holds).
 if (globalThis.requestIdleCallback) {
@@ -833,9 +833,14 @@ if (globalThis.requestIdleCallback) {
 
 filesNote.textContent = opened.note;
 showFiles(false);
-// After the first frame: the note on a storage that takes nothing new,
-// unless something said more since (a file's load, a recording).
+// After the first frame, what the storage costs and a program's first
+// lines need not wait for: listening for other tabs' changes (the browser
+// sets up the storage's events for it, which takes milliseconds), and the
+// note on a storage that takes nothing new, unless something said more
+// since (a file's load, a recording).
 requestAnimationFrame(() => setTimeout(() => {
+  globalThis.addEventListener("storage", storageChanged);
+  results.invalidate(); // what another tab wrote before this
   const refusal = storageRefusal(opened.storage);
   if (!refusal) return;
   if (filesNote.textContent === opened.note) filesNote.textContent = refusal;

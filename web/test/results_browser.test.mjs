@@ -277,6 +277,27 @@ describe("results in Chromium", () => {
     await page.close();
   });
 
+  test("runs another tab records show in an open view, and in a tab opened just before", async () => {
+    const device = await openBrowser();
+    try {
+      const shown = await openPage(device.context);
+      await addRuns(shown.page, 3);
+      await openResults(shown.page);
+      assert.match(await shown.page.textContent("#results-summary"), /^3 ćwiczenia,/);
+      // A tab whose view is not open yet: it has read the runs while idle.
+      const later = await openPage(device.context);
+      await later.page.evaluate(() => globalThis.iloczynek.results.runs());
+      const other = await openPage(device.context);
+      await addRuns(other.page, 5);
+      await shown.page.waitForFunction(() =>
+        /^5 ćwiczeń,/.test(document.getElementById("results-summary").textContent));
+      await openResults(later.page);
+      assert.match(await later.page.textContent("#results-summary"), /^5 ćwiczeń,/);
+    } finally {
+      await device.close();
+    }
+  });
+
   test("a run stopped midway is recorded, marked as stopped", async () => {
     const { page } = await openPage(browser.context);
     await page.evaluate(() => globalThis.iloczynek.results.clear());
