@@ -88,18 +88,23 @@ function openStorage() {
         "): pliki znikną po zamknięciu strony.",
     };
   }
+  return { storage, note: "" };
+}
+
+// Whether the storage still takes new data, tried with a write once the
+// page is on the screen (a write is not on the way to a program's first
+// lines). Gives what the page has to say about it: "" when it does.
+function storageRefusal(storage) {
+  if (!storage) return "";
   try {
     const probe = FileStore.key(".probe");
     storage.setItem(probe, "");
     storage.removeItem(probe);
-    return { storage, note: "" };
+    return "";
   } catch (e) {
-    return {
-      storage,
-      note: "Pamięć przeglądarki nie przyjmuje nowych danych (" + FileStore.reason(e) +
-        "): nowych wyników, plików ani raportów nie da się zapisać. To, co już zapisane, " +
-        "jest dostępne; w „Wynikach” można pobrać plik CSV i wyczyścić wyniki, aby zrobić miejsce.",
-    };
+    return "Pamięć przeglądarki nie przyjmuje nowych danych (" + FileStore.reason(e) +
+      "): nowych wyników, plików ani raportów nie da się zapisać. To, co już zapisane, " +
+      "jest dostępne; w „Wynikach” można pobrać plik CSV i wyczyścić wyniki, aby zrobić miejsce.";
   }
 }
 
@@ -811,12 +816,12 @@ function showResults(show) {
 }
 resultsButton.addEventListener("click", () => showResults(resultsSection.hidden));
 // Another tab of the page changed the runs: read them again.
-globalThis.addEventListener("storage", (event) => {
+function storageChanged(event) {
   if (event.key === null || event.key.startsWith("iloczynek-wyniki")) {
     results.invalidate();
     if (state.resultsView && !resultsSection.hidden) state.resultsView.render();
   }
-});
+}
 // The runs and the grade bands are read while the page is idle, so that
 // the view opens at once (the bands only from an instance no run holds).
 if (globalThis.requestIdleCallback) {
@@ -828,6 +833,22 @@ if (globalThis.requestIdleCallback) {
 
 filesNote.textContent = opened.note;
 showFiles(false);
+// After the first frame, what the storage costs and a program's first
+// lines need not wait for: listening for other tabs' changes (the browser
+// sets up the storage's events for it, which takes milliseconds), and the
+// note on a storage that takes nothing new, unless something said more
+// since (a file's load, a recording).
+requestAnimationFrame(() => setTimeout(() => {
+  globalThis.addEventListener("storage", storageChanged);
+  results.invalidate(); // what another tab wrote before this
+  const refusal = storageRefusal(opened.storage);
+  if (!refusal) return;
+  if (filesNote.textContent === opened.note) filesNote.textContent = refusal;
+  if (state.resultsNote === opened.note) {
+    state.resultsNote = refusal;
+    if (state.resultsView && !$("results-note").textContent) state.resultsView.note(refusal);
+  }
+}));
 // For automation and for people who want to look inside.
 globalThis.iloczynek = {
   view, files, PROGRAMS, PRACTICE, start, openPractice, beginRun, endRun, makeHost,

@@ -31,12 +31,17 @@ self.addEventListener("fetch", (event) => {
   const request = event.request;
   if (request.method !== "GET" || new URL(request.url).origin !== self.location.origin) return;
   event.respondWith((async () => {
-    const cache = await caches.open(CACHE);
     try {
       const response = await fetch(request, { cache: "no-cache" });
-      if (response.ok) await cache.put(request, response.clone());
+      // The page reaches the browser as it arrives; its copy is kept
+      // beside that, while the worker stays alive for it.
+      if (response.ok) {
+        const copy = response.clone();
+        event.waitUntil(caches.open(CACHE).then((cache) => cache.put(request, copy)));
+      }
       return response;
     } catch (e) {
+      const cache = await caches.open(CACHE);
       const kept = await cache.match(request, { ignoreSearch: true });
       if (kept) return kept;
       if (request.mode === "navigate") {

@@ -277,6 +277,27 @@ describe("results in Chromium", () => {
     await page.close();
   });
 
+  test("runs another tab records show in an open view, and in a tab opened just before", async () => {
+    const device = await openBrowser();
+    try {
+      const shown = await openPage(device.context);
+      await addRuns(shown.page, 3);
+      await openResults(shown.page);
+      assert.match(await shown.page.textContent("#results-summary"), /^3 ćwiczenia,/);
+      // A tab whose view is not open yet: it has read the runs while idle.
+      const later = await openPage(device.context);
+      await later.page.evaluate(() => globalThis.iloczynek.results.runs());
+      const other = await openPage(device.context);
+      await addRuns(other.page, 5);
+      await shown.page.waitForFunction(() =>
+        /^5 ćwiczeń,/.test(document.getElementById("results-summary").textContent));
+      await openResults(later.page);
+      assert.match(await later.page.textContent("#results-summary"), /^5 ćwiczeń,/);
+    } finally {
+      await device.close();
+    }
+  });
+
   test("a run stopped midway is recorded, marked as stopped", async () => {
     const { page } = await openPage(browser.context);
     await page.evaluate(() => globalThis.iloczynek.results.clear());
@@ -570,6 +591,8 @@ describe("a storage that takes no more writes at load", () => {
         document.getElementById("state-kpoz.txt").textContent), null, { timeout: 20_000 })
         .catch(() => {});
       assert.match(await page.textContent("#state-kpoz\\.txt"), /^wczytany: 7 bajtów, 1 wiersz/);
+      // The storage's refusal is found by a write after the first frame.
+      await page.waitForFunction(() => document.getElementById("files-note").textContent);
       assert.match(await page.textContent("#files-note"),
                    /^Pamięć przeglądarki nie przyjmuje nowych danych \(brak miejsca w pamięci przeglądarki\): nowych wyników, plików ani raportów nie da się zapisać\./);
       await openResults(page);

@@ -8,6 +8,7 @@
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { after, before, describe, it } from "node:test";
+import { dirname, join } from "node:path";
 import { pathToFileURL } from "node:url";
 
 import { PAGE, openBrowser, typeLine, waitInput, waitScreen, waitStatus } from "./page.mjs";
@@ -74,11 +75,12 @@ function watchFirstFrame(gradeExport) {
   });
 }
 
-// The name of the module's export behind ilo_grade: the glue code maps the
-// function's C name to it (emscripten shortens the exports' names).
+// The name of the module's export behind ilo_grade: the glue code beside
+// the page (built with it, and not minified) maps the function's C name to
+// it (emscripten shortens the exports' names).
 function gradeExport() {
-  const html = readFileSync(PAGE, "utf8");
-  const mapped = /Module\["_ilo_grade"\]=Module\["asm"\]\["(\w+)"\]/.exec(html);
+  const glue = readFileSync(join(dirname(PAGE), "iloczynek.js"), "utf8");
+  const mapped = /Module\["_ilo_grade"\]=Module\["asm"\]\["(\w+)"\]/.exec(glue);
   return mapped ? mapped[1] : "ilo_grade";
 }
 
@@ -115,6 +117,18 @@ describe("the page's start", () => {
     for (const text of scripts) {
       assert.doesNotMatch(text, /base64,[A-Za-z0-9+/]{64}/, "a script's text holds base64 data");
     }
+  });
+
+  it("is written in ASCII alone, its Polish words as character references", async () => {
+    const bytes = readFileSync(PAGE);
+    const beyond = bytes.findIndex((byte) => byte > 0x7f);
+    assert.equal(beyond, -1, `a byte beyond ASCII at ${beyond}`);
+    const page = await browser.context.newPage();
+    await page.goto(pathToFileURL(PAGE).href);
+    assert.equal(await page.title(), "Iloczynek – tabliczka mnożenia");
+    assert.equal(await page.textContent("#menu-title"), "Wybierz ćwiczenie");
+    assert.equal(await page.textContent("#run-practice"), "Trening — wybrane tabliczki, najpierw trudne");
+    await page.close();
   });
 
   it("has the banner on its first frame and compiles the module once for every run", async () => {

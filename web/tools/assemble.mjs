@@ -11,10 +11,10 @@
 
 import { createHash } from "node:crypto";
 import { readFileSync, writeFileSync } from "node:fs";
+import { createRequire } from "node:module";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { parseArgs } from "node:util";
-import vm from "node:vm";
 
 const { values: args } = parseArgs({
   options: {
@@ -35,18 +35,25 @@ const source = join(here, "..", "src");
 const examples = join(here, "..", "..", "examples");
 const read = (path) => readFileSync(path, "utf8");
 
-// The page's own scripts without the lines that hold only a comment: the
-// sources keep them, the page (which must stay under 200 KB) need not. The
-// result must still parse, so that a line inside a string or a template
-// that looked like a comment cannot go unnoticed.
-function withoutCommentLines(name, text) {
-  const kept = text.split("\n").filter((line) => !/^\s*\/\//.test(line)).join("\n");
+// The scripts go into the page minified by esbuild (web/package.json; the
+// build needs `npm ci` in web/ first): every byte the browser reads, decodes
+// and parses before the program's first lines costs start-up time. Names
+// inside the page's one function get short; properties and strings stay as
+// they are, and no syntax is rewritten for older browsers.
+let esbuild;
+try {
+  esbuild = createRequire(import.meta.url)("esbuild");
+} catch (e) {
+  console.error("assemble.mjs: esbuild is missing; run (cd web && npm ci --ignore-scripts) first " +
+                `(${e.message.split("\n")[0]})`);
+  process.exit(1);
+}
+function minified(name, text, loader = "js") {
   try {
-    new vm.Script(kept, { filename: name });
+    return esbuild.transformSync(text, { minify: true, loader, sourcefile: name }).code.trimEnd();
   } catch (e) {
-    throw new Error(`${name}: does not parse without its comment lines: ${e.message}`);
+    throw new Error(`${name}: esbuild: ${e.message}`);
   }
-  return kept;
 }
 
 // Text that would end the script element early, or start a comment in it.
@@ -55,10 +62,30 @@ function inlineScript(name, text) {
   return text.replace(/<\/script/gi, "<\\/script");
 }
 
-// The stylesheet without its comments.
+// The stylesheet minified as well.
 function inlineStyle(name, text) {
   if (/<\/style/i.test(text)) throw new Error(`${name}: holds "</style"`);
-  return text.replace(/\/\*[\s\S]*?\*\//g, "");
+  return minified(name, text, "css");
+}
+
+// The page in ASCII alone: the browser then decodes it on its fast path
+// and keeps its text in one byte a character, which is quicker to read,
+// tokenize and parse. esbuild already escapes the scripts and the
+// stylesheet; the text and attributes around them (the Polish words) get
+// character references, which mean the same characters.
+function asciiOnly(html) {
+  const code = /(<(script|style)\b[^>]*>)([\s\S]*?)(<\/\2>)/gi;
+  let out = "";
+  let at = 0;
+  const refer = (text) => text.replace(/[^\x00-\x7f]/gu, (c) => `&#${c.codePointAt(0)};`);
+  for (const match of html.matchAll(code)) {
+    if (/[^\x00-\x7f]/.test(match[3])) {
+      throw new Error(`page.html: a <${match[2]}> element holds characters beyond ASCII`);
+    }
+    out += refer(html.slice(at, match.index)) + match[0];
+    at = match.index + match[0].length;
+  }
+  return out + refer(html.slice(at));
 }
 
 // Puts each marker's text in place of the one marker in `text`.
@@ -128,7 +155,7 @@ function splitModule(name, text) {
 }
 const drills = splitModule(args.module, read(args.module));
 
-const own = (name) => withoutCommentLines(name, read(join(source, name)));
+const own = (name) => read(join(source, name));
 const scripts = [
   ["module", drills.glue],
   ["host.js", own("host.js")],
@@ -142,25 +169,27 @@ const scripts = [
   ["practice.js", own("practice.js")],
   ["practice_form.js", own("practice_form.js")],
   // The page's own names in a block of their own.
-  ["page.js", `{\n${withoutCommentLines("page.js", pageScript)}\n}`],
-].map(([name, text]) => inlineScript(name, text)).join("\n;\n");
+  ["page.js", `{\n${pageScript}\n}`],
+].map(([, text]) => text).join("\n;\n");
 // One classic script, run as the parser reaches it at the end of the body:
 // a module script would wait for a task of its own after parsing, and the
 // browser lays the page out once more in between. Its names stay its own
 // inside a strict function, as they would in a module.
-const pageScripts = `(function () {\n"use strict";\n${scripts}\n})();`;
+const pageScripts = inlineScript("page's script",
+  minified("page's script", `(function () {\n"use strict";\n${scripts}\n})();`));
 
 const page = fill("page.html", read(join(source, "page.html")), {
   "/*@ICON@*/": ICON,
   "<!--@MENU@-->": menu,
   "/*@PAGE_CSS@*/": inlineStyle("page.css", read(join(source, "page.css"))),
   "/*@DRILLS_CODE@*/": drills.base64,
-  "/*@DRILLS_COMPILE@*/": inlineScript("drills_code.js", own("drills_code.js")),
+  "/*@DRILLS_COMPILE@*/": inlineScript("drills_code.js", minified("drills_code.js", own("drills_code.js"))),
   "/*@SCRIPTS@*/": pageScripts,
 });
-writeFileSync(args.out, page);
+const written = asciiOnly(page);
+writeFileSync(args.out, written);
 
-const version = createHash("sha256").update(page).digest("hex").slice(0, 16);
+const version = createHash("sha256").update(written).digest("hex").slice(0, 16);
 const out = dirname(args.out);
 writeFileSync(join(out, "iloczynek-sw.js"),
               fill("service-worker.js", read(join(source, "service-worker.js")),
