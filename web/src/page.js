@@ -838,7 +838,7 @@ showFiles(false);
 // sets up the storage's events for it, which takes milliseconds), and the
 // note on a storage that takes nothing new, unless something said more
 // since (a file's load, a recording).
-requestAnimationFrame(() => setTimeout(() => {
+function afterFirstFrame() {
   globalThis.addEventListener("storage", storageChanged);
   results.invalidate(); // what another tab wrote before this
   const refusal = storageRefusal(opened.storage);
@@ -848,7 +848,7 @@ requestAnimationFrame(() => setTimeout(() => {
     state.resultsNote = refusal;
     if (state.resultsView && !$("results-note").textContent) state.resultsView.note(refusal);
   }
-}));
+}
 // For automation and for people who want to look inside.
 globalThis.iloczynek = {
   view, files, PROGRAMS, PRACTICE, start, openPractice, beginRun, endRun, makeHost,
@@ -857,7 +857,10 @@ globalThis.iloczynek = {
   get run() { return state.run; },
 };
 
-requestAnimationFrame(() => { state.framed = true; });
+requestAnimationFrame(() => {
+  state.framed = true;
+  setTimeout(afterFirstFrame);
+});
 // A link to "iloczynek.html#ilo_10" opens that program at once.
 const wanted = PROGRAMS.find((p) => "#" + p.name === location.hash);
 if (wanted) start(wanted, { focusNow: false });

@@ -36,18 +36,12 @@ const examples = join(here, "..", "..", "examples");
 const read = (path) => readFileSync(path, "utf8");
 
 // The scripts go into the page minified by esbuild (web/package.json; the
-// build needs `npm ci` in web/ first): every byte the browser reads, decodes
-// and parses before the program's first lines costs start-up time. Names
-// inside the page's one function get short; properties and strings stay as
-// they are, and no syntax is rewritten for older browsers.
-let esbuild;
-try {
-  esbuild = createRequire(import.meta.url)("esbuild");
-} catch (e) {
-  console.error("assemble.mjs: esbuild is missing; run (cd web && npm ci --ignore-scripts) first " +
-                `(${e.message.split("\n")[0]})`);
-  process.exit(1);
-}
+// web preset's configure step checks that `npm ci` has installed it):
+// every byte the browser reads, decodes and parses before the program's
+// first lines costs start-up time. Names inside the page's one function
+// get short; properties and strings stay as they are, and no syntax is
+// rewritten for older browsers.
+const esbuild = createRequire(import.meta.url)("esbuild");
 function minified(name, text, loader = "js") {
   try {
     return esbuild.transformSync(text, { minify: true, loader, sourcefile: name }).code.trimEnd();
