@@ -9,6 +9,9 @@
 //   - the same beside a plain page that prints the banner from a line of
 //     JavaScript (with the page's stylesheet), opened in turn with the page
 //     in the same run: the page's median at most 1.5 times the plain one's;
+//     and, shown between them, the drill alone: the page's head and the
+//     module's glue, host, view and file store starting 10.0, with none of
+//     the page's own work (menu, pupil, results, practice, files);
 //   - the layout shift over the load (Cumulative Layout Shift from a
 //     PerformanceObserver, the processor slowed 4 times), on a desktop and
 //     on a phone's screen (under 0.02);
@@ -251,9 +254,52 @@ const PLAIN = `<!DOCTYPE html>
 </body></html>
 `;
 
+// The drill alone: the page's head (its stylesheet, the module's
+// WebAssembly and the script that compiles it) and a log, with a script of
+// the module's glue, the run's host, the view and the file store that
+// starts 10.0 from a line of its own, minified as the page's scripts are.
+// No menu, no pupil, no results, practice or files: the least any page
+// that runs the program itself pays before its banner, between the plain
+// page and the page.
+function barePage(page) {
+  const html = readFileSync(page, "latin1");
+  const head = html.slice(0, html.indexOf("</head>")).replace(/<link rel="expect"[^>]*>/, "");
+  const glue = readFileSync(join(dirname(page), "iloczynek.js"), "utf8")
+    .replace(/"data:application\/octet-stream;base64,[A-Za-z0-9+/=]+"/, '""');
+  const own = (name) => readFileSync(join(root, "web", "src", name), "utf8");
+  const ten = JSON.parse(readFileSync(join(dirname(page), "programs.json"), "utf8"))
+    .find((program) => program.name === "ilo_10").number;
+  const starter = `{
+    const $ = (id) => document.getElementById(id);
+    const host = new globalThis.IloczynekHost.RunHost({
+      output: new globalThis.IloczynekView.ConsoleView({ log: $("log"), live: $("live") }),
+      files: new globalThis.IloczynekFileStore.FileStore(localStorage),
+    });
+    const code = globalThis.IloczynekCode;
+    createIloczynek({
+      instantiateWasm(imports, receive) {
+        receive(new WebAssembly.Instance(code.module, imports));
+        return {};
+      },
+    }).then((drill) => {
+      drill.iloHost = host;
+      return drill.ccall("ilo_run", "number", ["number"], [${ten}], { async: true });
+    });
+  }`;
+  const script = require("esbuild").transformSync(
+    `(function () {\n"use strict";\n${[glue, own("host.js"), own("file_store.js"), own("view.js"),
+      starter].join("\n;\n")}\n})();`, { minify: true }).code;
+  return `${head}</head><body><header><h1>Iloczynek</h1></header><main><section id="run">
+<div id="log" class="log"></div><div id="live" class="visually-hidden" aria-live="polite"></div>
+</section></main>
+<script>${script.replace(/<\/script/gi, "<\\/script")}</script>
+</body></html>
+`;
+}
+
 // A web server on this machine with the page and the files beside it, and
-// the plain page as /plain.html.
-async function serve(page) {
+// the plain page as /plain.html, the drill alone as /bare.html.
+async function serve(page, bare) {
   const dir = dirname(page);
   const types = { ".html": "text/html", ".js": "text/javascript",
                   ".webmanifest": "application/manifest+json" };
@@ -269,9 +315,9 @@ async function serve(page) {
         return;
       }
     }
-    if (name === "plain.html") {
+    if (name === "plain.html" || name === "bare.html") {
       response.writeHead(200, { "Content-Type": "text/html" });
-      response.end(PLAIN);
+      response.end(name === "plain.html" ? PLAIN : bare);
       return;
     }
     const type = types[name.slice(name.lastIndexOf("."))];
@@ -293,7 +339,8 @@ async function main() {
   const size = statSync(page).size;
   row("HTML file size", `${(size / 1024).toFixed(0)} KiB (${size} B)`, "< 200 KB",
       size < 200_000);
-  const server = await serve(page);
+  const bare = barePage(page);
+  const server = await serve(page, bare);
   const served = `http://127.0.0.1:${server.address().port}/${basename(page)}`;
 
   const profile = mkdtempSync(join(tmpdir(), "ilo-bench-chromium-"));
@@ -320,6 +367,10 @@ async function main() {
     writeFileSync(plainFile, PLAIN);
     const plainAt = { "file://": pathToFileURL(plainFile).href,
                       http: new URL("plain.html", served).href };
+    const bareFile = join(profile, "bare.html");
+    writeFileSync(bareFile, bare, "latin1");
+    const bareAt = { "file://": pathToFileURL(bareFile).href,
+                     http: new URL("bare.html", served).href };
     const besideAt = args.beside && { "file://": pathToFileURL(resolve(args.beside)).href,
                                       http: new URL(`beside/${basename(page)}`, served).href };
     // One open in a fresh tab: the page's clock at the banner and at the
@@ -353,7 +404,8 @@ async function main() {
       const mainCpu = [];
       const processCpu = [];
       const plain = [];
-      const paints = { page: [], plain: [], beside: [] };
+      const bareOpens = [];
+      const paints = { page: [], plain: [], beside: [], bare: [] };
       const beside = { banner: [], main: [] };
       for (let i = 0; i < Number(args.opens); ++i) {
         const open = await openOnce(`${address}#ilo_10`);
@@ -366,6 +418,9 @@ async function main() {
         const plainOpen = await openOnce(plainAt[where]);
         plain.push(plainOpen.banner);
         paints.plain.push(plainOpen.paint);
+        const bareOpen = await openOnce(bareAt[where]);
+        bareOpens.push(bareOpen.banner);
+        paints.bare.push(bareOpen.paint);
         if (besideAt) {
           const other = await openOnce(`${besideAt[where]}#ilo_10`);
           beside.banner.push(other.banner);
@@ -389,11 +444,20 @@ async function main() {
       row(`${where}: plain page to banner, median of ${plainLater.length}`,
           `${median(plainLater).toFixed(1)} ms`, "(shown)", true);
       row(`${where}: page / plain page`, `${ratio.toFixed(2)} x`, "<= 1.5 x", ratio <= 1.5);
+      const bareMedian = median(bareOpens.slice(1));
+      row(`${where}: the drill alone to banner, median`, `${bareMedian.toFixed(1)} ms`,
+          "(shown)", true);
+      row(`${where}: the drill alone / plain page`,
+          `${(bareMedian / median(plainLater)).toFixed(2)} x`, "(shown)", true);
+      row(`${where}: page / the drill alone`, `${(median(later) / bareMedian).toFixed(2)} x`,
+          "(shown)", true);
       row(`${where}: first contentful paint, page / plain`,
           `${median(paints.page.slice(1)).toFixed(1)} / ` +
           `${median(paints.plain.slice(1)).toFixed(1)} ms`, "(shown, medians)", true);
       row(`${where}: first contentful paint, page / plain page`, `${paintRatio.toFixed(2)} x`,
           "(shown)", true);
+      row(`${where}: first contentful paint, the drill alone`,
+          `${median(paints.bare.slice(1)).toFixed(1)} ms`, "(shown, median)", true);
       if (besideAt) {
         const other = median(beside.banner.slice(1));
         row(`${where}: beside page: open to banner, median`, `${other.toFixed(1)} ms`,
