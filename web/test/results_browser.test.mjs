@@ -573,19 +573,21 @@ describe("a storage that takes no more writes at load", () => {
   test("the stored runs, name and files show; export works; clearing frees room", async () => {
     const device = await openBrowser();
     try {
-      const first = await openPage(device.context);
-      await addRuns(first.page, 200);
-      await setPupil(first.page, "Ala");
-      await first.page.setInputFiles("#load-kpoz\\.txt", {
+      const { page, seen } = await openPage(device.context);
+      await addRuns(page, 200);
+      await setPupil(page, "Ala");
+      await page.setInputFiles("#load-kpoz\\.txt", {
         name: "kpoz.txt", mimeType: "text/plain", buffer: Buffer.from("Brawo!\n"),
       });
-      await first.page.waitForFunction(() =>
+      await page.waitForFunction(() =>
         /^wczytany/.test(document.getElementById("state-kpoz.txt").textContent));
-      await first.page.close();
 
+      // The next load of the page meets the storage full. The same tab, so
+      // that what it reads does not wait on another process's writes.
       await device.context.addInitScript(fullStorage);
-      const { page, seen } = await openPage(device.context);
-      assert.equal(await page.inputValue("#pupil"), "Ala");
+      await page.reload();
+      assert.equal(await page.inputValue("#pupil"), "Ala",
+                   `keys kept: ${await page.evaluate(() => localStorage.length)}`);
       // The panel's line comes once the kernel has counted the file's lines.
       await page.waitForFunction(() => /^wczytany: 7 bajtów, 1 wiersz/.test(
         document.getElementById("state-kpoz.txt").textContent), null, { timeout: 20_000 })
