@@ -109,11 +109,16 @@ export class ScriptedHost extends RunHost {
 
 let factory = null;
 
+// A fresh instance of the page's module over `host`.
+async function drillOn(host) {
+  factory = factory || require(MODULE);
+  return factory({ iloHost: host });
+}
+
 // Runs the program to its end in a fresh instance of the page's module
 // over `host`; gives its exit status.
 export async function runOnHost(host, program) {
-  factory = factory || require(MODULE);
-  const drill = await factory({ iloHost: host });
+  const drill = await drillOn(host);
   const number = NUMBERS.has(program) ? NUMBERS.get(program) : -1;
   return drill.ccall("ilo_run", "number", ["number"], [number], { async: true });
 }
@@ -134,7 +139,6 @@ export async function runWeb({ program, input, clockStart, clockStep, files }) {
 export async function runPractice({ questions, nextPair, input, clockStart = 1,
                                     clockStep = 2654435761, files,
                                     Host = ScriptedHost }) {
-  factory = factory || require(MODULE);
   const host = new Host({ input, clockStart, clockStep, files });
   const askedFor = [];
   if (nextPair) {
@@ -143,7 +147,7 @@ export async function runPractice({ questions, nextPair, input, clockStart = 1,
       return nextPair(question);
     };
   }
-  const drill = await factory({ iloHost: host });
+  const drill = await drillOn(host);
   const status = await drill.ccall("ilo_practice", "number", ["number"], [questions],
                                    { async: true });
   const text = host.events.filter((e) => e.bytes)
