@@ -9,7 +9,7 @@ import { PHONE, axeViolations, openBrowser, openPage, screen, typeLine, waitInpu
          waitPause, waitScreen, waitStatus } from "./page.mjs";
 import { PROMPT, answerSet, assertSevensWithOneMiss } from "./practice_set.mjs";
 
-const ENDED = /zakończone/;
+const ENDED = /zakończon[ey]\./;
 
 let browser;
 before(async () => {
@@ -81,15 +81,12 @@ describe("Trening in the page", { concurrency: false }, () => {
     await waitPause(page);
     assertSevensWithOneMiss(await screen(page), shown);
     await page.keyboard.press("Enter");
-    assert.match(await waitStatus(page, ENDED), /^Ćwiczenie trening zakończone\./);
+    assert.match(await waitStatus(page, ENDED), /^Trening zakończony\./);
     found.ended = await axeViolations(page);
 
     const kept = await page.evaluate(() => globalThis.iloczynek.results.runs().at(-1));
     assert.deepEqual([kept.program, kept.version, kept.asked, kept.right],
                      ["practice", "trening", 10, 9]);
-    await page.click("#show-results");
-    await page.waitForSelector("#results-runs");
-    assert.match(await page.textContent("#results-runs tbody tr"), /trening/);
 
     // Jeszcze raz: the same set again, x7 and 10 questions.
     await page.focus("#again");
@@ -101,6 +98,9 @@ describe("Trening in the page", { concurrency: false }, () => {
     await page.keyboard.press("Enter");
     await waitStatus(page, ENDED);
     assert.equal(await page.evaluate(() => globalThis.iloczynek.results.runs().length), 2);
+    await page.click("#show-results");
+    await page.waitForSelector("#results-runs");
+    assert.match(await page.textContent("#results-runs tbody tr"), /trening/);
     assert.deepEqual(found, { form: [], running: [], ended: [] });
     assert.deepEqual(seen.errors, []);
     await page.close();
