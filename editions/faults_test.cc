@@ -397,8 +397,7 @@ TEST_F(FaultsTest, ReplacedReportKeepsItsOwnerAndGroup) {
        kOtherClass, 0640, 0, kept_in_place, true, true},
       {"the teacher's report that the class may only read", false, kTeacher, 0,
        kClass, 0640, 1,
-       kept_in_place +
-           "nie mozna zapisac pliku raport.txt: brak uprawnien\n",
+       kept_in_place + "nie mozna zapisac pliku raport.txt: brak uprawnien\n",
        false, false},
       // Everyone reads it alike, so a new owner and group change nothing.
       {"the teacher's report that everyone reads", false, kTeacher, kPupil,

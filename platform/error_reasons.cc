@@ -1,5 +1,6 @@
 #include "platform/error_reasons.h"
 
+#include <array>
 #include <cerrno>
 #include <cstddef>
 
@@ -10,16 +11,16 @@
 namespace ilo {
 namespace {
 
-constexpr char kNoPermission[] = "brak uprawnien";
-constexpr char kNoSpace[] = "brak miejsca na dysku";
-constexpr char kQuotaExceeded[] =
+constexpr const char* kNoPermission = "brak uprawnien";
+constexpr const char* kNoSpace = "brak miejsca na dysku";
+constexpr const char* kQuotaExceeded =
     "brak miejsca na dysku (przekroczony limit uzytkownika)";
-constexpr char kReadOnly[] = "system plikow tylko do odczytu";
-constexpr char kIsDirectory[] = "to jest katalog";
-constexpr char kNoSuchFile[] = "nie ma takiego pliku ani katalogu";
-constexpr char kTooManyOpen[] = "za duzo otwartych plikow";
-constexpr char kTooLarge[] = "plik jest za duzy";
-constexpr char kIoError[] = "blad wejscia/wyjscia";
+constexpr const char* kReadOnly = "system plikow tylko do odczytu";
+constexpr const char* kIsDirectory = "to jest katalog";
+constexpr const char* kNoSuchFile = "nie ma takiego pliku ani katalogu";
+constexpr const char* kTooManyOpen = "za duzo otwartych plikow";
+constexpr const char* kTooLarge = "plik jest za duzy";
+constexpr const char* kIoError = "blad wejscia/wyjscia";
 
 template <typename Code>
 struct Reason {
@@ -28,41 +29,45 @@ struct Reason {
 };
 
 template <typename Code, std::size_t n>
-const char* Find(const Reason<Code> (&table)[n], Code code) {
+const char* Find(const std::array<Reason<Code>, n>& table, Code code) {
   for (const Reason<Code>& reason : table) {
     if (reason.code == code) return reason.text;
   }
   return nullptr;
 }
 
-constexpr Reason<int> kErrnoReasons[] = {
-    {EACCES, kNoPermission},  {EPERM, kNoPermission}, {ENOSPC, kNoSpace},
+using ErrnoEntry = Reason<int>;
+constexpr std::array kErrnoReasons = {
+    ErrnoEntry{EACCES, kNoPermission},  ErrnoEntry{EPERM, kNoPermission},
+    ErrnoEntry{ENOSPC, kNoSpace},
 #ifdef EDQUOT
-    {EDQUOT, kQuotaExceeded},
+    ErrnoEntry{EDQUOT, kQuotaExceeded},
 #endif
-    {EROFS, kReadOnly},       {EISDIR, kIsDirectory}, {ENOENT, kNoSuchFile},
-    {EMFILE, kTooManyOpen},   {ENFILE, kTooManyOpen}, {EFBIG, kTooLarge},
-    {EIO, kIoError},
+    ErrnoEntry{EROFS, kReadOnly},       ErrnoEntry{EISDIR, kIsDirectory},
+    ErrnoEntry{ENOENT, kNoSuchFile},    ErrnoEntry{EMFILE, kTooManyOpen},
+    ErrnoEntry{ENFILE, kTooManyOpen},   ErrnoEntry{EFBIG, kTooLarge},
+    ErrnoEntry{EIO, kIoError},
 };
 
 #ifdef _WIN32
-constexpr Reason<unsigned long> kWindowsReasons[] = {
-    {ERROR_ACCESS_DENIED, kNoPermission},
-    {ERROR_NETWORK_ACCESS_DENIED, kNoPermission},
-    {ERROR_DISK_FULL, kNoSpace},
-    {ERROR_HANDLE_DISK_FULL, kNoSpace},
-    {kErrorDiskQuotaExceeded, kQuotaExceeded},
-    {ERROR_WRITE_PROTECT, kReadOnly},
-    {kErrorDirectoryNotSupported, kIsDirectory},
-    {ERROR_FILE_NOT_FOUND, kNoSuchFile},
-    {ERROR_PATH_NOT_FOUND, kNoSuchFile},
-    {ERROR_TOO_MANY_OPEN_FILES, kTooManyOpen},
-    {ERROR_FILE_TOO_LARGE, kTooLarge},
-    {ERROR_IO_DEVICE, kIoError},
-    {ERROR_CRC, kIoError},
-    {ERROR_READ_FAULT, kIoError},
-    {ERROR_WRITE_FAULT, kIoError},
-    {ERROR_GEN_FAILURE, kIoError},
+using WindowsEntry = Reason<unsigned long>;
+constexpr std::array kWindowsReasons = {
+    WindowsEntry{ERROR_ACCESS_DENIED, kNoPermission},
+    WindowsEntry{ERROR_NETWORK_ACCESS_DENIED, kNoPermission},
+    WindowsEntry{ERROR_DISK_FULL, kNoSpace},
+    WindowsEntry{ERROR_HANDLE_DISK_FULL, kNoSpace},
+    WindowsEntry{kErrorDiskQuotaExceeded, kQuotaExceeded},
+    WindowsEntry{ERROR_WRITE_PROTECT, kReadOnly},
+    WindowsEntry{kErrorDirectoryNotSupported, kIsDirectory},
+    WindowsEntry{ERROR_FILE_NOT_FOUND, kNoSuchFile},
+    WindowsEntry{ERROR_PATH_NOT_FOUND, kNoSuchFile},
+    WindowsEntry{ERROR_TOO_MANY_OPEN_FILES, kTooManyOpen},
+    WindowsEntry{ERROR_FILE_TOO_LARGE, kTooLarge},
+    WindowsEntry{ERROR_IO_DEVICE, kIoError},
+    WindowsEntry{ERROR_CRC, kIoError},
+    WindowsEntry{ERROR_READ_FAULT, kIoError},
+    WindowsEntry{ERROR_WRITE_FAULT, kIoError},
+    WindowsEntry{ERROR_GEN_FAILURE, kIoError},
 };
 #endif
 
