@@ -30,6 +30,7 @@
 #include "platform/null_device_posix.h"
 #include "platform/platform.h"
 #include "platform/replace_by_temporary.h"
+#include "platform/report_access.h"
 #include "testkit/fake_platform.h"
 #include "testkit/platform_contract.h"
 #include "testkit/platform_test_fixture.h"
@@ -120,14 +121,15 @@ TEST_F(ScratchDirTest, ATemporaryFileIsPrivateUntilPrepared) {
   for (const bool replacing : {true, false}) {
     mode_t mode = 0;
     const mode_t old_mask = ::umask(022);
-    EXPECT_EQ(0u,
-              ReplaceByTemporary(ReportFileCalls(), "raport.txt", "new",
-                                 replacing, [&mode](ReportFileOps::File file) {
-                                   struct stat info {};
-                                   (void)::fstat(static_cast<int>(file), &info);
-                                   mode = info.st_mode & 07777;
-                                   return ReportFileOps::Error{0};
-                                 }));
+    EXPECT_EQ(0u, ReplaceByTemporary(ReportFileCalls(), "raport.txt", "new",
+                                     TemporaryMode(replacing),
+                                     [&mode](ReportFileOps::File file) {
+                                       struct stat info {};
+                                       (void)::fstat(static_cast<int>(file),
+                                                     &info);
+                                       mode = info.st_mode & 07777;
+                                       return ReportFileOps::Error{0};
+                                     }));
     ::umask(old_mask);
     EXPECT_EQ(replacing ? 0600u : 0644u, mode) << replacing;
   }

@@ -823,7 +823,8 @@ class WindowsPlatform : public Platform {
 ReportFileOps& ReportFileCalls() {
   using File = ReportFileOps::File;
   static ReportFileOps calls{
-      [](const std::string& name, bool /*replacing*/, File* file, bool* taken) {
+      [](const std::string& name, std::uint32_t /*mode*/, File* file,
+         bool* taken) {
         HANDLE handle =
             ::CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                           FILE_ATTRIBUTE_NORMAL, nullptr);
