@@ -475,6 +475,7 @@ function record(host, program, interrupted = host && host.interrupted() !== 0) {
   if (!host || host.recorded) return "";
   host.recorded = true;
   const started = performance.now();
+  if (host.takeJudgements) host.takeJudgements();
   const kept = Results.recordRun({
     id: Results.newRunId(host.startedAt),
     pupil: host.pupil,
@@ -485,6 +486,7 @@ function record(host, program, interrupted = host && host.interrupted() !== 0) {
     interrupted,
   });
   if (!kept) return "";
+  if (host.choice) kept.choice = host.choice;
   const saved = results.add(kept);
   let said = "";
   if (!saved.saved) {
@@ -582,13 +584,18 @@ async function start(program, { focusNow = true, practice = null } = {}) {
   if (state.run) return;
   let progress = null;
   let question = null;
-  const host = makeHost(practice ? () => progress.show(question()) : null);
+  const host = makeHost(practice ? () => {
+    const now = question();
+    progress.show(now.question, now.repeat);
+  } : null);
   if (practice) {
-    const stats = Practice.factStats(Practice.pupilRuns(results.runs(),
-                                                        pupilInput.value.trim()));
+    const own = Practice.pupilRuns(results.runs(), pupilInput.value.trim());
+    const choice = Practice.choiceKey(practice);
     question = joinHost(host, new Practice.PairPicker({
-      tables: practice.tables, stats, hardFirst: practice.hardFirst,
-    }));
+      tables: practice.tables, questions: practice.questions, stats: Practice.factStats(own),
+      hardFirst: practice.hardFirst,
+    }), Practice.bestFirstTries(own, choice));
+    host.choice = choice;
     progress = new PracticeProgress({ total: practice.questions });
     progress.element.id = "practice-progress";
     $("practice-progress")?.remove();
@@ -796,9 +803,11 @@ for (const program of [...PROGRAMS].reverse()) {
 // time it opens, for "najpierw trudne".
 const practiceSection = $("practice");
 const practiceButton = $("run-practice");
+// What the pupil's history says for the form: { facts, due } (facts
+// practised, and due again today).
 function hasHistory() {
-  return Practice.factStats(Practice.pupilRuns(results.runs(), pupilInput.value.trim()))
-    .practised().facts > 0;
+  const stats = Practice.factStats(Practice.pupilRuns(results.runs(), pupilInput.value.trim()));
+  return { facts: stats.practised().facts, due: stats.dueCount(Practice.dayNumber(Date.now())) };
 }
 function openPractice() {
   closeParts(practiceSection);
