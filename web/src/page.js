@@ -37,6 +37,8 @@ const PROGRAMS = TABLE.filter((program) => program.console).reverse();
 const PRACTICE = TABLE.find((program) => program.name === "practice");
 const Practice = globalThis.IloczynekPractice;
 const { PracticeForm, PracticeProgress, joinHost } = globalThis.IloczynekPracticeForm;
+const TeacherSet = globalThis.IloczynekTeacherSet;
+const { TeacherView, setPanel } = globalThis.IloczynekTeacherView;
 const MESSAGE_FILES = ["kpoz.txt", "kneg.txt"];
 const REPORT = "raport.txt";
 // The sample message files of the console's quick start (examples/).
@@ -123,6 +125,11 @@ const state = {
   lastPress: -Infinity, // when the last press of a pointer began (performance.now())
   menuButtons: [], // the controls that start a run, off while one runs
   practiceForm: null, // Trening's form, made when first opened
+  // The set of a teacher's link in the address ({ kind: "set", set, name }
+  // or another kind: teacher_set.js), and Trening's panel that starts it.
+  teacherSet: TeacherSet.decodeFragment(location.hash),
+  setPanel: null,
+  teacherView: null, // "Dla nauczyciela", made when first opened
   resultsView: null, // Wyniki, made when first shown
   resultsNote: "", // what the last recording (or the storage) had to say
   framed: false, // the page's first frame has begun
@@ -450,6 +457,7 @@ function record(host, program, interrupted = host && host.interrupted() !== 0) {
     judgements: host.judgements,
     tally: host.lastTally,
     interrupted,
+    set: host.setName,
   });
   if (!kept) return "";
   const saved = results.add(kept);
@@ -549,6 +557,7 @@ async function start(program, { focusNow = true, practice = null } = {}) {
     $("practice-progress")?.remove();
   }
   state.lastPractice = practice;
+  host.setName = practice && practice.setName ? practice.setName : "";
   beginRun(program, host, focusNow);
   let outcome;
   try {
@@ -749,7 +758,28 @@ function hasHistory() {
   return Practice.factStats(Practice.pupilRuns(results.runs(), pupilInput.value.trim()))
     .practised().facts > 0;
 }
+// A teacher's set from the address: its panel alone, which starts that
+// set and no other.
+function openTeacherSet() {
+  if (!state.setPanel) {
+    const { set, name } = state.teacherSet;
+    state.setPanel = setPanel({
+      name,
+      onStart: () => start(PRACTICE, { practice: { ...set, setName: name } }),
+    });
+    state.menuButtons.push(state.setPanel.start);
+    practiceSection.append(state.setPanel.element);
+  }
+  practiceSection.hidden = false;
+  practiceButton.setAttribute("aria-expanded", "true");
+}
 function openPractice() {
+  if (state.teacherSet.kind === "set") {
+    openTeacherSet();
+    practiceSection.scrollIntoView({ block: "nearest" });
+    state.setPanel.start.focus();
+    return;
+  }
   const history = hasHistory();
   if (!state.practiceForm) {
     state.practiceForm = new PracticeForm({
@@ -815,6 +845,26 @@ function showResults(show) {
   }
 }
 resultsButton.addEventListener("click", () => showResults(resultsSection.hidden));
+
+// "Dla nauczyciela": the part that makes a set's link, made when first
+// opened.
+const teacherSection = $("teacher");
+const teacherButton = $("show-teacher");
+function showTeacher(show) {
+  teacherSection.hidden = !show;
+  teacherButton.setAttribute("aria-expanded", String(show));
+  if (!show) return;
+  if (!state.teacherView) {
+    state.teacherView = new TeacherView({
+      section: teacherSection,
+      pageAddress: () => location.href,
+      makeForm: (options) => new PracticeForm(options),
+    });
+  }
+  teacherSection.scrollIntoView({ block: "nearest" });
+  state.teacherView.focus();
+}
+teacherButton.addEventListener("click", () => showTeacher(teacherSection.hidden));
 // Another tab of the page changed the runs: read them again.
 function storageChanged(event) {
   if (event.key === null || event.key.startsWith("iloczynek-wyniki")) {
@@ -852,7 +902,8 @@ function afterFirstFrame() {
 // For automation and for people who want to look inside.
 globalThis.iloczynek = {
   view, files, PROGRAMS, PRACTICE, start, openPractice, beginRun, endRun, makeHost,
-  results, showResults, recordMs: null,
+  results, showResults, showTeacher, recordMs: null,
+  get teacherView() { return state.teacherView; },
   get resultsView() { return state.resultsView; },
   get run() { return state.run; },
 };
@@ -861,6 +912,10 @@ requestAnimationFrame(() => {
   state.framed = true;
   setTimeout(afterFirstFrame);
 });
-// A link to "iloczynek.html#ilo_10" opens that program at once.
+// A link to "iloczynek.html#ilo_10" opens that program at once; a link with
+// a teacher's set opens Trening with that set ready, and one whose set
+// cannot be read says so above the menu.
 const wanted = PROGRAMS.find((p) => "#" + p.name === location.hash);
 if (wanted) start(wanted, { focusNow: false });
+else if (state.teacherSet.kind === "set") openTeacherSet();
+else if (state.teacherSet.kind === "bad") $("set-note").textContent = state.teacherSet.message;
