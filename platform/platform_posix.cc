@@ -31,11 +31,13 @@
 #include "platform/buffered_source.h"
 #include "platform/cadence.h"
 #include "platform/entry_gate.h"
+#include "platform/error_reasons.h"
 #include "platform/file_calls_posix.h"
 #include "platform/null_device_posix.h"
 #include "platform/output_loss.h"
 #include "platform/platform.h"
 #include "platform/replace_by_temporary.h"
+#include "platform/report_access.h"
 
 namespace ilo {
 namespace {
@@ -322,7 +324,11 @@ void ErrorLine(std::string_view line) {
   (void)WriteUnlessHungUp(STDERR_FILENO, text);
 }
 
-std::string ErrnoText(int err) { return ::strerror(err); }
+// The reason for a failure: in Polish where the cause is a common one.
+std::string ErrnoText(int err) {
+  const char* polish = ErrnoReason(err);
+  return polish != nullptr ? polish : ::strerror(err);
+}
 
 // What a wait for standard input ended with.
 enum class Wait { kReady, kInterrupted };
@@ -528,104 +534,98 @@ std::string KeptInPlaceLine(const std::string& name, int err) {
          " w nowym pliku, zapisuje go w miejscu starego: " + ErrnoText(err);
 }
 
-// What the report replacing the regular file `name` keeps of it: its
-// permission bits, with the owner's write bit added, so that a private
-// report stays private; its owner and group; and its access ACL, the
-// extended attribute that holds the entries beyond the permission bits
-// (a teacher allowed to read a pupil's private report).
-struct KeptFile {
-  mode_t old_mode = 0;  // the permission bits as they were
-  uid_t uid = 0;
-  gid_t gid = 0;
-  std::string acl;           // empty when the file has none
-  bool acl_unknown = false;  // it could not be read
-  mode_t Mode() const { return old_mode | S_IWUSR; }
+// The old report as read: what decides who may read and write it
+// (report_access.h), and its access ACL, the extended attribute that holds
+// the entries beyond the permission bits (a teacher allowed to read a
+// pupil's private report).
+struct ReadReport {
+  OldReport facts;
+  // The attribute's bytes, when facts.acl is kPresent (read and written on
+  // Linux only, which cppcheck does not see).
+  // cppcheck-suppress unusedStructMember
+  std::string acl;
 };
 
 #if defined(__linux__)
 constexpr const char* kAccessAcl = "system.posix_acl_access";
 #endif
 
-// Nothing when there is no such file (a new file gets 0666 less the umask,
-// as any other).
-std::optional<KeptFile> WhatToKeep(const std::string& name) {
+// Nothing when there is no such regular file (a new file gets 0666 less
+// the umask, as any other).
+std::optional<ReadReport> ReadOldReport(const std::string& name) {
   struct stat info {};
   if (::lstat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
     return std::nullopt;
   }
-  KeptFile kept;
-  kept.old_mode = info.st_mode & 0777;
-  kept.uid = info.st_uid;
-  kept.gid = info.st_gid;
+  ReadReport old;
+  old.facts.mode = info.st_mode & 0777;
+  old.facts.uid = info.st_uid;
+  old.facts.gid = info.st_gid;
+  old.facts.acl = AclKind::kNone;
 #if defined(__linux__)
-  for (int attempt = 0; attempt < 3; ++attempt) {
+  int error = ERANGE;
+  for (int attempt = 0; attempt < 3 && error == ERANGE; ++attempt) {
     const ssize_t size = ::lgetxattr(name.c_str(), kAccessAcl, nullptr, 0);
-    if (size < 0) {
-      // No ACL, or a file system without them.
-      kept.acl_unknown = errno != ENODATA && errno != ENOTSUP;
-      return kept;
-    }
-    kept.acl.resize(static_cast<std::size_t>(size));
+    error = size < 0 ? errno : 0;
+    if (error != 0) break;
+    old.acl.resize(static_cast<std::size_t>(size));
     const ssize_t got =
-        ::lgetxattr(name.c_str(), kAccessAcl, kept.acl.data(), kept.acl.size());
-    if (got >= 0) {
-      kept.acl.resize(static_cast<std::size_t>(got));
-      return kept;
-    }
-    if (errno != ERANGE) break;  // ERANGE: it grew meanwhile
+        ::lgetxattr(name.c_str(), kAccessAcl, old.acl.data(), old.acl.size());
+    error = got < 0 ? errno : 0;  // ERANGE: it grew meanwhile
+    if (got >= 0) old.acl.resize(static_cast<std::size_t>(got));
   }
-  kept.acl.clear();
-  kept.acl_unknown = true;
+  old.facts.acl = AclFromRead(error);
+  if (old.facts.acl != AclKind::kPresent) old.acl.clear();
 #endif
-  return kept;
+  return old;
 }
 
-// Whether a new owner (group) would change who may read the file: the owner
-// (group) class reads where the others do not, or the other way round, or an
-// ACL names users and groups beside the owner. The old owner root reads
-// whatever the bits say, so a file of root's needs no owner of its own.
-bool OwnerDecidesReading(const KeptFile& kept) {
-  return !kept.acl.empty() ||
-         (kept.uid != 0 && ((kept.old_mode >> 6) & 4) != (kept.old_mode & 4));
-}
-bool GroupDecidesReading(const KeptFile& kept) {
-  return !kept.acl.empty() || ((kept.old_mode >> 3) & 4) != (kept.old_mode & 4);
-}
-
-// Gives the new file `fd` what it keeps of the old one. Returns 0, or the
-// errno of the step that failed; *cannot_keep then tells that the file
-// could not get an owner, group or ACL that decides who may read it (so
-// that the old file is better written in place), rather than failing as
-// any write may.
-int GiveWhatIsKept(int fd, const KeptFile& kept, bool* cannot_keep) {
+// Gives the new file `fd` what it keeps of the old one (PlanKeeping).
+// Returns 0, or the errno of the step that failed; *cannot_keep then tells
+// that the file could not be given what decides who may read and write it
+// (so that the old file is better written in place), rather than failing
+// as any write may.
+int GiveWhatIsKept(int fd, const ReadReport& old, bool* cannot_keep) {
   *cannot_keep = false;
-  if (kept.acl_unknown) {
-    *cannot_keep = true;
-    return ENOTSUP;
-  }
   struct stat info {};
   if (::fstat(fd, &info) != 0) return errno;
-  const bool other_owner = info.st_uid != kept.uid;
-  const bool other_group = info.st_gid != kept.gid;
-  if ((other_owner || other_group) &&
-      ::fchown(fd, other_owner ? kept.uid : static_cast<uid_t>(-1),
-               other_group ? kept.gid : static_cast<gid_t>(-1)) != 0) {
-    const int err = errno;
-    if ((other_owner && OwnerDecidesReading(kept)) ||
-        (other_group && GroupDecidesReading(kept))) {
-      *cannot_keep = true;
-      return err;
+  const KeepPlan plan = PlanKeeping(old.facts, info.st_uid, info.st_gid);
+  GivenFile given{info.st_uid, info.st_gid, false};
+  int failed = EPERM;  // the reason said when nothing else failed
+  if (plan.give_owner) {
+    if (::fchown(fd, old.facts.uid, static_cast<gid_t>(-1)) == 0) {
+      given.uid = old.facts.uid;
+    } else {
+      failed = errno;
+    }
+  }
+  if (plan.give_group) {
+    if (::fchown(fd, static_cast<uid_t>(-1), old.facts.gid) == 0) {
+      given.gid = old.facts.gid;
+    } else {
+      failed = errno;
     }
   }
 #if defined(__linux__)
-  if (!kept.acl.empty() &&
-      ::fsetxattr(fd, kAccessAcl, kept.acl.data(), kept.acl.size(), 0) != 0) {
-    *cannot_keep = true;
-    return errno;
+  if (plan.copy_acl) {
+    given.acl_kept =
+        ::fsetxattr(fd, kAccessAcl, old.acl.data(), old.acl.size(), 0) == 0;
+    if (!given.acl_kept) failed = errno;
+  } else {
+    // Entries the folder's default ACL gave the new file.
+    const int removed = ::fremovexattr(fd, kAccessAcl) == 0 ? 0 : errno;
+    given.acl_kept = AclRemovalLeftNone(removed);
+    if (!given.acl_kept) failed = removed;
   }
+#else
+  given.acl_kept = !plan.copy_acl;
 #endif
-  // After the ACL, whose owner entry this changes: the owner may write.
-  if (::fchmod(fd, kept.Mode()) != 0) return errno;
+  if (!KeepsWhoMayReadAndWrite(old.facts, given)) {
+    *cannot_keep = true;
+    return failed;
+  }
+  // After the ACL, whose owner, group and other entries this sets.
+  if (::fchmod(fd, static_cast<mode_t>(plan.mode)) != 0) return errno;
   return 0;
 }
 
@@ -638,22 +638,19 @@ ReportFileOps::Error Done(int result) {
 
 // Writes `contents` under a fresh temporary name beside `name`, flushes it
 // to the disk and renames it over `name` (ReplaceByTemporary), giving it
-// first what it keeps of the old file. On failure the temporary file is
-// gone and *err holds the reason; *cannot_keep tells that it failed because
-// the new file could not keep what decides who may read the old one.
+// first what it keeps of the old file `old`. On failure the temporary file
+// is gone and *err holds the reason; *cannot_keep tells that it failed
+// because the new file could not keep who may read and write the old one.
 bool ReplaceByRename(const std::string& name, std::string_view contents,
-                     int* err, bool* cannot_keep) {
+                     const std::optional<ReadReport>& old, int* err,
+                     bool* cannot_keep) {
   *cannot_keep = false;
-  const std::optional<KeptFile> keep = WhatToKeep(name);
-  // A file that replaces another is made private until it has what it
-  // keeps of that file; a new one gets 0666 less the umask, as any new
-  // file.
   *err = static_cast<int>(ReplaceByTemporary(
-      ReportFileCalls(), name, contents, keep.has_value(),
-      [&keep, cannot_keep](ReportFileOps::File file) {
+      ReportFileCalls(), name, contents, TemporaryMode(old.has_value()),
+      [&old, cannot_keep](ReportFileOps::File file) {
         return static_cast<ReportFileOps::Error>(
-            keep ? GiveWhatIsKept(static_cast<int>(file), *keep, cannot_keep)
-                 : 0);
+            old ? GiveWhatIsKept(static_cast<int>(file), *old, cannot_keep)
+                : 0);
       }));
   return *err == 0;
 }
@@ -867,12 +864,18 @@ class PosixPlatform : public Platform {
   // The body of ReplaceFile; *err is the reason the rename form failed.
   static bool Replace(const std::string& name, std::string_view contents,
                       std::string* error, bool* cannot_keep, int* err) {
+    const std::optional<ReadReport> old = ReadOldReport(name);
+    std::optional<OldReport> facts;
+    if (old) facts = old->facts;
     // Always false where the flags cannot be read (cppcheck sees that
     // branch only).
-    // cppcheck-suppress knownConditionTrueFalse
-    if (!DirectoryKeepsEveryName()) {
-      if (ReplaceByRename(name, contents, err, cannot_keep)) return true;
-      if (!*cannot_keep && !IsPermissionError(*err)) {
+    const FirstStep first = FirstWay(DirectoryKeepsEveryName(), facts);
+    *cannot_keep = first.cannot_keep;
+    if (first.cannot_keep) *err = ENOTSUP;
+    if (first.way == ReportWay::kReplace) {
+      if (ReplaceByRename(name, contents, old, err, cannot_keep)) return true;
+      if (AfterReplaceFailed(IsPermissionError(*err), *cannot_keep) ==
+          ReportWay::kRefuse) {
         *error = ErrnoText(*err);
         return false;
       }
@@ -880,9 +883,8 @@ class PosixPlatform : public Platform {
     bool opened = false;
     int in_place_err = 0;
     if (OverwriteInPlace(name, contents, &opened, &in_place_err)) return true;
-    // A file that could not even be opened for it keeps the first reason,
-    // unless that reason was what the new file could not keep.
-    *error = ErrnoText(opened || *cannot_keep ? in_place_err : *err);
+    *error = ErrnoText(InPlaceReasonWins(opened, *cannot_keep) ? in_place_err
+                                                               : *err);
     return false;
   }
 
@@ -1005,10 +1007,10 @@ FileReadCalls& MessageFileCalls() {
 ReportFileOps& ReportFileCalls() {
   using File = ReportFileOps::File;
   static ReportFileOps calls{
-      [](const std::string& name, bool replacing, File* file, bool* taken) {
+      [](const std::string& name, std::uint32_t mode, File* file, bool* taken) {
         const int fd = ::open(
             name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-            replacing ? 0600 : 0666);
+            static_cast<mode_t>(mode));
         *taken = fd < 0 && errno == EEXIST;
         *file = fd;
         return Done(fd < 0 ? -1 : 0);

@@ -30,6 +30,7 @@
 #include "platform/null_device_posix.h"
 #include "platform/platform.h"
 #include "platform/replace_by_temporary.h"
+#include "platform/report_access.h"
 #include "testkit/fake_platform.h"
 #include "testkit/platform_contract.h"
 #include "testkit/platform_test_fixture.h"
@@ -66,7 +67,7 @@ TEST_F(ScratchDirTest, PresenceFollowsSymbolicLinks) {
 TEST_F(ScratchDirTest, OpeningFailsWithAReason) {
   std::string error;
   EXPECT_EQ(nullptr, platform_->OpenForReading("missing.txt", &error));
-  EXPECT_EQ("No such file or directory", error);
+  EXPECT_EQ("nie ma takiego pliku ani katalogu", error);
   ASSERT_EQ(0, ::mkfifo("fifo.txt", 0644));
   error.clear();
   // A FIFO without a writer must neither block the open nor be read.
@@ -109,7 +110,7 @@ TEST_F(ScratchDirTest, ReplaceFailureGivesTheSystemsReason) {
   ASSERT_EQ(0, ::mkdir("raport.txt", 0755));
   std::string error;
   EXPECT_FALSE(platform_->ReplaceFile("raport.txt", "new", &error));
-  EXPECT_EQ("Is a directory", error);
+  EXPECT_EQ("to jest katalog", error);
   EXPECT_EQ(std::set<std::string>{"raport.txt"}, Names("."));
 }
 
@@ -120,14 +121,15 @@ TEST_F(ScratchDirTest, ATemporaryFileIsPrivateUntilPrepared) {
   for (const bool replacing : {true, false}) {
     mode_t mode = 0;
     const mode_t old_mask = ::umask(022);
-    EXPECT_EQ(0u,
-              ReplaceByTemporary(ReportFileCalls(), "raport.txt", "new",
-                                 replacing, [&mode](ReportFileOps::File file) {
-                                   struct stat info {};
-                                   (void)::fstat(static_cast<int>(file), &info);
-                                   mode = info.st_mode & 07777;
-                                   return ReportFileOps::Error{0};
-                                 }));
+    EXPECT_EQ(0u, ReplaceByTemporary(ReportFileCalls(), "raport.txt", "new",
+                                     TemporaryMode(replacing),
+                                     [&mode](ReportFileOps::File file) {
+                                       struct stat info {};
+                                       (void)::fstat(static_cast<int>(file),
+                                                     &info);
+                                       mode = info.st_mode & 07777;
+                                       return ReportFileOps::Error{0};
+                                     }));
     ::umask(old_mask);
     EXPECT_EQ(replacing ? 0600u : 0644u, mode) << replacing;
   }
@@ -139,7 +141,7 @@ TEST_F(ScratchDirTest, FileRemovedAfterThePresenceTestFailsToOpen) {
   ASSERT_EQ(0, ::unlink("kpoz.txt"));
   std::string error;
   EXPECT_EQ(nullptr, platform_->OpenForReading("kpoz.txt", &error));
-  EXPECT_EQ("No such file or directory", error);
+  EXPECT_EQ("nie ma takiego pliku ani katalogu", error);
 }
 
 // Runs `body` in a child process; gives its exit status, or 128 + the
@@ -579,11 +581,11 @@ TEST(HangUpTest, EndsAWriteThatWaitsWithOrWithoutTheNullDevice) {
 testing::ReportSystem PosixReportSystem() {
   using testing::FileError;
   return {"Posix",
-          {{FileError::kDiskFull, {ENOSPC, "No space left on device"}},
-           {FileError::kIoError, {EIO, "Input/output error"}},
+          {{FileError::kDiskFull, {ENOSPC, "brak miejsca na dysku"}},
+           {FileError::kIoError, {EIO, "blad wejscia/wyjscia"}},
            {FileError::kCrossDevice, {EXDEV, "Invalid cross-device link"}},
            {FileError::kBusy, {EBUSY, "Device or resource busy"}},
-           {FileError::kDenied, {EACCES, "Permission denied"}},
+           {FileError::kDenied, {EACCES, "brak uprawnien"}},
            {FileError::kExists, {EEXIST, "File exists"}}},
           /*writes_in_place=*/true};
 }

@@ -54,11 +54,13 @@ struct Session {
   bool close_stderr = false;
   bool broken_stderr = false;  // nobody reads standard error
   bool unprivileged = false;
-  // Another user the program runs as (its user and its only group), when
-  // this process is root; numbers need no entry in /etc/passwd.
+  // Another user the program runs as (its user, its group and any groups
+  // beside it), when this process is root; numbers need no entry in
+  // /etc/passwd.
   struct User {
     uid_t uid;
     gid_t gid;
+    std::vector<gid_t> groups = {};
   };
   std::optional<User> user;
   bool ignore_sigpipe = false;

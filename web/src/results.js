@@ -31,7 +31,10 @@
   // missed pair again, the repeats are tries of the same question; solved
   // (1 or 0) says whether its last try was right, so the first answer was
   // right iff tries is 1 and solved is 1. ms is the time from the first
-  // prompt to the last answer.
+  // prompt to the last answer. A practice set asks a missed pair again
+  // later in the set: its judgements say which are repeats, and a repeat
+  // is a try of the last question of its pair; ms is then the time of its
+  // answers alone.
 
   // Builds the record of a run from the judgements the program announced
   // ({left, right, range, correct, ms} each, ms the time the answer took) and
@@ -42,9 +45,13 @@
     const questions = [];
     let last = null;
     for (const judged of judgements) {
-      const again = program.repeats && last && !last.correct;
+      const again = typeof judged.repeat === "boolean"
+        ? judged.repeat && questions.some((q) => q[0] === judged.left && q[1] === judged.right)
+        : program.repeats && last && !last.correct;
       if (again) {
-        const question = questions[questions.length - 1];
+        const question = typeof judged.repeat === "boolean"
+          ? questions.findLast((q) => q[0] === judged.left && q[1] === judged.right)
+          : questions[questions.length - 1];
         question[2] += 1;
         question[3] = judged.correct ? 1 : 0;
         question[4] += judged.ms;

@@ -93,6 +93,23 @@ describe("a run's record", () => {
                      [[7, 8, 1, 0], [7, 8, 1, 0], [7, 8, 1, 1]]);
   });
 
+  test("a practice set's repeats, later in the set, are tries of their question", () => {
+    const repeat = (j) => ({ ...j, repeat: true });
+    const first = (j) => ({ ...j, repeat: false });
+    const run = R.recordRun({
+      id: "x", pupil: "", time: 5, program: REPEATS, tally,
+      judgements: [first(judged(7, 8, false, 900)), first(judged(2, 3, true, 500)),
+                   repeat(judged(7, 8, false, 700)), first(judged(8, 7, false, 400)),
+                   first(judged(7, 8, true, 600)), repeat(judged(7, 8, true, 300)),
+                   repeat(judged(8, 7, true, 200))],
+    });
+    // The first 7 x 8 missed twice then right; 8 x 7 its own question; the
+    // second 7 x 8 right at once, and the last repeat of 7 x 8 goes to the
+    // latest 7 x 8.
+    assert.deepEqual(run.questions, [[7, 8, 2, 0, 1600], [2, 3, 1, 1, 500], [8, 7, 2, 1, 600],
+                                     [7, 8, 2, 1, 900]]);
+  });
+
   test("a run that judged nothing leaves no record", () => {
     assert.equal(R.recordRun({ id: "x", time: 5, program: REPEATS, tally: null, judgements: [] }), null);
   });
