@@ -108,10 +108,10 @@ describe("a set from the teacher, by link and QR code", { concurrency: false }, 
     assert.equal(await page.evaluate(() => document.activeElement.id), "teacher-set-start");
     assert.equal(await page.locator("#practice input").count(), 0);
     await page.keyboard.press("Enter");
-    const shown = await answerSet(page, 10, (line) => typeLine(page, line));
+    const { shown } = await answerSet(page, 10, (line) => typeLine(page, line));
     await waitPause(page);
     await page.keyboard.press("Enter");
-    await waitStatus(page, /zakończone/);
+    await waitStatus(page, /^Trening zakończony\./);
     for (const [left, right] of shown) assert.ok(left === 7 || right === 7, `${left} x ${right}`);
     const run = await page.evaluate(() => globalThis.iloczynek.results.runs().at(-1));
     assert.equal(run.set, "tabliczka 7, 10 pytań, po równo");
