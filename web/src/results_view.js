@@ -83,8 +83,8 @@
   }
 
   const TEMPLATE = `
+<h1 id="results-print-title" class="print-only"></h1>
 <h2 id="results-title" tabindex="-1">Wyniki</h2>
-<p id="results-print-title" class="print-only"></p>
 <p id="results-note" role="status" aria-live="polite"></p>
 <div class="results-source" role="group" aria-label="Czyje wyniki">
   <button type="button" id="source-device" aria-pressed="true">Na tym urządzeniu</button>
@@ -149,6 +149,7 @@
 <p id="grid-known-summary" hidden></p>
 <h3 id="hardest-title">Najtrudniejsze działania</h3>
 <ol id="results-hardest"></ol>
+<div id="class-grid-box"></div>
 <h3 id="runs-title">Ćwiczenia (najnowsze na górze)</h3>
 <div class="results-table-wrap" tabindex="0" role="region" aria-labelledby="runs-title">
 <table id="results-runs" aria-labelledby="runs-title">
@@ -206,6 +207,7 @@
         if ($("results-confirm").returnValue === "clear") this.clear();
       });
       this.wireGrid();
+      this.classGrid = new root.IloczynekClassGrid.ClassGridView({ box: $("class-grid-box") });
       // The chart follows its box's width (a phone turned, a window resized).
       this.chartWidth = 0;
       if (root.ResizeObserver) {
@@ -338,6 +340,7 @@
       this.$("grid-31").disabled = this.gridMode !== "misses" ||
         (!extended && this.gridRange !== 31);
       this.renderGrid(runs);
+      this.classGrid.render(runs);
     }
 
     showMore() {

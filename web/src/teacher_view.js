@@ -1,7 +1,7 @@
 // The teacher's part of the page ("Dla nauczyciela"): the practice form's
 // choices make a set, and the part gives the link to the page with that
 // set (teacher_set.js) and its QR code, drawn as SVG from the modules that
-// the bundled QR encoder (uqr) computes. And the pupil's side
+// the bundled QR encoder (lean-qr) computes. And the pupil's side
 // of such a link: the set, named, with one button that starts it.
 //
 // Runs in the page's script after teacher_set.js and practice_form.js;
@@ -26,13 +26,15 @@
   // Error correction M, the smallest version that holds the text.
   function qrSvg(doc, text, label) {
     const quiet = 4;
-    const { data, size: side } = root.IloczynekQr.encode(text, { ecc: "M", border: quiet });
+    const { generate, correction } = root.IloczynekQr;
+    const code = generate(text, { minCorrectionLevel: correction.M });
     let d = "";
-    for (let row = 0; row < side; ++row) {
-      for (let col = 0; col < side; ++col) {
-        if (data[row][col]) d += "M" + col + " " + row + "h1v1h-1z";
+    for (let y = 0; y < code.size; ++y) {
+      for (let x = 0; x < code.size; ++x) {
+        if (code.get(x, y)) d += "M" + (x + quiet) + " " + (y + quiet) + "h1v1h-1z";
       }
     }
+    const side = code.size + 2 * quiet;
     const svg = doc.createElementNS(SVG, "svg");
     svg.setAttribute("viewBox", "0 0 " + side + " " + side);
     svg.setAttribute("role", "img");
