@@ -100,6 +100,7 @@
   <button type="button" id="results-export-runs">CSV: ćwiczenia</button>
   <button type="button" id="results-export-pupils">CSV: uczniowie</button>
   <button type="button" id="results-print">Drukuj</button>
+  <button type="button" id="results-sheets">Karty pracy uczniów</button>
   <button type="button" id="results-choose">Wczytaj pliki CSV klasy</button><input type="file" id="results-import" accept=".csv,text/csv" multiple hidden>
   <button type="button" id="results-clear">Wyczyść wyniki…</button>
   <a id="results-download" hidden></a>
@@ -171,7 +172,8 @@
     // section: the element the view fills; store: a ResultStore;
     // programs: [{ name, edition, title }]; bands(): the grade bands, or
     // null while they are not known.
-    constructor({ section, store, programs, bands }) {
+    // sheets(runs): prints a worksheet per pupil of these runs.
+    constructor({ section, store, programs, bands, sheets = null }) {
       this.section = section;
       this.store = store;
       this.programs = programs;
@@ -199,6 +201,8 @@
       $("results-export-runs").addEventListener("click", () => this.exportCsv("runs"));
       $("results-export-pupils").addEventListener("click", () => this.exportCsv("pupils"));
       $("results-print").addEventListener("click", () => root.print());
+      $("results-sheets").addEventListener("click", () => sheets(this.filtered(this.allRuns())));
+      $("results-sheets").hidden = !sheets;
       $("results-more").addEventListener("click", () => this.showMore());
       $("results-choose").addEventListener("click", () => $("results-import").click());
       $("results-import").addEventListener("change", () => this.importCsv());
@@ -314,7 +318,8 @@
       this.$("results-choose").hidden = this.source !== "class";
       this.$("results-clear").textContent =
         this.source === "class" ? "Zamknij pliki klasy…" : "Wyczyść wyniki…";
-      for (const id of ["results-export", "results-export-runs", "results-export-pupils", "results-print"]) {
+      for (const id of ["results-export", "results-export-runs", "results-export-pupils", "results-print",
+                        "results-sheets"]) {
         this.$(id).disabled = runs.length === 0;
       }
       this.$("results-clear").disabled = all.length === 0;

@@ -181,6 +181,7 @@ const scripts = [
   ["practice.js", own("practice.js")],
   ["practice_form.js", own("practice_form.js")],
   ["class_grid.js", own("class_grid.js")],
+  ["worksheet.js", own("worksheet.js")],
   ["lean-qr", qrEncoder],
   ["teacher_set.js", own("teacher_set.js")],
   ["teacher_view.js", own("teacher_view.js")],
