@@ -9,7 +9,7 @@ import { PHONE, axeViolations, openBrowser, openPage, screen, typeLine, waitInpu
          waitPause, waitScreen, waitStatus } from "./page.mjs";
 import { PROMPT, answerSet, assertSevensWithOneMiss } from "./practice_set.mjs";
 
-const ENDED = /zakończone/;
+const ENDED = /zakończon[ey]\./;
 
 let browser;
 before(async () => {
@@ -73,7 +73,7 @@ describe("Trening in the page", { concurrency: false }, () => {
     await waitPause(page);
     assertSevensWithOneMiss(await screen(page), answered);
     await page.keyboard.press("Enter");
-    assert.match(await waitStatus(page, ENDED), /^Ćwiczenie trening zakończone\./);
+    assert.match(await waitStatus(page, ENDED), /^Trening zakończony\./);
     found.ended = await axeViolations(page);
 
     const kept = await page.evaluate(() => globalThis.iloczynek.results.runs().at(-1));
@@ -82,9 +82,6 @@ describe("Trening in the page", { concurrency: false }, () => {
     assert.deepEqual([kept.program, kept.version, kept.asked, kept.right, kept.grade,
                       kept.choice, kept.questions.length, kept.questions[3][2]],
                      ["practice", "trening", 11, 10, "", "7;10", 10, 2]);
-    await page.click("#show-results");
-    await page.waitForSelector("#results-runs");
-    assert.match(await page.textContent("#results-runs tbody tr"), /trening/);
 
     // Jeszcze raz: the same set again, x7 and 10 questions.
     await page.focus("#again");
@@ -97,6 +94,9 @@ describe("Trening in the page", { concurrency: false }, () => {
     await page.keyboard.press("Enter");
     await waitStatus(page, ENDED);
     assert.equal(await page.evaluate(() => globalThis.iloczynek.results.runs().length), 2);
+    await page.click("#show-results");
+    await page.waitForSelector("#results-runs");
+    assert.match(await page.textContent("#results-runs tbody tr"), /trening/);
     assert.deepEqual(found, { form: [], running: [], ended: [] });
     assert.deepEqual(seen.errors, []);
     await page.close();

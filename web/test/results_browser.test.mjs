@@ -416,9 +416,10 @@ describe("results in Chromium", () => {
     assert.match(await page.textContent("#grid-detail"), /^10 × 10: /);
     await page.evaluate(() => scrollTo(0, 0));
 
-    // From the Wyniki button, Tab reaches the controls in order and the
-    // grid as one stop; the arrows move within it.
-    await page.focus("#show-results");
+    // From the view's heading, where opening it puts the focus, Tab
+    // reaches the controls in order and the grid as one stop; the arrows
+    // move within it.
+    await page.focus("#results-title");
     const order = [];
     for (let i = 0; i < 15; ++i) {
       await page.keyboard.press("Tab");
@@ -505,15 +506,24 @@ describe("results on narrow screens", () => {
         const lefts = cells.map((cell) => cell.getBoundingClientRect().left);
         const tops = cells.map((cell) => Math.round(cell.getBoundingClientRect().top));
         const number = parseFloat(getComputedStyle(cells[0]).fontSize);
-        // Each value of the runs table stands under its column's header.
+        // Each value of the runs table stands under its column's header; a
+        // column folded on a narrow screen (its header not shown) stands
+        // in its row, below the row's other cells, and names its column.
         const table = document.getElementById("results-runs");
         const heads = [...table.tHead.rows[0].cells].map((th) => th.getBoundingClientRect());
         const misplaced = [];
         for (const row of table.tBodies[0].rows) {
+          const line = row.getBoundingClientRect();
+          const shownCells = [...row.cells].filter((_, i) => heads[i].width > 0);
+          const lowest = Math.max(...shownCells.map((cell) => cell.getBoundingClientRect().bottom));
           [...row.cells].forEach((cell, i) => {
             const box = cell.getBoundingClientRect();
             const middle = (box.left + box.right) / 2;
-            if (!(middle > heads[i].left && middle < heads[i].right)) misplaced.push(cell.textContent);
+            const placed = heads[i].width > 0
+              ? middle > heads[i].left && middle < heads[i].right
+              : box.left >= line.left && box.right <= line.right + 0.5 && box.top >= lowest - 0.5 &&
+                getComputedStyle(cell, "::before").content.startsWith('"' + cell.dataset.label);
+            if (!placed) misplaced.push(cell.textContent);
           });
         }
         // The chart's text as drawn: its font size times the picture's scale.
@@ -617,6 +627,8 @@ describe("a storage that takes no more writes at load", () => {
       await runProgram(page, "ilo_08", [true]);
       assert.match(await page.textContent("#status"), /Wyniku nie zapisano w przeglądarce \(pamięć przeglądarki jest pełna\)/);
       // Clearing, after the question, frees the room: the next run is kept.
+      // (The run closed Wyniki.)
+      await openResults(page);
       assert.equal(await page.isEnabled("#results-clear"), true);
       await page.click("#results-clear");
       await page.click("#confirm-clear");
