@@ -241,6 +241,32 @@ TEST_F(LimitsTest, FileSizeLimitFailsTheWriteLikeAFullDisk) {
             Names(work_));
 }
 
+// The lowest limit of open files that lets the program start (the dynamic
+// loader needs one beside the standard three): the run is kept whole, the
+// message files are read and the report is written, since nothing holds a
+// descriptor the run needs.
+TEST_F(LimitsTest, LowestDescriptorLimitStillKeepsTheRun) {
+  WriteBytes(work_ + "/raport.txt", kOldReport);
+  for (rlim_t limit = 3; limit <= 16; ++limit) {
+    Session run = OneRightAnswer();
+    run.limits = {{RLIMIT_NOFILE, limit}};
+    run.cwd = work_;
+    const Result r = ilo::testing::RunBuiltProgram(Binary(run.program), run);
+    ASSERT_FALSE(r.hung);
+    if (r.status == 127) continue;  // the loader found no descriptor
+    SCOPED_TRACE("RLIMIT_NOFILE " + std::to_string(limit));
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ("", r.err);
+    EXPECT_NE(std::string::npos, r.out.find("     !\r\n")) << r.out;
+    EXPECT_EQ(kPauseEnd, r.out.substr(r.out.size() - std::strlen(kPauseEnd)));
+    EXPECT_EQ(kReportOneRight, ReadBytes(work_ + "/raport.txt"));
+    EXPECT_EQ((std::set<std::string>{"kneg.txt", "kpoz.txt", "raport.txt"}),
+              Names(work_));
+    return;
+  }
+  ADD_FAILURE() << "the program started under no limit up to 16";
+}
+
 // A line far longer than the memory the program may take: an answer line
 // keeps its first kMaxEntryBytes bytes and is judged as them, and a message
 // file's line is cut, while the rest of each is read past; the run goes on

@@ -58,13 +58,14 @@ EntryGate g_entry_gate;
 // The self-pipe: each interruption writes a byte, so that a wait in poll()
 // that starts just after the signal still wakes up.
 std::array<int, 2> g_wake = {-1, -1};
-// Once a caught hang-up has come, standard output is this descriptor (the
-// null device): a write that was about to start then ends at once instead
-// of waiting for a terminal stopped by XOFF. -1 while not armed, or where
-// the device cannot be opened.
-int g_dropped_output = -1;
+// Once a caught hang-up has come, standard output is the null device at
+// this path, opened by the handler: a write that was about to start then
+// ends at once instead of waiting for a terminal stopped by XOFF. Opened
+// only then, so that it takes no descriptor the run needs (the report's,
+// under a low limit of open files). Null while hang-ups are not caught.
+const char* volatile g_dropped_output = nullptr;
 // Standard error is a terminal: once a caught hang-up has come it too is
-// pointed at g_dropped_output, so that a warning written after the hang-up
+// pointed at the null device, so that a warning written after the hang-up
 // (the report that cannot be saved) cannot wait for a terminal stopped by
 // XOFF, and the process ends at once as it should.
 volatile sig_atomic_t g_drop_errors_on_hang_up = 0;
@@ -122,10 +123,18 @@ void RestoreTerminal() {
 
 extern "C" void OnInterruption(int sig) {
   const int saved = errno;
-  if (IsHangUp(sig) && g_dropped_output >= 0) {
-    (void)::dup2(g_dropped_output, STDOUT_FILENO);
-    if (g_drop_errors_on_hang_up != 0) {
-      (void)::dup2(g_dropped_output, STDERR_FILENO);
+  if (IsHangUp(sig) && g_dropped_output != nullptr) {
+    // open, dup2 and close are async-signal-safe. Where no descriptor is
+    // free the write that waits still ends, as the handler restarts none.
+    const int null = ::open(g_dropped_output, O_WRONLY | O_CLOEXEC);
+    if (null >= 0) {
+      const bool errors = g_drop_errors_on_hang_up != 0;
+      (void)::dup2(null, STDOUT_FILENO);
+      if (errors) (void)::dup2(null, STDERR_FILENO);
+      // One of the standard three that was closed at start stays closed.
+      if (null != STDOUT_FILENO && !(errors && null == STDERR_FILENO)) {
+        ::close(null);
+      }
     }
   }
   if (IsHangUp(sig) || g_signal == 0) g_signal = sig;
@@ -894,23 +903,16 @@ class PosixPlatform : public Platform {
   // it (no SA_RESTART) and the write is abandoned (WriteUnlessHungUp), as
   // every later one is. The handler also points standard output at the
   // null device, so that a write about to start when the signal comes ends
-  // there at once instead of waiting; where the device cannot be opened,
-  // that moment is the one left open. Standard error goes there too when it
-  // is a terminal, which nobody reads after a hang-up and which XOFF may
-  // hold; elsewhere (a log file, a pipe) a line written after the hang-up
-  // still arrives, and one that a signal cuts short is abandoned.
+  // there at once instead of waiting; where the device cannot be opened
+  // (or no descriptor is free then), that moment is the one left open. Standard
+  // error goes there too when it is a terminal, which nobody reads after a
+  // hang-up and which XOFF may hold; elsewhere (a log file, a pipe) a line
+  // written after the hang-up still arrives, and one that a signal cuts short
+  // is abandoned.
   void CatchHangUp() override {
     catch_hang_up_ = true;
     g_drop_errors_on_hang_up = ::isatty(STDERR_FILENO) != 0 ? 1 : 0;
-    if (g_dropped_output < 0) {
-      g_dropped_output = ::open(NullDevicePath(), O_WRONLY | O_CLOEXEC);
-      if (g_dropped_output >= 0 && g_dropped_output <= STDERR_FILENO) {
-        // Not one of the standard three, which must stay as they were.
-        const int moved = ::fcntl(g_dropped_output, F_DUPFD_CLOEXEC, 3);
-        ::close(g_dropped_output);
-        g_dropped_output = moved;
-      }
-    }
+    g_dropped_output = NullDevicePath();
     if (!sighup_ignored_) Handle(SIGHUP, OnInterruption, /*restart=*/false);
     if (!sigterm_ignored_) Handle(SIGTERM, OnInterruption, /*restart=*/false);
   }

@@ -574,6 +574,58 @@ TEST(HangUpTest, EndsAWriteThatWaitsWithOrWithoutTheNullDevice) {
   }
 }
 
+// The lowest descriptor not open.
+int LowestFreeDescriptor() {
+  const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) ::close(fd);
+  return fd;
+}
+
+bool IsTheNullDevice(int fd) {
+  struct stat null {};
+  struct stat info {};
+  return ::stat("/dev/null", &null) == 0 && ::fstat(fd, &info) == 0 &&
+         S_ISCHR(info.st_mode) && info.st_rdev == null.st_rdev;
+}
+
+// Where standard output and error lead once a caught hang-up has come:
+// standard output to the null device always, standard error only when it
+// is a terminal. Catching hang-ups keeps no descriptor open before one
+// comes (under a low limit of open files the report needs it), nor after.
+TEST(HangUpTest, PointsStandardOutputAtTheNullDevice) {
+  for (const bool error_on_a_terminal : {false, true}) {
+    SCOPED_TRACE(error_on_a_terminal ? "standard error a terminal"
+                                     : "standard error a pipe");
+    const int status = InChild([error_on_a_terminal] {
+      ::alarm(10);
+      std::array<int, 2> ends{};
+      if (::pipe(ends.data()) != 0) return 70;
+      ::dup2(ends[1], STDOUT_FILENO);
+      ::dup2(ends[1], STDERR_FILENO);
+      ::close(ends[1]);
+      if (error_on_a_terminal) {
+        const int pty = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (pty < 0 || ::grantpt(pty) != 0 || ::unlockpt(pty) != 0) return 72;
+        const int tty = ::open(::ptsname(pty), O_RDWR | O_NOCTTY);
+        if (tty < 0) return 72;
+        ::dup2(tty, STDERR_FILENO);
+        ::close(tty);
+      }
+      auto platform = MakeSystemPlatform();
+      const int free_before = LowestFreeDescriptor();
+      platform->CatchHangUp();
+      if (LowestFreeDescriptor() != free_before) return 73;
+      if (IsTheNullDevice(STDOUT_FILENO)) return 74;
+      ::raise(SIGHUP);
+      if (!IsTheNullDevice(STDOUT_FILENO)) return 75;
+      if (IsTheNullDevice(STDERR_FILENO) != error_on_a_terminal) return 76;
+      if (LowestFreeDescriptor() != free_before) return 77;
+      return platform->Interrupted() == Interruption::kHangUp ? 0 : 71;
+    });
+    EXPECT_EQ(0, status);
+  }
+}
+
 // --- Faults of the report's file operations ------------------------------
 
 // The shared table (testkit/report_fault_test.cc), with the errors as this
