@@ -267,6 +267,31 @@ TEST_F(LimitsTest, LowestDescriptorLimitStillKeepsTheRun) {
   ADD_FAILURE() << "the program started under no limit up to 16";
 }
 
+// A praise of 4095 bytes and then a 2-byte character, in UTF-8 and in
+// UTF-16: the typed line stops before the character instead of typing its
+// first byte alone. Pauses end at once (4095 of them would take minutes).
+TEST_F(LimitsTest, MessageLineIsCutBeforeACharacterItWouldSplit) {
+  const std::string kept(4095, 'q');
+  std::u16string utf16 =
+      u"\uFEFF" + std::u16string(4095, u'q') + u"\u0105zz\r\n";
+  std::string utf16_bytes;
+  for (const char16_t unit : utf16) {
+    utf16_bytes += static_cast<char>(unit & 0xFF);
+    utf16_bytes += static_cast<char>(unit >> 8);
+  }
+  for (const std::string& file : {kept + "\xC4\x85zz\n", utf16_bytes}) {
+    WriteBytes(work_ + "/kpoz.txt", file);
+    Session run = OneRightAnswer();
+    run.instant_pauses = true;
+    const Result r = Go(run);
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ("", r.err);
+    EXPECT_NE(std::string::npos, r.out.find("     " + kept + "\r\n"));
+    EXPECT_EQ(std::string::npos, r.out.find('\xC4'));
+    EXPECT_EQ(kReportOneRight, ReadBytes(work_ + "/raport.txt"));
+  }
+}
+
 // A line far longer than the memory the program may take: an answer line
 // keeps its first kMaxEntryBytes bytes and is judged as them, and a message
 // file's line is cut, while the rest of each is read past; the run goes on
