@@ -140,7 +140,7 @@ const ReportCase kReportCases[] = {
        WriteBytes(work + "/raport.txt/inside.txt", "keep");
        return std::string();
      },
-     false, 1, "nie mozna zapisac pliku raport.txt: Is a directory\n", false,
+     false, 1, "nie mozna zapisac pliku raport.txt: to jest katalog\n", false,
      [](const std::string& work, const std::string&) {
        EXPECT_TRUE(S_ISDIR(Mode(work + "/raport.txt")));
        EXPECT_EQ("keep", ReadBytes(work + "/raport.txt/inside.txt"));
@@ -155,7 +155,7 @@ const ReportCase kReportCases[] = {
        ::chmod(work.c_str(), 0555);
        return std::string();
      },
-     true, 1, "nie mozna zapisac pliku raport.txt: Permission denied\n", false,
+     true, 1, "nie mozna zapisac pliku raport.txt: brak uprawnien\n", false,
      nullptr},
     {"ReadOnlyOldReportIsReplacedByAnOrdinaryFile",
      [](FaultsTest& test, const std::string& work, const std::string&) {
@@ -184,7 +184,7 @@ const ReportCase kReportCases[] = {
      [](FaultsTest& test, const std::string& work, const std::string&) {
        return test.MountFullFileSystem(work);
      },
-     false, 1, "nie mozna zapisac pliku raport.txt: No space left on device\n",
+     false, 1, "nie mozna zapisac pliku raport.txt: brak miejsca na dysku\n",
      false, nullptr},
 };
 
@@ -370,8 +370,8 @@ TEST_F(FaultsTest, ReplacedReportKeepsItsOwnerAndGroup) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
   const std::string kept_in_place =
       "nie mozna zachowac wlasciciela ani praw dostepu (ACL) pliku "
-      "raport.txt w nowym pliku, zapisuje go w miejscu starego: Operation "
-      "not permitted\n";
+      "raport.txt w nowym pliku, zapisuje go w miejscu starego: brak "
+      "uprawnien\n";
   struct Case {
     const char* name;
     bool as_root;     // else as the pupil
@@ -397,8 +397,7 @@ TEST_F(FaultsTest, ReplacedReportKeepsItsOwnerAndGroup) {
        kOtherClass, 0640, 0, kept_in_place, true, true},
       {"the teacher's report that the class may only read", false, kTeacher, 0,
        kClass, 0640, 1,
-       kept_in_place +
-           "nie mozna zapisac pliku raport.txt: Permission denied\n",
+       kept_in_place + "nie mozna zapisac pliku raport.txt: brak uprawnien\n",
        false, false},
       // Everyone reads it alike, so a new owner and group change nothing.
       {"the teacher's report that everyone reads", false, kTeacher, kPupil,
@@ -547,7 +546,7 @@ TEST_F(FaultsTest, UnreadableMessageFileWarnsOnceAndIsKept) {
   EXPECT_EQ(0, r.status);
   EXPECT_EQ(
       "nie mozna odczytac pliku kpoz.txt, uzywam tekstow wbudowanych: "
-      "Permission denied\n",
+      "brak uprawnien\n",
       r.err);
   EXPECT_NE(std::string::npos, r.out.find(" =      Bardzo dobrze\r\n"))
       << r.out;
@@ -976,7 +975,7 @@ TEST_F(FaultsTest, FailingStandardInputEndsTheRunWithItsReason) {
     In in;
     const char* reason;
   } kCases[] = {{In::kClosed, "Bad file descriptor"},
-                {In::kDirectory, "Is a directory"},
+                {In::kDirectory, "to jest katalog"},
                 {In::kWriteOnly, "Bad file descriptor"}};
   for (const auto& c : kCases) {
     for (const Edition& edition : Editions()) {

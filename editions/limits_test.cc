@@ -112,9 +112,9 @@ TEST_F(LimitsTest, ReportIsWrittenInPlaceWhereOnlyTheFileIsWritable) {
          ::chmod(outside.c_str(), 0666);
          (void)!::symlink(outside.c_str(), (work + "/raport.txt").c_str());
        },
-       false, "nie mozna zapisac pliku raport.txt: Permission denied\n"},
+       false, "nie mozna zapisac pliku raport.txt: brak uprawnien\n"},
       {"read-only directory, no report yet", 0555, [](const std::string&) {},
-       false, "nie mozna zapisac pliku raport.txt: Permission denied\n"},
+       false, "nie mozna zapisac pliku raport.txt: brak uprawnien\n"},
       {"read-only directory, hard link to another file", 0555,
        [&other](const std::string& work) {
          WriteBytes(other, kOldReport);
@@ -126,7 +126,7 @@ TEST_F(LimitsTest, ReportIsWrittenInPlaceWhereOnlyTheFileIsWritable) {
        [](const std::string& work) {
          ::mkfifo((work + "/raport.txt").c_str(), 0666);
        },
-       false, "nie mozna zapisac pliku raport.txt: Permission denied\n"},
+       false, "nie mozna zapisac pliku raport.txt: brak uprawnien\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -234,7 +234,7 @@ TEST_F(LimitsTest, FileSizeLimitFailsTheWriteLikeAFullDisk) {
   run.limits = {{RLIMIT_FSIZE, 0}};
   const Result r = Go(run);
   EXPECT_EQ(1, r.status);
-  EXPECT_EQ("nie mozna zapisac pliku raport.txt: File too large\n", r.err);
+  EXPECT_EQ("nie mozna zapisac pliku raport.txt: plik jest za duzy\n", r.err);
   EXPECT_EQ(kPauseEnd, r.out.substr(r.out.size() - std::strlen(kPauseEnd)));
   EXPECT_EQ(kOldReport, ReadBytes(work_ + "/raport.txt"));
   EXPECT_EQ((std::set<std::string>{"kneg.txt", "kpoz.txt", "raport.txt"}),
@@ -366,7 +366,7 @@ TEST_F(LimitsTest, UnreachableMessageFilesGetTheWarning) {
        [](const std::string& work) {
          (void)!::symlink("missing.txt", (work + "/kneg.txt").c_str());
        },
-       "No such file or directory", false},
+       "nie ma takiego pliku ani katalogu", false},
       {"link loop",
        [](const std::string& work) {
          (void)!::symlink("kneg.txt", (work + "/kneg.txt").c_str());
@@ -379,7 +379,7 @@ TEST_F(LimitsTest, UnreachableMessageFilesGetTheWarning) {
          ::chmod((work + "/closed").c_str(), 0600);
          (void)!::symlink("closed/texts.txt", (work + "/kneg.txt").c_str());
        },
-       "Permission denied", true},
+       "brak uprawnien", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -35,6 +35,7 @@
 #include "platform/buffered_source.h"
 #include "platform/cadence.h"
 #include "platform/entry_gate.h"
+#include "platform/error_reasons.h"
 #include "platform/file_calls_posix.h"
 #include "platform/null_device_posix.h"
 #include "platform/output_loss.h"
@@ -383,7 +384,11 @@ void ErrorLine(std::string_view line) {
   (void)WriteUnlessHungUp(STDERR_FILENO, text);
 }
 
-std::string ErrnoText(int err) { return ::strerror(err); }
+// The reason for a failure: in Polish where the cause is a common one.
+std::string ErrnoText(int err) {
+  const char* polish = ErrnoReason(err);
+  return polish != nullptr ? polish : ::strerror(err);
+}
 
 // What a wait for standard input ended with.
 enum class Wait { kReady, kInterrupted };

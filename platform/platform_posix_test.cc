@@ -67,7 +67,7 @@ TEST_F(ScratchDirTest, PresenceFollowsSymbolicLinks) {
 TEST_F(ScratchDirTest, OpeningFailsWithAReason) {
   std::string error;
   EXPECT_EQ(nullptr, platform_->OpenForReading("missing.txt", &error));
-  EXPECT_EQ("No such file or directory", error);
+  EXPECT_EQ("nie ma takiego pliku ani katalogu", error);
   ASSERT_EQ(0, ::mkfifo("fifo.txt", 0644));
   error.clear();
   // A FIFO without a writer must neither block the open nor be read.
@@ -110,7 +110,7 @@ TEST_F(ScratchDirTest, ReplaceFailureGivesTheSystemsReason) {
   ASSERT_EQ(0, ::mkdir("raport.txt", 0755));
   std::string error;
   EXPECT_FALSE(platform_->ReplaceFile("raport.txt", "new", &error));
-  EXPECT_EQ("Is a directory", error);
+  EXPECT_EQ("to jest katalog", error);
   EXPECT_EQ(std::set<std::string>{"raport.txt"}, Names("."));
 }
 
@@ -141,7 +141,7 @@ TEST_F(ScratchDirTest, FileRemovedAfterThePresenceTestFailsToOpen) {
   ASSERT_EQ(0, ::unlink("kpoz.txt"));
   std::string error;
   EXPECT_EQ(nullptr, platform_->OpenForReading("kpoz.txt", &error));
-  EXPECT_EQ("No such file or directory", error);
+  EXPECT_EQ("nie ma takiego pliku ani katalogu", error);
 }
 
 // Runs `body` in a child process; gives its exit status, or 128 + the
@@ -690,11 +690,11 @@ TEST(HangUpTest, PointsStandardOutputAtTheNullDevice) {
 testing::ReportSystem PosixReportSystem() {
   using testing::FileError;
   return {"Posix",
-          {{FileError::kDiskFull, {ENOSPC, "No space left on device"}},
-           {FileError::kIoError, {EIO, "Input/output error"}},
+          {{FileError::kDiskFull, {ENOSPC, "brak miejsca na dysku"}},
+           {FileError::kIoError, {EIO, "blad wejscia/wyjscia"}},
            {FileError::kCrossDevice, {EXDEV, "Invalid cross-device link"}},
            {FileError::kBusy, {EBUSY, "Device or resource busy"}},
-           {FileError::kDenied, {EACCES, "Permission denied"}},
+           {FileError::kDenied, {EACCES, "brak uprawnien"}},
            {FileError::kExists, {EEXIST, "File exists"}}},
           /*writes_in_place=*/true};
 }
