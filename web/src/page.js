@@ -37,6 +37,8 @@ const PROGRAMS = TABLE.filter((program) => program.console).reverse();
 const PRACTICE = TABLE.find((program) => program.name === "practice");
 const Practice = globalThis.IloczynekPractice;
 const { PracticeForm, PracticeProgress, joinHost } = globalThis.IloczynekPracticeForm;
+const TeacherSet = globalThis.IloczynekTeacherSet;
+const { TeacherView, setPanel } = globalThis.IloczynekTeacherView;
 const MESSAGE_FILES = ["kpoz.txt", "kneg.txt"];
 const REPORT = "raport.txt";
 // The sample message files of the console's quick start (examples/).
@@ -123,6 +125,11 @@ const state = {
   lastPress: -Infinity, // when the last press of a pointer began (performance.now())
   menuButtons: [], // the controls that start a run, off while one runs
   practiceForm: null, // Trening's form, made when first opened
+  // The set of a teacher's link in the address ({ kind: "set", set, name }
+  // or another kind: teacher_set.js), and Trening's panel that starts it.
+  teacherSet: TeacherSet.decodeFragment(location.hash),
+  setPanel: null,
+  teacherView: null, // "Dla nauczyciela", made when first opened
   resultsView: null, // Wyniki, made when first shown
   resultsNote: "", // what the last recording (or the storage) had to say
   framed: false, // the page's first frame has begun
@@ -428,14 +435,16 @@ function speakPrompt(prompt) {
 
 // --- The page's parts -----------------------------------------------------
 //
-// Below the menu one part is open at a time: Trening's form, Wyniki or the
-// run. Opening one closes the others, except a run that goes on: it stays
-// (Wyniki can be looked at during it), and the menu is off while it lasts.
+// Below the menu one part is open at a time: Trening's form, Wyniki, "Dla
+// nauczyciela" or the run. Opening one closes the others, except a run
+// that goes on: it stays (Wyniki can be looked at during it), and the menu
+// is off while it lasts.
 
 const runSection = $("run");
 function closeParts(opened) {
   if (opened !== practiceSection && !practiceSection.hidden) closePractice();
   if (opened !== resultsSection && !resultsSection.hidden) showResults(false);
+  if (opened !== teacherSection && !teacherSection.hidden) showTeacher(false);
   if (opened !== runSection && !state.run) runSection.hidden = true;
 }
 
@@ -484,6 +493,7 @@ function record(host, program, interrupted = host && host.interrupted() !== 0) {
     judgements: host.judgements,
     tally: host.lastTally,
     interrupted,
+    set: host.setName,
   });
   if (!kept) return "";
   if (host.choice) kept.choice = host.choice;
@@ -604,6 +614,7 @@ async function start(program, { focusNow = true, practice = null } = {}) {
     $("practice-progress")?.remove();
   }
   state.lastPractice = practice;
+  host.setName = practice && practice.setName ? practice.setName : "";
   const said = outcomeWords(program);
   beginRun(program, host, focusNow);
   let outcome;
@@ -809,8 +820,29 @@ function hasHistory() {
   const stats = Practice.factStats(Practice.pupilRuns(results.runs(), pupilInput.value.trim()));
   return { facts: stats.practised().facts, due: stats.dueCount(Practice.dayNumber(Date.now())) };
 }
+// A teacher's set from the address: its panel alone, which starts that
+// set and no other.
+function openTeacherSet() {
+  if (!state.setPanel) {
+    const { set, name } = state.teacherSet;
+    state.setPanel = setPanel({
+      name,
+      onStart: () => start(PRACTICE, { practice: { ...set, setName: name } }),
+    });
+    state.menuButtons.push(state.setPanel.start);
+    practiceSection.append(state.setPanel.element);
+  }
+  practiceSection.hidden = false;
+  practiceButton.setAttribute("aria-expanded", "true");
+}
 function openPractice() {
   closeParts(practiceSection);
+  if (state.teacherSet.kind === "set") {
+    openTeacherSet();
+    state.setPanel.start.focus();
+    bringIntoView(practiceSection);
+    return;
+  }
   const history = hasHistory();
   if (!state.practiceForm) {
     state.practiceForm = new PracticeForm({
@@ -908,6 +940,27 @@ resultsButton.addEventListener("click", () => {
   $("results-title").focus({ preventScroll: true });
   bringIntoView(resultsSection);
 });
+
+// "Dla nauczyciela": the part that makes a set's link, made when first
+// opened.
+const teacherSection = $("teacher");
+const teacherButton = $("show-teacher");
+function showTeacher(show) {
+  if (show) closeParts(teacherSection);
+  teacherSection.hidden = !show;
+  teacherButton.setAttribute("aria-expanded", String(show));
+  if (!show) return;
+  if (!state.teacherView) {
+    state.teacherView = new TeacherView({
+      section: teacherSection,
+      pageAddress: () => location.href,
+      makeForm: (options) => new PracticeForm(options),
+    });
+  }
+  state.teacherView.focus();
+  bringIntoView(teacherSection);
+}
+teacherButton.addEventListener("click", () => showTeacher(teacherSection.hidden));
 // Another tab of the page changed the runs: read them again.
 function storageChanged(event) {
   if (event.key === null || event.key.startsWith("iloczynek-wyniki")) {
@@ -945,7 +998,8 @@ function afterFirstFrame() {
 // For automation and for people who want to look inside.
 globalThis.iloczynek = {
   view, files, PROGRAMS, PRACTICE, start, openPractice, beginRun, endRun, makeHost,
-  results, showResults, recordMs: null,
+  results, showResults, showTeacher, recordMs: null,
+  get teacherView() { return state.teacherView; },
   get resultsView() { return state.resultsView; },
   get run() { return state.run; },
 };
@@ -954,6 +1008,10 @@ requestAnimationFrame(() => {
   state.framed = true;
   setTimeout(afterFirstFrame);
 });
-// A link to "iloczynek.html#ilo_10" opens that program at once.
+// A link to "iloczynek.html#ilo_10" opens that program at once; a link with
+// a teacher's set opens Trening with that set ready, and one whose set
+// cannot be read says so above the menu.
 const wanted = PROGRAMS.find((p) => "#" + p.name === location.hash);
 if (wanted) start(wanted, { focusNow: false });
+else if (state.teacherSet.kind === "set") openTeacherSet();
+else if (state.teacherSet.kind === "bad") $("set-note").textContent = state.teacherSet.message;

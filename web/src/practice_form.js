@@ -52,10 +52,13 @@
 
   // The form. doc: the page's document; onStart({ tables, questions,
   // hardFirst }) when the pupil starts a set; hasHistory: whether the pupil
-  // (by the name given) has stored runs, which "najpierw trudne" needs.
+  // (by the name given) has stored runs, which "najpierw trudne" needs;
+  // heading and action: the form's title and its button's text (the
+  // teacher's part composes a set with the same form).
   class PracticeForm {
     constructor({ doc = globalThis.document, onStart, hasHistory = false,
-                  tables = [], questions = SET_SIZES[0], hardFirst = true }) {
+                  tables = [], questions = SET_SIZES[0], hardFirst = true,
+                  heading: title = "Trening", action = "Zacznij" }) {
       const id = "practice-" + ++made;
       this.onStart = onStart;
       this.doc = doc;
@@ -96,9 +99,9 @@
 
       this.error = element(doc, "p", { id: id + "-error", className: "practice-error",
                                        role: "alert" });
-      this.start = element(doc, "button", { type: "submit", text: "Zacznij" });
+      this.start = element(doc, "button", { type: "submit", text: action });
 
-      const heading = element(doc, "h2", { id: id + "-title", text: "Trening" });
+      const heading = element(doc, "h2", { id: id + "-title", text: title });
       this.element = element(doc, "form", { className: "practice-form",
                                             "aria-labelledby": heading.id, noValidate: true }, [
         heading, tablesSet, sizesSet, this.hard.label, hint, this.error, this.start,

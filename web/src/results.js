@@ -24,7 +24,8 @@
   // { id, pupil, time (ms since 1970), program ("ilo_10"), version (its
   //   edition, "10.0"),
   //   range (11 or 31: factors 0..range-1), asked, right, wrong, percent,
-  //   grade, interrupted, questions: [[left, right, tries, solved, ms], ...] }
+  //   grade, interrupted, set (the short name of the teacher's set it was
+  //   drawn from; absent for none), questions: [[left, right, tries, solved, ms], ...] }
   //
   // A question is one pair as the pupil met it: in an edition that asks a
   // missed pair again, the repeats are tries of the same question; solved
@@ -39,7 +40,7 @@
   // ({left, right, range, correct, ms} each, ms the time the answer took) and
   // its last tally ({asked, right, wrong, percent, grade}, the kernel's).
   // Null when nothing was judged.
-  function recordRun({ id, pupil, time, program, judgements, tally, interrupted }) {
+  function recordRun({ id, pupil, time, program, judgements, tally, interrupted, set = "" }) {
     if (!judgements.length || !tally) return null;
     const questions = [];
     let last = null;
@@ -73,8 +74,18 @@
       percent: tally.percent,
       grade: tally.grade,
       interrupted: Boolean(interrupted),
+      ...(set ? { set: String(set) } : {}),
       questions,
     };
+  }
+
+  // A program's name as the page shows it to a teacher, in the CSV files
+  // too: "Ćwiczenie 10.0" for a console program, the page's own name
+  // ("Trening") for a drill only the page runs. program: { name, edition,
+  // title, console } as the page's table gives it.
+  function programLabel(program) {
+    if (program.console === false) return String(program.title).split(" — ")[0];
+    return "Ćwiczenie " + program.edition;
   }
 
   function firstRight(question) {
@@ -210,11 +221,6 @@
             : o.missed + " z " + o.asked)).join(" i ") + ")";
   }
 
-  // The whole time a run's answers took, in seconds.
-  function answerSeconds(run) {
-    return run.questions.reduce((sum, question) => sum + question[4], 0) / 1000;
-  }
-
   // The median time of a run's answers, in seconds: of its questions
   // answered at the first try (the time of a question asked again is that
   // of all its tries); null when it has none.
@@ -319,8 +325,8 @@
   }
 
   return {
-    RUN_LIMIT, recordRun, newRunId, firstRight, gradeBands, pairGrid, hardestPairs,
+    RUN_LIMIT, recordRun, programLabel, newRunId, firstRight, gradeBands, pairGrid, hardestPairs,
     describePair, mergeRuns, count, dateText, clockText, rangeText, decimal,
-    answerSeconds, medianAnswerSeconds, pupilSummary,
+    medianAnswerSeconds, pupilSummary,
   };
 });

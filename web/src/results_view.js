@@ -102,6 +102,7 @@
 
   const TEMPLATE = `
 <h2 id="results-title" tabindex="-1">Wyniki</h2>
+<p id="results-print-title" class="print-only"></p>
 <p id="results-note" role="status" aria-live="polite"></p>
 <div class="results-source" role="group" aria-label="Czyje wyniki">
   <button type="button" id="source-device" aria-pressed="true">Na tym urządzeniu</button>
@@ -110,6 +111,7 @@
 <div class="results-filters">
   <label>Uczeń <select id="filter-pupil"></select></label>
   <label>Program <select id="filter-program"></select></label>
+  <label id="filter-set-label" hidden>Zestaw <select id="filter-set"></select></label>
 </div>
 <div class="results-actions">
   <button type="button" id="results-export">Pobierz CSV: pytania</button>
@@ -202,6 +204,7 @@
       this.$ = $;
       $("filter-pupil").addEventListener("change", () => this.render());
       $("filter-program").addEventListener("change", () => this.render());
+      $("filter-set").addEventListener("change", () => this.render());
       $("source-device").addEventListener("click", () => this.setSource("device"));
       $("source-class").addEventListener("click", () => this.setSource("class"));
       $("grid-11").addEventListener("click", () => this.setGrid(11));
@@ -279,13 +282,34 @@
     filtered(runs) {
       const pupil = this.$("filter-pupil").value;
       const program = this.$("filter-program").value;
+      const set = this.$("filter-set").value;
       return runs.filter((run) => (pupil === "*" || run.pupil === pupil) &&
-                                  (program === "*" || run.program === program));
+                                  (program === "*" || run.program === program) &&
+                                  (set === "*" || (run.set || "") === set));
     }
 
     programLabel(name) {
       const program = this.programs.find((p) => p.name === name);
       return program ? program.edition : name;
+    }
+
+    // What the printed view says at its top: which view, which filter,
+    // which days. "Wyniki — klasa (z plików); uczeń: wszyscy; program:
+    // wszystkie; od 2027-01-02 do 2027-01-04".
+    printTitle(runs) {
+      const chosen = (id) => {
+        const select = this.$(id);
+        return select.selectedIndex >= 0 ? select.options[select.selectedIndex].textContent : "";
+      };
+      const parts = ["Wyniki — " + (this.source === "class" ? "klasa (z plików)" : "to urządzenie"),
+                     "uczeń: " + chosen("filter-pupil"), "program: " + chosen("filter-program")];
+      if (!this.$("filter-set-label").hidden) parts.push("zestaw: " + chosen("filter-set"));
+      if (runs.length > 0) {
+        const first = R.dateText(runs[0].time);
+        const last = R.dateText(runs[runs.length - 1].time);
+        parts.push(first === last ? "dnia " + first : "od " + first + " do " + last);
+      }
+      return parts.join("; ");
     }
 
     render() {
@@ -297,7 +321,12 @@
       const names = new Set(all.map((run) => run.program));
       this.fillSelect(this.$("filter-program"), [["*", "wszystkie"]].concat(
         this.programs.filter((p) => names.has(p.name)).map((p) => [p.name, p.title])));
+      const sets = [...new Set(all.map((run) => run.set || ""))].sort(polishOrder().compare);
+      this.$("filter-set-label").hidden = sets.length < 2 && !sets[0];
+      this.fillSelect(this.$("filter-set"), [["*", "wszystkie"]].concat(
+        sets.map((set) => [set, set || "bez zestawu"])));
       const runs = this.filtered(all);
+      this.$("results-print-title").textContent = this.printTitle(runs);
       this.$("results-choose").hidden = this.source !== "class";
       this.$("results-clear").textContent =
         this.source === "class" ? "Zamknij pliki klasy…" : "Wyczyść wyniki…";
@@ -317,6 +346,12 @@
       this.renderTable(runs);
       this.renderPupils(runs);
       this.renderChart(runs);
+      // One line over several pupils' runs says nothing of any of them: the
+      // print leaves the chart out unless it is one pupil's.
+      const pupilsShown = new Set(runs.map((run) => run.pupil)).size;
+      for (const id of ["chart-title", "results-chart"]) {
+        this.$(id).classList.toggle("no-print", pupilsShown > 1);
+      }
       const extended = runs.some((run) => run.range === 31);
       this.$("grid-31").disabled = this.gridMode !== "misses" ||
         (!extended && this.gridRange !== 31);
@@ -579,8 +614,8 @@
     exportCsv(kind = "questions") {
       const runs = this.filtered(this.allRuns());
       if (runs.length === 0) return;
-      const text = kind === "runs" ? Csv.toRunsCsv(runs)
-        : kind === "pupils" ? Csv.toPupilsCsv(R.pupilSummary(runs, polishOrder())) : Csv.toCsv(runs);
+      const text = kind === "runs" ? Csv.toRunsCsv(runs, this.programs)
+        : kind === "pupils" ? Csv.toPupilsCsv(this.pupilRows(runs)) : Csv.toCsv(runs, this.programs);
       const blob = new Blob([text], { type: "text/csv;charset=utf-8" });
       if (this.downloadUrl) URL.revokeObjectURL(this.downloadUrl);
       this.downloadUrl = URL.createObjectURL(blob);
@@ -595,6 +630,13 @@
       this.note("Pobrano plik " + link.download + ": " + R.count(runs.length, RUNS) + ".");
     }
 
+    // The pupils' sums as the pupils' CSV gives them: the table's, with
+    // "Umiem" and the pupil's sentence.
+    pupilRows(runs) {
+      return R.pupilSummary(runs, polishOrder()).map((sums) =>
+        ({ ...sums, known: knownText(runs, sums.pupil) }));
+    }
+
     async importCsv() {
       const input = this.$("results-import");
       const files = [...input.files];
@@ -604,7 +646,7 @@
       const problems = [];
       for (const file of files) {
         try {
-          lists.push(Csv.fromCsv(await file.text()));
+          lists.push(Csv.fromCsv(await file.text(), this.programs));
         } catch (e) {
           problems.push(file.name + ": " + e.message);
         }

@@ -704,6 +704,54 @@ describe("printing the results", () => {
     const pupilLines = readFileSync(await pupilsFile.path(), "utf8").split("\r\n").filter(Boolean);
     assert.deepEqual(pupilLines.slice(1).map((line) => line.split(";").slice(0, 6)),
                      [["Ala", "4", "8", "6", "2", "75"], ["Zuzia", "1", "1", "1", "0", "100"]]);
+    // "Umiem" as the table gives it.
+    const header = pupilLines[0].replace(/^\ufeff/, "").split(";");
+    assert.deepEqual(pupilLines.slice(1).map((line) => line.split(";")[header.indexOf("Umiem")]),
+                     ["1 z 2", "0 z 1"]);
+    await page.close();
+  });
+
+  test("the print says which view, filter and days; no status line; dates whole; " +
+       "a chart only for one pupil", async () => {
+    const { page } = await openPage(browser.context);
+    await addRuns(page, 4);
+    await page.evaluate(() => globalThis.iloczynek.results.add({
+      id: "z1", pupil: "Zuzia", time: new Date(2026, 1, 3, 12).getTime(), program: "ilo_08",
+      version: "8.0", range: 11, asked: 1, right: 1, wrong: 0, percent: 100,
+      grade: "Bardzo dobry (5.0)", interrupted: false, questions: [[3, 4, 1, 1, 800]] }));
+    await openResults(page);
+    await page.evaluate(() => globalThis.iloczynek.resultsView.note("Wczytano 2 pliki."));
+    // A narrow page, where a date would wrap if it could.
+    await page.setViewportSize({ width: 420, height: 900 });
+    await page.emulateMedia({ media: "print" });
+    const printed = () => page.evaluate(() => {
+      const shown = (id) => document.getElementById(id).getClientRects().length > 0;
+      const cells = [document.querySelector("#results-runs tbody td"),
+                     document.querySelector("#results-pupils tbody td:nth-child(6)")];
+      return {
+        title: shown("results-print-title") && document.getElementById("results-print-title").textContent,
+        note: shown("results-note"),
+        chart: shown("results-chart"),
+        // One box a line of the date's text.
+        dateLines: Math.max(...cells.map((cell) => {
+          const range = document.createRange();
+          range.selectNodeContents(cell);
+          return new Set([...range.getClientRects()].map((r) => Math.round(r.top))).size;
+        })),
+      };
+    });
+    const all = await printed();
+    assert.match(all.title, /^Wyniki — to urządzenie; uczeń: wszyscy; program: wszystkie; od 2026-01-0\d do 2026-02-03$/);
+    assert.equal(all.note, false);
+    assert.equal(all.chart, false);
+    assert.ok(all.dateLines <= 1, `a date in ${all.dateLines} lines`);
+    await page.emulateMedia({ media: "screen" });
+    await page.selectOption("#filter-pupil", "Zuzia");
+    await page.emulateMedia({ media: "print" });
+    const one = await printed();
+    assert.equal(one.title, "Wyniki — to urządzenie; uczeń: Zuzia; program: wszystkie; dnia 2026-02-03");
+    assert.equal(one.chart, true);
+    await page.emulateMedia({ media: "screen" });
     await page.close();
   });
 });
