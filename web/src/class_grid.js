@@ -128,7 +128,7 @@
         this.draw();
       });
       this.select = select;
-      this.table = this.make("div", { class: "results-table-wrap class-grid-wrap", tabindex: "0",
+      this.table = this.make("div", { class: "class-grid-wrap", tabindex: "0",
                                       role: "region", "aria-labelledby": "class-grid-title" });
       this.hardest = this.make("ol", { id: "class-hardest" });
       this.legend = this.make("p", { class: "legend class-legend" },
@@ -153,6 +153,8 @@
     // The runs shown in the results view.
     render(runs) {
       this.pupils = pupilStates(runs, this.collator);
+      // One pupil's row says no more than the table's grid above.
+      this.box.classList.toggle("no-print", this.pupils.length < 2);
       this.hard = hardestFacts(this.pupils);
       this.draw();
     }

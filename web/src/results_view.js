@@ -168,7 +168,6 @@
 <p id="grid-known-summary" hidden></p>
 <h3 id="hardest-title">Najtrudniejsze działania</h3>
 <ol id="results-hardest"></ol>
-<div id="class-grid-box"></div>
 <h3 id="runs-title">Ćwiczenia (najnowsze na górze)</h3>
 <div class="results-table-wrap" tabindex="0" role="region" aria-labelledby="runs-title">
 <table id="results-runs" aria-labelledby="runs-title">
@@ -177,6 +176,7 @@
 </table>
 </div>
 <p><button type="button" id="results-more" hidden></button></p>
+<div id="class-grid-box"></div>
 <dialog id="results-confirm" aria-labelledby="confirm-title">
   <h3 id="confirm-title">Wyczyścić wyniki?</h3>
   <p id="confirm-text"></p>
