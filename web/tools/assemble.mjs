@@ -160,11 +160,12 @@ const drills = splitModule(args.module, read(args.module));
 
 const own = (name) => read(join(source, name));
 // The QR encoder of the teacher's part (lean-qr, web/package.json): its
-// generate and correction levels alone, bundled by esbuild into a script
-// that sets globalThis.IloczynekQr, with its licence's notice.
+// smallest build (lean-qr/nano: generate and the correction levels),
+// bundled by esbuild into a script that sets globalThis.IloczynekQr, with
+// its licence's notice.
 const qrPackage = JSON.parse(read(join(here, "..", "node_modules", "lean-qr", "package.json")));
 const qrEncoder = esbuild.buildSync({
-  stdin: { contents: 'export { generate, correction } from "lean-qr";', resolveDir: join(here, "..") },
+  stdin: { contents: 'export { generate, correction } from "lean-qr/nano";', resolveDir: join(here, "..") },
   bundle: true, format: "iife", globalName: "IloczynekQr", write: false,
   banner: { js: `/*! lean-qr ${qrPackage.version}, ${qrPackage.license} licence, (c) 2021-2025 David Evans */` },
 }).outputFiles[0].text + "\nglobalThis.IloczynekQr = IloczynekQr;";
