@@ -141,6 +141,12 @@
         this.legend, this.table,
         this.make("h3", { id: "class-hardest-title" }, "Najtrudniejsze działania klasy"),
         this.hardest);
+      // Each pupil's sentence for a descriptive assessment, copied in one
+      // press.
+      this.sentences = this.make("ul", { id: "pupil-sentences" });
+      this.copied = this.make("p", { id: "pupil-sentence-copied", role: "status" });
+      box.append(this.make("h3", { id: "pupil-sentences-title" }, "Ocena opisowa"),
+                 this.sentences, this.copied);
     }
 
     make(tag, attributes = {}, ...children) {
@@ -157,6 +163,23 @@
       this.box.classList.toggle("no-print", this.pupils.length < 2);
       this.hard = hardestFacts(this.pupils);
       this.draw();
+      const Sentence = globalThis.IloczynekSentence;
+      this.sentences.replaceChildren(...this.pupils.map((p) => {
+        const text = Sentence.pupilSentence(p);
+        const copy = this.make("button", { type: "button", class: "sentence-copy",
+                                           "aria-label": "Kopiuj zdanie: " + (p.pupil || "bez imienia") },
+                               "Kopiuj");
+        copy.addEventListener("click", async () => {
+          try {
+            await globalThis.navigator.clipboard.writeText(text);
+            this.copied.textContent = "Skopiowano zdanie: " + (p.pupil || "bez imienia") + ".";
+          } catch (e) {
+            this.copied.textContent = "Nie udało się skopiować; zaznacz zdanie i skopiuj je ręcznie.";
+          }
+        });
+        return this.make("li", {}, this.make("span", { class: "sentence" }, text), " ", copy);
+      }));
+      this.copied.textContent = "";
     }
 
     draw() {
