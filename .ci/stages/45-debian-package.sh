@@ -167,16 +167,18 @@ cp /usr/share/doc/iloczynek/examples/k*.txt "$play"
 # The command, as the desktop entries run it, in a scratch home: it makes
 # the pupil's folder, copies the samples there, starts the program there
 # and keeps a teacher's edits on the next start.
+# (As README.md gives them; /usr/games is on every ordinary user's PATH.)
 home="$work/home"
 mkdir "$home"
-listing=$(HOME=$home /usr/games/iloczynek)
+export PATH="$PATH:/usr/games"
+listing=$(HOME=$home iloczynek)
 grep -q "^  ilo_10 " <<<"$listing" || { echo "iloczynek lists no ilo_10"; exit 1; }
-out=$(printf -- '-1\n' | HOME=$home /usr/games/iloczynek ilo_04)
+out=$(printf -- '-1\n' | HOME=$home iloczynek ilo_04)
 [ "${out%%$'\n'*}" = $'--== Iloczynek - wersja 4.0 ==--\r' ] ||
   { echo "iloczynek ilo_04 did not start ilo_04"; exit 1; }
 cmp /usr/share/iloczynek/kpoz.txt "$home/Iloczynek/kpoz.txt"
 echo 'Super' >"$home/Iloczynek/kpoz.txt"
-printf '1\n0\nkoniec\n' | HOME=$home /usr/games/iloczynek ilo_10 >/dev/null
+printf '1\n0\nkoniec\n' | HOME=$home iloczynek ilo_10 >/dev/null
 [ "$(cat "$home/Iloczynek/kpoz.txt")" = Super ] ||
   { echo "iloczynek overwrote an edited kpoz.txt"; exit 1; }
 [ -f "$home/Iloczynek/raport.txt" ] ||
