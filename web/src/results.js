@@ -24,26 +24,34 @@
   // { id, pupil, time (ms since 1970), program ("ilo_10"), version (its
   //   edition, "10.0"),
   //   range (11 or 31: factors 0..range-1), asked, right, wrong, percent,
-  //   grade, interrupted, questions: [[left, right, tries, solved, ms], ...] }
+  //   grade, interrupted, set (the short name of the teacher's set it was
+  //   drawn from; absent for none), questions: [[left, right, tries, solved, ms], ...] }
   //
   // A question is one pair as the pupil met it: in an edition that asks a
   // missed pair again, the repeats are tries of the same question; solved
   // (1 or 0) says whether its last try was right, so the first answer was
   // right iff tries is 1 and solved is 1. ms is the time from the first
-  // prompt to the last answer.
+  // prompt to the last answer. A practice set asks a missed pair again
+  // later in the set: its judgements say which are repeats, and a repeat
+  // is a try of the last question of its pair; ms is then the time of its
+  // answers alone.
 
   // Builds the record of a run from the judgements the program announced
   // ({left, right, range, correct, ms} each, ms the time the answer took) and
   // its last tally ({asked, right, wrong, percent, grade}, the kernel's).
   // Null when nothing was judged.
-  function recordRun({ id, pupil, time, program, judgements, tally, interrupted }) {
+  function recordRun({ id, pupil, time, program, judgements, tally, interrupted, set = "" }) {
     if (!judgements.length || !tally) return null;
     const questions = [];
     let last = null;
     for (const judged of judgements) {
-      const again = program.repeats && last && !last.correct;
+      const again = typeof judged.repeat === "boolean"
+        ? judged.repeat && questions.some((q) => q[0] === judged.left && q[1] === judged.right)
+        : program.repeats && last && !last.correct;
       if (again) {
-        const question = questions[questions.length - 1];
+        const question = typeof judged.repeat === "boolean"
+          ? questions.findLast((q) => q[0] === judged.left && q[1] === judged.right)
+          : questions[questions.length - 1];
         question[2] += 1;
         question[3] = judged.correct ? 1 : 0;
         question[4] += judged.ms;
@@ -66,8 +74,18 @@
       percent: tally.percent,
       grade: tally.grade,
       interrupted: Boolean(interrupted),
+      ...(set ? { set: String(set) } : {}),
       questions,
     };
+  }
+
+  // A program's name as the page shows it to a teacher, in the CSV files
+  // too: "Ćwiczenie 10.0" for a console program, the page's own name
+  // ("Trening") for a drill only the page runs. program: { name, edition,
+  // title, console } as the page's table gives it.
+  function programLabel(program) {
+    if (program.console === false) return String(program.title).split(" — ")[0];
+    return "Ćwiczenie " + program.edition;
   }
 
   function firstRight(question) {
@@ -175,11 +193,6 @@
     return left + " × " + right + ": " + missed + " z " + asked + " błędnie";
   }
 
-  // The whole time a run's answers took, in seconds.
-  function answerSeconds(run) {
-    return run.questions.reduce((sum, question) => sum + question[4], 0) / 1000;
-  }
-
   // The median time of a run's answers, in seconds: of its questions
   // answered at the first try (the time of a question asked again is that
   // of all its tries); null when it has none.
@@ -269,8 +282,8 @@
   }
 
   return {
-    RUN_LIMIT, recordRun, newRunId, firstRight, gradeBands, pairGrid, hardestPairs,
+    RUN_LIMIT, recordRun, programLabel, newRunId, firstRight, gradeBands, pairGrid, hardestPairs,
     describePair, mergeRuns, count, dateText, clockText, rangeText, decimal,
-    answerSeconds, medianAnswerSeconds, pupilSummary,
+    medianAnswerSeconds, pupilSummary,
   };
 });

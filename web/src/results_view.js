@@ -52,6 +52,23 @@
 
   const GRID_MODES = ["misses", "time", "known"];
 
+  // The cells of the tables' less needed columns: on a narrow screen they
+  // fold into a line of details under the row's other cells, each named
+  // by its column (page.css).
+  const FOLD = Object.fromEntries(Object.entries({
+    program: "Program", range: "Zakres", asked: "Pytania", seconds: "s/odp.",
+    runs: "Ćwiczenia", hardest: "Najtrudniejsze", last: "Ostatnio",
+  }).map(([key, label]) => [key, `</td><td class="fold" data-label="${label}">`]));
+
+  // What the grid's line above it says until a cell is chosen, by the
+  // input in use.
+  const GRID_HINT = {
+    touch: "Dotknij kratki, aby zobaczyć jej liczby.",
+    other: "Najedź na pole albo przejdź do niego klawiszem Tab i strzałkami, aby zobaczyć liczby.",
+  };
+  const touchFirst = () => Boolean(root.matchMedia &&
+    root.matchMedia("(hover: none) and (pointer: coarse)").matches);
+
   // "2,4" seconds, or a dash for none.
   function secondsText(seconds) {
     return seconds === null ? "—" : R.decimal(seconds, 1);
@@ -66,7 +83,8 @@
   }
 
   const TEMPLATE = `
-<h2 id="results-title">Wyniki</h2>
+<h2 id="results-title" tabindex="-1">Wyniki</h2>
+<p id="results-print-title" class="print-only"></p>
 <p id="results-note" role="status" aria-live="polite"></p>
 <div class="results-source" role="group" aria-label="Czyje wyniki">
   <button type="button" id="source-device" aria-pressed="true">Na tym urządzeniu</button>
@@ -75,6 +93,7 @@
 <div class="results-filters">
   <label>Uczeń <select id="filter-pupil"></select></label>
   <label>Program <select id="filter-program"></select></label>
+  <label id="filter-set-label" hidden>Zestaw <select id="filter-set"></select></label>
 </div>
 <div class="results-actions">
   <button type="button" id="results-export">Pobierz CSV: pytania</button>
@@ -89,7 +108,7 @@
 <h3 id="pupils-title">Uczniowie</h3>
 <div class="results-table-wrap results-pupils-wrap" tabindex="0" role="region" aria-labelledby="pupils-title">
 <table id="results-pupils" aria-labelledby="pupils-title">
-  <thead><tr><th scope="col">Uczeń</th><th scope="col">Ćwiczenia</th><th scope="col">Pytania</th><th scope="col">Dobrze</th><th scope="col">Najtrudniejsze działania</th><th scope="col">Ostatnio</th><th scope="col">Umiem</th></tr></thead>
+  <thead><tr><th scope="col">Uczeń</th><th scope="col" class="fold">Ćwiczenia</th><th scope="col" class="fold">Pytania</th><th scope="col">Dobrze</th><th scope="col" class="fold">Najtrudniejsze działania</th><th scope="col" class="fold">Ostatnio</th><th scope="col">Umiem</th></tr></thead>
   <tbody></tbody>
 </table>
 </div>
@@ -105,7 +124,7 @@
   <button type="button" id="grid-time" aria-pressed="false">czas</button>
   <button type="button" id="grid-known" aria-pressed="false">umiem</button>
 </div>
-<p id="grid-detail" aria-live="polite">Najedź na pole albo przejdź do niego klawiszem Tab i strzałkami, aby zobaczyć liczby.</p>
+<p id="grid-detail" aria-live="polite"></p>
 <div id="results-grid"></div>
 <p class="legend legend-misses" aria-hidden="true">
   <span class="swatch m0"></span> bez błędów
@@ -133,7 +152,7 @@
 <h3 id="runs-title">Ćwiczenia (najnowsze na górze)</h3>
 <div class="results-table-wrap" tabindex="0" role="region" aria-labelledby="runs-title">
 <table id="results-runs" aria-labelledby="runs-title">
-  <thead><tr><th scope="col">Data</th><th scope="col">Uczeń</th><th scope="col">Program</th><th scope="col">Zakres</th><th scope="col">Pytania</th><th scope="col">Dobrze</th><th scope="col">Ocena</th><th scope="col"><abbr title="mediana sekund na odpowiedź">s/odp.</abbr></th></tr></thead>
+  <thead><tr><th scope="col" class="date">Data</th><th scope="col">Uczeń</th><th scope="col" class="fold">Program</th><th scope="col" class="fold">Zakres</th><th scope="col" class="fold">Pytania</th><th scope="col">Dobrze</th><th scope="col">Ocena</th><th scope="col" class="fold"><abbr title="mediana sekund na odpowiedź">s/odp.</abbr></th></tr></thead>
   <tbody></tbody>
 </table>
 </div>
@@ -167,6 +186,7 @@
       this.$ = $;
       $("filter-pupil").addEventListener("change", () => this.render());
       $("filter-program").addEventListener("change", () => this.render());
+      $("filter-set").addEventListener("change", () => this.render());
       $("source-device").addEventListener("click", () => this.setSource("device"));
       $("source-class").addEventListener("click", () => this.setSource("class"));
       $("grid-11").addEventListener("click", () => this.setGrid(11));
@@ -244,13 +264,34 @@
     filtered(runs) {
       const pupil = this.$("filter-pupil").value;
       const program = this.$("filter-program").value;
+      const set = this.$("filter-set").value;
       return runs.filter((run) => (pupil === "*" || run.pupil === pupil) &&
-                                  (program === "*" || run.program === program));
+                                  (program === "*" || run.program === program) &&
+                                  (set === "*" || (run.set || "") === set));
     }
 
     programLabel(name) {
       const program = this.programs.find((p) => p.name === name);
       return program ? program.edition : name;
+    }
+
+    // What the printed view says at its top: which view, which filter,
+    // which days. "Wyniki — klasa (z plików); uczeń: wszyscy; program:
+    // wszystkie; od 2027-01-02 do 2027-01-04".
+    printTitle(runs) {
+      const chosen = (id) => {
+        const select = this.$(id);
+        return select.selectedIndex >= 0 ? select.options[select.selectedIndex].textContent : "";
+      };
+      const parts = ["Wyniki — " + (this.source === "class" ? "klasa (z plików)" : "to urządzenie"),
+                     "uczeń: " + chosen("filter-pupil"), "program: " + chosen("filter-program")];
+      if (!this.$("filter-set-label").hidden) parts.push("zestaw: " + chosen("filter-set"));
+      if (runs.length > 0) {
+        const first = R.dateText(runs[0].time);
+        const last = R.dateText(runs[runs.length - 1].time);
+        parts.push(first === last ? "dnia " + first : "od " + first + " do " + last);
+      }
+      return parts.join("; ");
     }
 
     render() {
@@ -262,7 +303,12 @@
       const names = new Set(all.map((run) => run.program));
       this.fillSelect(this.$("filter-program"), [["*", "wszystkie"]].concat(
         this.programs.filter((p) => names.has(p.name)).map((p) => [p.name, p.title])));
+      const sets = [...new Set(all.map((run) => run.set || ""))].sort(polishOrder().compare);
+      this.$("filter-set-label").hidden = sets.length < 2 && !sets[0];
+      this.fillSelect(this.$("filter-set"), [["*", "wszystkie"]].concat(
+        sets.map((set) => [set, set || "bez zestawu"])));
       const runs = this.filtered(all);
+      this.$("results-print-title").textContent = this.printTitle(runs);
       this.$("results-choose").hidden = this.source !== "class";
       this.$("results-clear").textContent =
         this.source === "class" ? "Zamknij pliki klasy…" : "Wyczyść wyniki…";
@@ -282,6 +328,12 @@
       this.renderTable(runs);
       this.renderPupils(runs);
       this.renderChart(runs);
+      // One line over several pupils' runs says nothing of any of them: the
+      // print leaves the chart out unless it is one pupil's.
+      const pupilsShown = new Set(runs.map((run) => run.pupil)).size;
+      for (const id of ["chart-title", "results-chart"]) {
+        this.$(id).classList.toggle("no-print", pupilsShown > 1);
+      }
       const extended = runs.some((run) => run.range === 31);
       this.$("grid-31").disabled = this.gridMode !== "misses" ||
         (!extended && this.gridRange !== 31);
@@ -307,15 +359,15 @@
       const end = Math.max(0, runs.length - this.shown);
       for (let i = runs.length - 1; i >= end; --i) {
         const run = runs[i];
-        rows.push("<tr><td>" + R.dateText(run.time) + " " + R.clockText(run.time).slice(0, 5) +
+        rows.push('<tr><td class="date">' + R.dateText(run.time) + " " + R.clockText(run.time).slice(0, 5) +
           "</td><td>" + escapeHtml(run.pupil || "—") +
-          "</td><td>" + escapeHtml(this.programLabel(run.program)) +
+          FOLD.program + escapeHtml(this.programLabel(run.program)) +
           (run.interrupted ? " (przerwane)" : "") +
-          "</td><td>" + R.rangeText(run.range) +
-          "</td><td>" + run.asked +
+          FOLD.range + R.rangeText(run.range) +
+          FOLD.asked + run.asked +
           "</td><td>" + run.percent + "%" +
           "</td><td>" + escapeHtml(run.grade) +
-          "</td><td>" + secondsText(R.medianAnswerSeconds(run)) + "</td></tr>");
+          FOLD.seconds + secondsText(R.medianAnswerSeconds(run)) + "</td></tr>");
       }
       this.$("results-runs").tBodies[0].innerHTML = rows.join("");
       const more = this.$("results-more");
@@ -323,21 +375,20 @@
       more.textContent = "Pokaż starsze (" + Math.min(PAGE_ROWS, end) + " z " + end + ")";
     }
 
-    // Drawn at the width it is shown at, so that its text keeps its size
-    // (13 px) on a phone as on a desktop; on a narrow screen the grade
-    // names stand inside their bands.
     // Each pupil's sums, one row a pupil: what a teacher prints for a class.
     renderPupils(runs) {
       this.$("results-pupils").tBodies[0].innerHTML = R.pupilSummary(runs, polishOrder()).map((sums) =>
         "<tr><td>" + escapeHtml(sums.pupil || "—") +
-        "</td><td>" + sums.runs +
-        "</td><td>" + sums.asked +
+        FOLD.runs + sums.runs +
+        FOLD.asked + sums.asked +
         "</td><td>" + sums.percent + "%" +
-        "</td><td>" + escapeHtml(sums.hardest.map(R.describePair).join("; ") || "—") +
-        "</td><td>" + R.dateText(sums.last) +
+        FOLD.hardest + escapeHtml(sums.hardest.map(R.describePair).join("; ") || "—") +
+        FOLD.last + R.dateText(sums.last) +
         "</td><td>" + knownText(runs, sums.pupil) + "</td></tr>").join("");
     }
 
+    // Drawn at the width it is shown at, so that its text keeps its size
+    // (13 px) on a phone as on a desktop.
     renderChart(runs = this.filtered(this.allRuns())) {
       const box = this.$("results-chart");
       const width = Math.round(Math.min(768, box.clientWidth || 640));
@@ -345,7 +396,10 @@
       const narrow = width < 480;
       const height = 220;
       const left = 44;
-      const right = narrow ? 8 : 150;
+      // The grade names stand right of the plot, off the line: on a narrow
+      // screen by their marks alone ("5.0"; the chart's description and the
+      // runs' table give the names).
+      const right = narrow ? 36 : 150;
       const top = 10;
       const bottom = 24;
       const plotW = width - left - right;
@@ -357,8 +411,9 @@
         const y0 = y(band.to + (band.to === 100 ? 0 : 1));
         const y1 = y(band.from);
         parts.push(`<rect class="band b${i % 5}" x="${left}" y="${y0.toFixed(1)}" width="${plotW}" height="${(y1 - y0).toFixed(1)}"/>`);
-        const x = narrow ? left + 4 : left + plotW + 6;
-        parts.push(`<text class="band-label${narrow ? " inside" : ""}" x="${x}" y="${((y0 + y1) / 2 + 4).toFixed(1)}">${escapeHtml(band.grade)}</text>`);
+        const mark = narrow && /\(([^()]+)\)\s*$/.exec(band.grade);
+        parts.push(`<text class="band-label" x="${left + plotW + 4}" y="${((y0 + y1) / 2 + 4).toFixed(1)}">` +
+          `${escapeHtml(mark ? mark[1] : band.grade)}</text>`);
       });
       for (const percent of [0, 50, 100]) {
         parts.push(`<text class="axis" x="${left - 6}" y="${(y(percent) + 4).toFixed(1)}" text-anchor="end">${percent}%</text>`);
@@ -462,12 +517,43 @@
     }
 
     // One Tab stop for the grid; the arrows move within it, and the counts
-    // of the cell under the pointer or the focus show below it.
+    // of the cell under the pointer or the focus show in the line above
+    // it. That line keeps its height for any of its texts (page.css), and
+    // during a tap it changes only after the tap's click: a grid that moved
+    // between the finger's press and the click would take the click in
+    // another cell.
     wireGrid() {
       const box = this.$("results-grid");
+      const detail = this.$("grid-detail");
+      let hint = touchFirst() ? "touch" : "other";
+      let cellShown = false;
+      detail.textContent = GRID_HINT[hint];
+      let tap = null; // during a tap: { cell } the cell to show after its click
       const show = (cell) => {
-        if (cell && cell.dataset.pair) this.$("grid-detail").textContent = cell.getAttribute("aria-label");
+        if (!cell || !cell.dataset.pair) return;
+        if (tap) {
+          tap.cell = cell;
+          return;
+        }
+        detail.textContent = cell.getAttribute("aria-label");
+        cellShown = true;
       };
+      box.addEventListener("pointerdown", (event) => {
+        tap = event.pointerType === "mouse" ? null : { cell: null };
+        const input = event.pointerType === "mouse" ? "other" : "touch";
+        if (input !== hint && !cellShown) {
+          hint = input;
+          if (!tap) detail.textContent = GRID_HINT[hint];
+        }
+      }, { passive: true });
+      box.addEventListener("pointercancel", () => { tap = null; });
+      box.addEventListener("click", () => {
+        if (!tap) return;
+        const { cell } = tap;
+        tap = null;
+        if (cell) show(cell);
+        else if (!cellShown) detail.textContent = GRID_HINT[hint];
+      });
       // The focused cell keeps the detail until the pointer really moves.
       box.addEventListener("mouseover", (event) => {
         if (screenPlace(event) === pointer) return;
@@ -476,6 +562,7 @@
       });
       box.addEventListener("focusin", (event) => show(event.target.closest("td")));
       box.addEventListener("keydown", (event) => {
+        tap = null;
         const cell = event.target.closest("td");
         if (!cell) return;
         const [l, r] = cell.dataset.pair.split("x").map(Number);
@@ -504,8 +591,8 @@
     exportCsv(kind = "questions") {
       const runs = this.filtered(this.allRuns());
       if (runs.length === 0) return;
-      const text = kind === "runs" ? Csv.toRunsCsv(runs)
-        : kind === "pupils" ? Csv.toPupilsCsv(R.pupilSummary(runs, polishOrder())) : Csv.toCsv(runs);
+      const text = kind === "runs" ? Csv.toRunsCsv(runs, this.programs)
+        : kind === "pupils" ? Csv.toPupilsCsv(this.pupilRows(runs)) : Csv.toCsv(runs, this.programs);
       const blob = new Blob([text], { type: "text/csv;charset=utf-8" });
       if (this.downloadUrl) URL.revokeObjectURL(this.downloadUrl);
       this.downloadUrl = URL.createObjectURL(blob);
@@ -520,6 +607,13 @@
       this.note("Pobrano plik " + link.download + ": " + R.count(runs.length, RUNS) + ".");
     }
 
+    // The pupils' sums as the pupils' CSV gives them: the table's, with
+    // "Umiem" and the pupil's sentence.
+    pupilRows(runs) {
+      return R.pupilSummary(runs, polishOrder()).map((sums) =>
+        ({ ...sums, known: knownText(runs, sums.pupil) }));
+    }
+
     async importCsv() {
       const input = this.$("results-import");
       const files = [...input.files];
@@ -529,7 +623,7 @@
       const problems = [];
       for (const file of files) {
         try {
-          lists.push(Csv.fromCsv(await file.text()));
+          lists.push(Csv.fromCsv(await file.text(), this.programs));
         } catch (e) {
           problems.push(file.name + ": " + e.message);
         }

@@ -9,7 +9,7 @@ import { PHONE, axeViolations, openBrowser, openPage, screen, typeLine, waitInpu
          waitPause, waitScreen, waitStatus } from "./page.mjs";
 import { PROMPT, answerSet, assertSevensWithOneMiss } from "./practice_set.mjs";
 
-const ENDED = /zakończone/;
+const ENDED = /zakończon[ey]\./;
 
 let browser;
 before(async () => {
@@ -30,16 +30,9 @@ async function tabTo(page, selector) {
 
 const progressText = (page) => page.textContent("#practice-progress .practice-progress-text");
 
-// Answers the set's questions (answerSet), keeping the progress line at
-// each prompt as well as the pairs. `send` types the answer.
+// Answers the set's questions (answerSet), the input ready at each prompt.
 async function answerWithProgress(page, questions, send, miss = new Set()) {
-  const progress = [];
-  const atPrompt = async () => {
-    await waitInput(page);
-    progress.push(await progressText(page));
-  };
-  const shown = await answerSet(page, questions, send, { miss, atPrompt });
-  return { shown, progress };
+  return answerSet(page, questions, send, { miss, atPrompt: () => waitInput(page) });
 }
 
 const tens = Array.from({ length: 10 }, (_, i) => `Pytanie ${i + 1} z 10`);
@@ -73,23 +66,22 @@ describe("Trening in the page", { concurrency: false }, () => {
     await page.keyboard.press("Enter");
 
     const typed = async (line) => typeLine(page, line);
-    // The fourth answer is wrong: the fifth question asks the same pair.
-    const { shown, progress } = await answerWithProgress(page, 10, typed, new Set([4]));
+    // The fourth answer is wrong: it comes back after one or two others.
+    const answered = await answerWithProgress(page, 10, typed, new Set([4]));
     found.running = await axeViolations(page);
-    assert.deepEqual(progress, tens);
     assert.equal(await page.getByRole("progressbar", { name: "Pytanie 10 z 10" }).count(), 1);
     await waitPause(page);
-    assertSevensWithOneMiss(await screen(page), shown);
+    assertSevensWithOneMiss(await screen(page), answered);
     await page.keyboard.press("Enter");
-    assert.match(await waitStatus(page, ENDED), /^Ćwiczenie trening zakończone\./);
+    assert.match(await waitStatus(page, ENDED), /^Trening zakończony\./);
     found.ended = await axeViolations(page);
 
     const kept = await page.evaluate(() => globalThis.iloczynek.results.runs().at(-1));
-    assert.deepEqual([kept.program, kept.version, kept.asked, kept.right],
-                     ["practice", "trening", 10, 9]);
-    await page.click("#show-results");
-    await page.waitForSelector("#results-runs");
-    assert.match(await page.textContent("#results-runs tbody tr"), /trening/);
+    // The record: 11 answers, 10 questions, the repeat a second try of the
+    // fourth; the choice it was drawn from, and no grade.
+    assert.deepEqual([kept.program, kept.version, kept.asked, kept.right, kept.grade,
+                      kept.choice, kept.questions.length, kept.questions[3][2]],
+                     ["practice", "trening", 11, 10, "", "7;10", 10, 2]);
 
     // Jeszcze raz: the same set again, x7 and 10 questions.
     await page.focus("#again");
@@ -98,9 +90,13 @@ describe("Trening in the page", { concurrency: false }, () => {
     for (const [left, right] of again.shown) assert.ok(left === 7 || right === 7);
     assert.deepEqual(again.progress, tens);
     await waitPause(page);
+    assert.match(await screen(page), /^Najlepszy wynik w tym wyborze: 10 z 10$/m);
     await page.keyboard.press("Enter");
     await waitStatus(page, ENDED);
     assert.equal(await page.evaluate(() => globalThis.iloczynek.results.runs().length), 2);
+    await page.click("#show-results");
+    await page.waitForSelector("#results-runs");
+    assert.match(await page.textContent("#results-runs tbody tr"), /trening/);
     assert.deepEqual(found, { form: [], running: [], ended: [] });
     assert.deepEqual(seen.errors, []);
     await page.close();
@@ -164,7 +160,7 @@ describe("Trening in the page", { concurrency: false }, () => {
       // The form says whether "najpierw trudne" has a history to go by.
       await page.click("#run-practice");
       assert.match(await page.textContent("#practice"),
-                   leads ? /wracają częściej/ : /po równo/);
+                   leads ? /jednej trzeciej/ : /po równo/);
     }
     await page.close();
   });

@@ -406,9 +406,10 @@ describe("results in Chromium", () => {
     assert.match(await page.textContent("#grid-detail"), /^10 × 10: /);
     await page.evaluate(() => scrollTo(0, 0));
 
-    // From the Wyniki button, Tab reaches the controls in order and the
-    // grid as one stop; the arrows move within it.
-    await page.focus("#show-results");
+    // From the view's heading, where opening it puts the focus, Tab
+    // reaches the controls in order and the grid as one stop; the arrows
+    // move within it.
+    await page.focus("#results-title");
     const order = [];
     for (let i = 0; i < 15; ++i) {
       await page.keyboard.press("Tab");
@@ -495,15 +496,24 @@ describe("results on narrow screens", () => {
         const lefts = cells.map((cell) => cell.getBoundingClientRect().left);
         const tops = cells.map((cell) => Math.round(cell.getBoundingClientRect().top));
         const number = parseFloat(getComputedStyle(cells[0]).fontSize);
-        // Each value of the runs table stands under its column's header.
+        // Each value of the runs table stands under its column's header; a
+        // column folded on a narrow screen (its header not shown) stands
+        // in its row, below the row's other cells, and names its column.
         const table = document.getElementById("results-runs");
         const heads = [...table.tHead.rows[0].cells].map((th) => th.getBoundingClientRect());
         const misplaced = [];
         for (const row of table.tBodies[0].rows) {
+          const line = row.getBoundingClientRect();
+          const shownCells = [...row.cells].filter((_, i) => heads[i].width > 0);
+          const lowest = Math.max(...shownCells.map((cell) => cell.getBoundingClientRect().bottom));
           [...row.cells].forEach((cell, i) => {
             const box = cell.getBoundingClientRect();
             const middle = (box.left + box.right) / 2;
-            if (!(middle > heads[i].left && middle < heads[i].right)) misplaced.push(cell.textContent);
+            const placed = heads[i].width > 0
+              ? middle > heads[i].left && middle < heads[i].right
+              : box.left >= line.left && box.right <= line.right + 0.5 && box.top >= lowest - 0.5 &&
+                getComputedStyle(cell, "::before").content.startsWith('"' + cell.dataset.label);
+            if (!placed) misplaced.push(cell.textContent);
           });
         }
         // The chart's text as drawn: its font size times the picture's scale.
@@ -607,6 +617,8 @@ describe("a storage that takes no more writes at load", () => {
       await runProgram(page, "ilo_08", [true]);
       assert.match(await page.textContent("#status"), /Wyniku nie zapisano w przeglądarce \(pamięć przeglądarki jest pełna\)/);
       // Clearing, after the question, frees the room: the next run is kept.
+      // (The run closed Wyniki.)
+      await openResults(page);
       assert.equal(await page.isEnabled("#results-clear"), true);
       await page.click("#results-clear");
       await page.click("#confirm-clear");
@@ -682,6 +694,54 @@ describe("printing the results", () => {
     const pupilLines = readFileSync(await pupilsFile.path(), "utf8").split("\r\n").filter(Boolean);
     assert.deepEqual(pupilLines.slice(1).map((line) => line.split(";").slice(0, 6)),
                      [["Ala", "4", "8", "6", "2", "75"], ["Zuzia", "1", "1", "1", "0", "100"]]);
+    // "Umiem" as the table gives it.
+    const header = pupilLines[0].replace(/^\ufeff/, "").split(";");
+    assert.deepEqual(pupilLines.slice(1).map((line) => line.split(";")[header.indexOf("Umiem")]),
+                     ["1 z 2", "0 z 1"]);
+    await page.close();
+  });
+
+  test("the print says which view, filter and days; no status line; dates whole; " +
+       "a chart only for one pupil", async () => {
+    const { page } = await openPage(browser.context);
+    await addRuns(page, 4);
+    await page.evaluate(() => globalThis.iloczynek.results.add({
+      id: "z1", pupil: "Zuzia", time: new Date(2026, 1, 3, 12).getTime(), program: "ilo_08",
+      version: "8.0", range: 11, asked: 1, right: 1, wrong: 0, percent: 100,
+      grade: "Bardzo dobry (5.0)", interrupted: false, questions: [[3, 4, 1, 1, 800]] }));
+    await openResults(page);
+    await page.evaluate(() => globalThis.iloczynek.resultsView.note("Wczytano 2 pliki."));
+    // A narrow page, where a date would wrap if it could.
+    await page.setViewportSize({ width: 420, height: 900 });
+    await page.emulateMedia({ media: "print" });
+    const printed = () => page.evaluate(() => {
+      const shown = (id) => document.getElementById(id).getClientRects().length > 0;
+      const cells = [document.querySelector("#results-runs tbody td"),
+                     document.querySelector("#results-pupils tbody td:nth-child(6)")];
+      return {
+        title: shown("results-print-title") && document.getElementById("results-print-title").textContent,
+        note: shown("results-note"),
+        chart: shown("results-chart"),
+        // One box a line of the date's text.
+        dateLines: Math.max(...cells.map((cell) => {
+          const range = document.createRange();
+          range.selectNodeContents(cell);
+          return new Set([...range.getClientRects()].map((r) => Math.round(r.top))).size;
+        })),
+      };
+    });
+    const all = await printed();
+    assert.match(all.title, /^Wyniki — to urządzenie; uczeń: wszyscy; program: wszystkie; od 2026-01-0\d do 2026-02-03$/);
+    assert.equal(all.note, false);
+    assert.equal(all.chart, false);
+    assert.ok(all.dateLines <= 1, `a date in ${all.dateLines} lines`);
+    await page.emulateMedia({ media: "screen" });
+    await page.selectOption("#filter-pupil", "Zuzia");
+    await page.emulateMedia({ media: "print" });
+    const one = await printed();
+    assert.equal(one.title, "Wyniki — to urządzenie; uczeń: Zuzia; program: wszystkie; dnia 2026-02-03");
+    assert.equal(one.chart, true);
+    await page.emulateMedia({ media: "screen" });
     await page.close();
   });
 });
