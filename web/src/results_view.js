@@ -39,6 +39,24 @@
   root.document.addEventListener("mousemove", (event) => { pointer = screenPlace(event); },
                                  { capture: true, passive: true });
 
+  // A grid cell's fact: "7 × 8 i 8 × 7" (the smaller factor first), or
+  // "7 × 7".
+  function factName(l, r) {
+    const a = Math.min(l, r);
+    const b = Math.max(l, r);
+    return a === b ? `${a} × ${b}` : `${a} × ${b} i ${b} × ${a}`;
+  }
+
+  // Each order's figures after a fact's, for a fact of two orders:
+  // " (7 × 8: 2 z 3, 8 × 7: 1 z 1)", or with times " (7 × 8: 1,5 s, 8 × 7:
+  // bez czasu)"; only the orders asked.
+  function ordersText(orders, twoOrders, times = false) {
+    if (!twoOrders || orders.length === 0) return "";
+    return " (" + orders.map((o) => `${o.left} × ${o.right}: ` + (times
+      ? (o.medianMs === null ? "bez czasu" : R.decimal(o.medianMs / 1000, 1) + " s")
+      : `${o.missed} z ${o.asked}`)).join(", ") + ")";
+  }
+
   // The colour of a grid cell by the share of first answers that missed.
   function cellClass(missed, asked) {
     if (asked === 0) return "none";
@@ -83,8 +101,8 @@
   }
 
   const TEMPLATE = `
+<h1 id="results-print-title" class="print-only"></h1>
 <h2 id="results-title" tabindex="-1">Wyniki</h2>
-<p id="results-print-title" class="print-only"></p>
 <p id="results-note" role="status" aria-live="polite"></p>
 <div class="results-source" role="group" aria-label="Czyje wyniki">
   <button type="button" id="source-device" aria-pressed="true">Na tym urządzeniu</button>
@@ -100,6 +118,7 @@
   <button type="button" id="results-export-runs">CSV: ćwiczenia</button>
   <button type="button" id="results-export-pupils">CSV: uczniowie</button>
   <button type="button" id="results-print">Drukuj</button>
+  <button type="button" id="results-sheets">Karty pracy uczniów</button>
   <button type="button" id="results-choose">Wczytaj pliki CSV klasy</button><input type="file" id="results-import" accept=".csv,text/csv" multiple hidden>
   <button type="button" id="results-clear">Wyczyść wyniki…</button>
   <a id="results-download" hidden></a>
@@ -157,6 +176,7 @@
 </table>
 </div>
 <p><button type="button" id="results-more" hidden></button></p>
+<div id="class-grid-box"></div>
 <dialog id="results-confirm" aria-labelledby="confirm-title">
   <h3 id="confirm-title">Wyczyścić wyniki?</h3>
   <p id="confirm-text"></p>
@@ -170,7 +190,8 @@
     // section: the element the view fills; store: a ResultStore;
     // programs: [{ name, edition, title }]; bands(): the grade bands, or
     // null while they are not known.
-    constructor({ section, store, programs, bands }) {
+    // sheets(runs): prints a worksheet per pupil of these runs.
+    constructor({ section, store, programs, bands, sheets = null }) {
       this.section = section;
       this.store = store;
       this.programs = programs;
@@ -198,6 +219,8 @@
       $("results-export-runs").addEventListener("click", () => this.exportCsv("runs"));
       $("results-export-pupils").addEventListener("click", () => this.exportCsv("pupils"));
       $("results-print").addEventListener("click", () => root.print());
+      $("results-sheets").addEventListener("click", () => sheets(this.filtered(this.allRuns())));
+      $("results-sheets").hidden = !sheets;
       $("results-more").addEventListener("click", () => this.showMore());
       $("results-choose").addEventListener("click", () => $("results-import").click());
       $("results-import").addEventListener("change", () => this.importCsv());
@@ -206,6 +229,7 @@
         if ($("results-confirm").returnValue === "clear") this.clear();
       });
       this.wireGrid();
+      this.classGrid = new root.IloczynekClassGrid.ClassGridView({ box: $("class-grid-box") });
       // The chart follows its box's width (a phone turned, a window resized).
       this.chartWidth = 0;
       if (root.ResizeObserver) {
@@ -312,7 +336,8 @@
       this.$("results-choose").hidden = this.source !== "class";
       this.$("results-clear").textContent =
         this.source === "class" ? "Zamknij pliki klasy…" : "Wyczyść wyniki…";
-      for (const id of ["results-export", "results-export-runs", "results-export-pupils", "results-print"]) {
+      for (const id of ["results-export", "results-export-runs", "results-export-pupils", "results-print",
+                        "results-sheets"]) {
         this.$(id).disabled = runs.length === 0;
       }
       this.$("results-clear").disabled = all.length === 0;
@@ -338,6 +363,7 @@
       this.$("grid-31").disabled = this.gridMode !== "misses" ||
         (!extended && this.gridRange !== 31);
       this.renderGrid(runs);
+      this.classGrid.render(runs);
     }
 
     showMore() {
@@ -366,7 +392,7 @@
           FOLD.range + R.rangeText(run.range) +
           FOLD.asked + run.asked +
           "</td><td>" + run.percent + "%" +
-          "</td><td>" + escapeHtml(run.grade) +
+          "</td><td>" + escapeHtml(run.grade || "—") +
           FOLD.seconds + secondsText(R.medianAnswerSeconds(run)) + "</td></tr>");
       }
       this.$("results-runs").tBodies[0].innerHTML = rows.join("");
@@ -425,14 +451,15 @@
         parts.push(`<polyline class="line" points="${points.join(" ")}"/>`);
         runs.forEach((run, i) => {
           if (n > CHART_POINTS && i < n - 1) return;
-          parts.push(`<circle class="point" r="4" cx="${x(i).toFixed(1)}" cy="${y(run.percent).toFixed(1)}" data-percent="${run.percent}"><title>${escapeHtml(R.dateText(run.time) + " " + R.clockText(run.time).slice(0, 5) + ", " + (run.pupil ? run.pupil + ", " : "") + this.programLabel(run.program) + ": " + run.percent + "%, " + run.grade)}</title></circle>`);
+          parts.push(`<circle class="point" r="4" cx="${x(i).toFixed(1)}" cy="${y(run.percent).toFixed(1)}" data-percent="${run.percent}"><title>${escapeHtml(R.dateText(run.time) + " " + R.clockText(run.time).slice(0, 5) + ", " + (run.pupil ? run.pupil + ", " : "") + this.programLabel(run.program) + ": " + run.percent + "%" + (run.grade ? ", " + run.grade : ""))}</title></circle>`);
         });
       }
       const last = runs[n - 1];
       const description = n === 0
         ? "Brak ćwiczeń do pokazania."
         : "Wykres procentu dobrych odpowiedzi w " + R.count(n, IN_RUNS) + ", od najstarszego do najnowszego; ostatnio " +
-          last.percent + "% (" + last.grade + "). Liczby są w tabeli ćwiczeń poniżej.";
+          last.percent + "%" + (last.grade ? " (" + last.grade + ")" : "") +
+          ". Liczby są w tabeli ćwiczeń poniżej.";
       this.$("results-chart").innerHTML =
         `<svg viewBox="0 0 ${width} ${height}" role="img" aria-labelledby="chart-title chart-desc">` +
         `<desc id="chart-desc">${escapeHtml(description)}</desc>${parts.join("")}</svg>`;
@@ -452,12 +479,14 @@
       for (let l = 0; l < range; ++l) {
         cells.push(`<tr><th scope="row">${l}</th>`);
         for (let r = 0; r < range; ++r) {
-          const missed = grid.missed(l, r);
-          const asked = grid.asked(l, r);
-          const label = asked === 0 ? `${l} × ${r}: nie było pytania`
-                                    : R.describePair({ left: l, right: r, missed, asked });
-          const text = range === 11 && missed > 0 ? missed : "";
-          cells.push(`<td class="${cellClass(missed, asked)}" tabindex="${l === 0 && r === 0 ? 0 : -1}" data-pair="${l}x${r}" aria-label="${escapeHtml(label)}" title="${escapeHtml(label)}">${text}</td>`);
+          // One fact for 7 × 8 and 8 × 7: the cells below the diagonal
+          // repeat the fact above it; the label gives each order's counts.
+          const fact = grid.fact(l, r);
+          const { missed, asked } = fact;
+          const label = factName(l, r) + ": " + (asked === 0 ? "nie było pytania"
+            : missed + " z " + asked + " błędnie" + ordersText(fact.orders, l !== r));
+          const text = range === 11 && missed > 0 && l <= r ? missed : "";
+          cells.push(`<td class="${cellClass(missed, asked)}${l > r ? " mirror" : ""}" tabindex="${l === 0 && r === 0 ? 0 : -1}" data-pair="${l}x${r}" aria-label="${escapeHtml(label)}" title="${escapeHtml(label)}">${text}</td>`);
         }
         cells.push("</tr>");
       }
@@ -470,13 +499,14 @@
     }
 
     // The table to 10 by fact, from the runs oldest first: the median time
-    // of each fact's right answers ("czas"), or whether the pupil knows it
-    // ("umiem", one fact for 7 × 8 and 8 × 7: the cells below the diagonal
-    // repeat the fact above it).
+    // of each fact's right answers ("czas", each order's in the label), or
+    // whether the pupil knows it ("umiem"); one fact for 7 × 8 and 8 × 7:
+    // the cells below the diagonal repeat the fact above it.
     renderFactGrid(runs) {
       const P = root.IloczynekPractice;
       const stats = P.factStats([...runs].sort((a, b) => a.time - b.time));
       const known = this.gridMode === "known";
+      const grid = known ? null : R.pairGrid(runs, P.MAX_FACTOR + 1);
       const cells = ['<table class="grid r11" role="grid" aria-labelledby="grid-title"><thead><tr><th scope="col"><span class="visually-hidden">lewy czynnik \\ prawy czynnik</span>×</th>'];
       for (let r = 0; r <= P.MAX_FACTOR; ++r) cells.push(`<th scope="col">${r}</th>`);
       cells.push("</tr></thead><tbody>");
@@ -484,8 +514,7 @@
         cells.push(`<tr><th scope="row">${l}</th>`);
         for (let r = 0; r <= P.MAX_FACTOR; ++r) {
           const fact = stats.fact(l, r);
-          const name = known && l !== r ? `${fact.left} × ${fact.right} i ${fact.right} × ${fact.left}`
-                                         : `${l} × ${r}`;
+          const name = factName(l, r);
           let label;
           let cls;
           let text = "";
@@ -500,8 +529,10 @@
             cls = seconds === null ? "none" : seconds < 3 ? "t0" : seconds <= 6 ? "t1" : "t2";
             label = name + ": " + (seconds === null
               ? (fact.answers === 0 ? "nie było pytania" : "brak dobrej odpowiedzi w jednej próbie")
-              : "mediana " + R.decimal(seconds, 1) + " s");
-            if (seconds !== null) text = R.decimal(seconds, 1);
+              : "mediana " + R.decimal(seconds, 1) + " s" +
+                ordersText(grid.fact(l, r).orders, l !== r, true));
+            if (l > r) cls += " mirror";
+            else if (seconds !== null) text = R.decimal(seconds, 1);
           }
           cells.push(`<td class="${cls}" tabindex="${l === 0 && r === 0 ? 0 : -1}" data-pair="${l}x${r}" aria-label="${escapeHtml(label)}" title="${escapeHtml(label)}">${text}</td>`);
         }

@@ -245,6 +245,28 @@ describe("levels by calendar day", () => {
     assert.ok(firsts.size > 3, [...firsts].join(" "));
   });
 
+  test("the class view's files give the same levels as the device's own records", () => {
+    const R = { ...require("../src/results.js"), ...require("../src/results_csv.js") };
+    // Fast on days 1 and 3 (umiem), a miss on 5; others fast late in the
+    // evening and early the next morning (two days).
+    const runs = [
+      run([right(6, 7), right(2, 3)], 0, "Ala", 1),
+      run([right(7, 6), right(3, 2)], 0, "Ala", 3),
+      run([miss(6, 7)], 0, "Ala", 5),
+      { ...run([right(4, 4)]), time: new Date(2026, 11, 6, 23, 58).getTime() },
+      { ...run([right(4, 4)]), time: new Date(2026, 11, 7, 0, 2).getTime() },
+    ].map((r, i) => ({ ...r, id: "c" + i, program: "practice", version: "trening", range: 11,
+                       asked: r.questions.length, right: 0, wrong: 0, percent: 0, grade: "",
+                       interrupted: false }));
+    const own = P.factStats(runs);
+    const imported = P.factStats(R.mergeRuns([R.fromCsv(R.toCsv(runs))]));
+    for (const [l, r, known] of [[6, 7, false], [2, 3, true], [4, 4, true]]) {
+      assert.equal(own.known(fact(l, r)), known, `${l} x ${r}`);
+      assert.deepEqual(imported.fact(l, r, P.dayNumber(at(9))), own.fact(l, r, P.dayNumber(at(9))),
+                       `${l} x ${r}`);
+    }
+  });
+
   test("the calendar day turns at the device's midnight", () => {
     const late = new Date(2026, 11, 14, 23, 59).getTime();
     const early = new Date(2026, 11, 15, 0, 1).getTime();

@@ -213,9 +213,10 @@ describe("speed and facts known in Wyniki", () => {
     assert.equal(await page.isDisabled("#grid-31"), true);
     const time = [
       // [cell, class, text, label]
-      ["7x8", "t0", "1,5", "7 × 8: mediana 1,5 s"],
-      ["8x7", "t0", "1,5", "8 × 7: mediana 1,5 s"],
-      ["2x3", "t1", "5,0", "2 × 3: mediana 5,0 s"],
+      // One fact for both orders, each order's median in the label.
+      ["7x8", "t0", "1,5", "7 × 8 i 8 × 7: mediana 1,5 s (7 × 8: 1,5 s, 8 × 7: 1,5 s)"],
+      ["8x7", "t0 mirror", "", "7 × 8 i 8 × 7: mediana 1,5 s (7 × 8: 1,5 s, 8 × 7: 1,5 s)"],
+      ["2x3", "t1", "5,0", "2 × 3 i 3 × 2: mediana 5,0 s (2 × 3: 5,0 s)"],
       ["2x2", "none", "", "2 × 2: brak dobrej odpowiedzi w jednej próbie"],
       ["3x3", "none", "", "3 × 3: brak dobrej odpowiedzi w jednej próbie"],
       ["0x0", "none", "", "0 × 0: nie było pytania"],
@@ -240,6 +241,11 @@ describe("speed and facts known in Wyniki", () => {
     // Back to the misses: the grid counts them again, 0–30 offered as before.
     await page.click("#grid-misses");
     assert.equal((await cell("2x2"))[0], "m4");
+    for (const pair of ["7x8", "8x7"]) {
+      assert.deepEqual((await cell(pair)).slice(1),
+                       ["", "7 × 8 i 8 × 7: 0 z 3 błędnie (7 × 8: 0 z 2, 8 × 7: 0 z 1)"]);
+    }
+    assert.equal((await cell("8x7"))[0], "m0 mirror");
     assert.equal(await page.isVisible("#grid-known-summary"), false);
     assert.deepEqual(found, { time: [], known: [] });
     assert.deepEqual(seen.errors, []);

@@ -269,8 +269,12 @@ describe("sums", () => {
     assert.deepEqual([basic.missed(5, 5), basic.asked(5, 5)], [0, 0]);
     const extended = R.pairGrid(runs, 31);
     assert.deepEqual([extended.missed(30, 30), extended.missed(7, 8)], [1, 1]);
+    // One fact for both orders, each order's counts beside.
     assert.deepEqual(R.hardestPairs(basic).map(R.describePair),
-                     ["7 × 8: 3 z 4 błędnie", "8 × 7: 1 z 1 błędnie"]);
+                     ["7 × 8: 4 z 5 błędnie (7 × 8: 3 z 4 i 8 × 7: 1 z 1)"]);
+    assert.deepEqual(basic.fact(8, 7).orders.map((o) => [o.left, o.right, o.missed, o.asked]),
+                     [[7, 8, 3, 4], [8, 7, 1, 1]]);
+    assert.deepEqual(basic.fact(10, 0).orders.map((o) => [o.left, o.right]), [[0, 10]]);
   });
 
   test("grade bands follow the scale they are given, from the lowest percentage", () => {
@@ -414,5 +418,25 @@ describe("the hardest facts: misses first, then time", () => {
       "5 × 5: 1 z 2 błędnie",
       "3 × 4: wolno, 4,5 s",
     ]);
+  });
+
+  test("one line per fact: errors are not symmetric, so each order's figures come with it", () => {
+    // 8 x 7 missed 14 times, 7 x 8 6 times; 4 x 3 slow beside 3 x 4; 2 x 9
+    // fast, 9 x 2 slow: the fact's median is slow.
+    const missed = (l, r, n) => Array.from({ length: n }, () => [l, r, 1, 0, 4000]);
+    const slow = makeRun("s", { questions: [...missed(8, 7, 14), ...missed(7, 8, 6),
+                                            [3, 4, 1, 1, 4000], [4, 3, 1, 1, 6000],
+                                            [2, 9, 1, 1, 1000], [9, 2, 1, 1, 5000],
+                                            [9, 2, 1, 1, 5000]] });
+    const lines = R.hardestPairs(R.pairGrid([slow], 11)).map(R.describePair);
+    assert.deepEqual(lines, [
+      "7 × 8: 20 z 20 błędnie (7 × 8: 6 z 6 i 8 × 7: 14 z 14)",
+      // Alike slow: in table order.
+      "2 × 9: wolno, 5,0 s (2 × 9: 1,0 s i 9 × 2: 5,0 s)",
+      "3 × 4: wolno, 5,0 s (3 × 4: 4,0 s i 4 × 3: 6,0 s)",
+    ]);
+    const [sums] = R.pupilSummary([slow]);
+    assert.deepEqual(sums.hardest.map(R.describePair),
+                     ["7 × 8: 20 z 20 błędnie (7 × 8: 6 z 6 i 8 × 7: 14 z 14)"]);
   });
 });

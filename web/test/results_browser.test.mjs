@@ -156,14 +156,23 @@ describe("results in Chromium", () => {
                      ["Jedynka (1.0)", "Mierny (2.0)", "Dostateczny (3.0)", "Dobry (4.0)", "Bardzo dobry (5.0)"]);
     // The pair missed first in the first run: its cell, its counts on focus,
     // and its line among the hardest facts.
+    // 7 x 8 and 8 x 7 are one fact: its cell names both orders, and the
+    // list has one line for it.
     const [left, right] = first[0];
+    const [a, b] = [Math.min(left, right), Math.max(left, right)];
     const cell = `#results-grid td[data-pair="${left}x${right}"]`;
     const label = await page.getAttribute(cell, "aria-label");
-    assert.match(label, new RegExp(`^${left} × ${right}: [12] z [12] błędnie$`));
-    assert.notEqual(await page.getAttribute(cell, "class"), "m0");
+    const name = a === b ? `${a} × ${a}` : `${a} × ${b} i ${b} × ${a}`;
+    const figures = "[1-4] z [1-4] błędnie";
+    assert.match(label, new RegExp(`^${name}: ${figures}( \\(.+\\))?$`));
+    assert.doesNotMatch(await page.getAttribute(cell, "class"), /m0/);
     await page.focus(cell);
     assert.equal(await page.textContent("#grid-detail"), label);
-    assert.ok((await page.$$eval("#results-hardest li", (li) => li.map((l) => l.textContent))).includes(label));
+    const hardest = await page.$$eval("#results-hardest li", (li) => li.map((l) => l.textContent));
+    assert.equal(hardest.filter((line) => line.startsWith(`${a} × ${b}: `)).length, 1);
+    assert.ok(hardest.every((line) => !line.startsWith(`${b} × ${a}: `) || a === b), hardest);
+    assert.equal(await page.getAttribute(`#results-grid td[data-pair="${b}x${a}"]`, "aria-label"),
+                 (await page.getAttribute(`#results-grid td[data-pair="${a}x${b}"]`, "aria-label")));
 
     // Filters: by pupil, by program.
     await page.selectOption("#filter-pupil", "Olek");
@@ -245,11 +254,12 @@ describe("results in Chromium", () => {
     assert.equal(rows.length, 4);
     assert.deepEqual([...new Set(rows.map((r) => r[1]))].sort(), ["Ala", "Olek", "Zuzia"]);
     // The grid's counts add up to every question of every run.
-    const sums = await page.$$eval("#results-grid td", (cells) => {
+    // The cells below the diagonal repeat the fact above it.
+    const sums = await page.$$eval("#results-grid td:not(.mirror)", (cells) => {
       let asked = 0;
       let missed = 0;
       for (const cell of cells) {
-        const m = cell.getAttribute("aria-label").match(/: (\d+) z (\d+) błędnie$/);
+        const m = cell.getAttribute("aria-label").match(/: (\d+) z (\d+) błędnie/);
         if (m) {
           missed += Number(m[1]);
           asked += Number(m[2]);
@@ -411,7 +421,7 @@ describe("results in Chromium", () => {
     // move within it.
     await page.focus("#results-title");
     const order = [];
-    for (let i = 0; i < 15; ++i) {
+    for (let i = 0; i < 20; ++i) {
       await page.keyboard.press("Tab");
       order.push(await page.evaluate(() => {
         const el = document.activeElement;
