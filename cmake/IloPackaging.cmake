@@ -23,6 +23,8 @@ else()
     set(ILO_DOC_DIR_FULL "${CMAKE_INSTALL_PREFIX}/${ILO_DOC_DIR}")
   endif()
   set(ILO_EXAMPLES_DIR "${ILO_DOC_DIR_FULL}/examples")
+  # Where the command iloczynek takes the samples from (launcher/).
+  set(ILO_SAMPLES_DIR_FULL "${CMAKE_INSTALL_FULL_DATADIR}/iloczynek")
   set(ILO_GUIDE_NAME "README.pl.md${ILO_DOC_SUFFIX}")
   set(ILO_README_NAME "README.md${ILO_DOC_SUFFIX}")
   set(ILO_DOC_DIR_FULL_PL "${ILO_DOC_DIR_FULL}")

@@ -922,6 +922,7 @@ function showResults(show) {
       store: results,
       programs: TABLE,
       bands: () => state.gradeBands,
+      sheets: printPupilSheets,
     });
     state.resultsView.note(state.resultsNote);
   }
@@ -941,6 +942,20 @@ resultsButton.addEventListener("click", () => {
   $("results-title").focus({ preventScroll: true });
   bringIntoView(resultsSection);
 });
+
+// A worksheet per pupil of the runs, from each one's weak facts, with the
+// choices of the teacher's part (its defaults while it was never opened).
+function printPupilSheets(runs) {
+  const Sheets = globalThis.IloczynekWorksheet;
+  const choices = state.teacherView ? state.teacherView.choices.value()
+    : { count: 30, forms: ["times"], layout: "plain" };
+  const sheets = Sheets.pupilSheets(runs, { ...choices, today: Practice.dayNumber(Date.now()),
+                                            seed: Date.now() });
+  Sheets.showSheets(document, sheets.map(({ pupil, questions }) => Sheets.sheet(document, {
+    pupil, about: "działania do powtórki", questions, layout: choices.layout })));
+  globalThis.print();
+  return sheets;
+}
 
 // "Dla nauczyciela": the part that makes a set's link, made when first
 // opened.

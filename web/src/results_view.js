@@ -113,8 +113,8 @@
   }
 
   const TEMPLATE = `
+<h1 id="results-print-title" class="print-only"></h1>
 <h2 id="results-title" tabindex="-1">Wyniki</h2>
-<p id="results-print-title" class="print-only"></p>
 <p id="results-note" role="status" aria-live="polite"></p>
 <div class="results-source" role="group" aria-label="Czyje wyniki">
   <button type="button" id="source-device" aria-pressed="true">Na tym urządzeniu</button>
@@ -130,6 +130,7 @@
   <button type="button" id="results-export-runs">CSV: ćwiczenia</button>
   <button type="button" id="results-export-pupils">CSV: uczniowie</button>
   <button type="button" id="results-print">Drukuj</button>
+  <button type="button" id="results-sheets">Karty pracy uczniów</button>
   <button type="button" id="results-choose">Wczytaj pliki CSV klasy</button><input type="file" id="results-import" accept=".csv,text/csv" multiple hidden>
   <button type="button" id="results-clear">Wyczyść wyniki…</button>
   <a id="results-download" hidden></a>
@@ -192,6 +193,7 @@
 </table>
 </div>
 <p><button type="button" id="results-more" hidden></button></p>
+<div id="class-grid-box"></div>
 <dialog id="results-confirm" aria-labelledby="confirm-title">
   <h3 id="confirm-title">Wyczyścić wyniki?</h3>
   <p id="confirm-text"></p>
@@ -205,7 +207,8 @@
     // section: the element the view fills; store: a ResultStore;
     // programs: [{ name, edition, title }]; bands(): the grade bands, or
     // null while they are not known.
-    constructor({ section, store, programs, bands }) {
+    // sheets(runs): prints a worksheet per pupil of these runs.
+    constructor({ section, store, programs, bands, sheets = null }) {
       this.section = section;
       this.store = store;
       this.programs = programs;
@@ -237,6 +240,8 @@
       $("results-export-runs").addEventListener("click", () => this.exportCsv("runs"));
       $("results-export-pupils").addEventListener("click", () => this.exportCsv("pupils"));
       $("results-print").addEventListener("click", () => root.print());
+      $("results-sheets").addEventListener("click", () => sheets(this.filtered(this.allRuns())));
+      $("results-sheets").hidden = !sheets;
       $("results-more").addEventListener("click", () => this.showMore());
       $("results-choose").addEventListener("click", () => $("results-import").click());
       $("results-import").addEventListener("change", () => this.importCsv());
@@ -245,6 +250,7 @@
         if ($("results-confirm").returnValue === "clear") this.clear();
       });
       this.wireGrid();
+      this.classGrid = new root.IloczynekClassGrid.ClassGridView({ box: $("class-grid-box") });
       // The chart follows its box's width (a phone turned, a window resized).
       this.chartWidth = 0;
       if (root.ResizeObserver) {
@@ -363,7 +369,8 @@
       this.$("results-choose").hidden = this.source !== "class";
       this.$("results-clear").textContent =
         this.source === "class" ? "Zamknij pliki klasy…" : "Wyczyść wyniki…";
-      for (const id of ["results-export", "results-export-runs", "results-export-pupils", "results-print"]) {
+      for (const id of ["results-export", "results-export-runs", "results-export-pupils", "results-print",
+                        "results-sheets"]) {
         this.$(id).disabled = runs.length === 0;
       }
       this.$("results-clear").disabled = all.length === 0;
@@ -389,6 +396,7 @@
       this.$("grid-31").disabled = this.gridMode !== "misses" || this.gridForm !== 0 ||
         (!extended && this.gridRange !== 31);
       this.renderGrid(runs);
+      this.classGrid.render(runs);
     }
 
     showMore() {

@@ -1,7 +1,7 @@
 // The teacher's part of the page ("Dla nauczyciela"): the practice form's
 // choices make a set, and the part gives the link to the page with that
 // set (teacher_set.js) and its QR code, drawn as SVG from the modules that
-// the bundled QR encoder (uqr) computes. And the pupil's side
+// the bundled QR encoder (lean-qr) computes. And the pupil's side
 // of such a link: the set, named, with one button that starts it.
 //
 // Runs in the page's script after teacher_set.js and practice_form.js;
@@ -26,13 +26,15 @@
   // Error correction M, the smallest version that holds the text.
   function qrSvg(doc, text, label) {
     const quiet = 4;
-    const { data, size: side } = root.IloczynekQr.encode(text, { ecc: "M", border: quiet });
+    const { generate, correction } = root.IloczynekQr;
+    const code = generate(text, { minCorrectionLevel: correction.M });
     let d = "";
-    for (let row = 0; row < side; ++row) {
-      for (let col = 0; col < side; ++col) {
-        if (data[row][col]) d += "M" + col + " " + row + "h1v1h-1z";
+    for (let y = 0; y < code.size; ++y) {
+      for (let x = 0; x < code.size; ++x) {
+        if (code.get(x, y)) d += "M" + (x + quiet) + " " + (y + quiet) + "h1v1h-1z";
       }
     }
+    const side = code.size + 2 * quiet;
     const svg = doc.createElementNS(SVG, "svg");
     svg.setAttribute("viewBox", "0 0 " + side + " " + side);
     svg.setAttribute("role", "img");
@@ -77,13 +79,25 @@
         make(doc, "p", {}, this.copy, " ", this.copied),
         this.qr);
       this.copy.addEventListener("click", () => this.copyLink());
+      // A worksheet of the form's set, and the choices that the class
+      // view's sheets take too.
+      const Sheets = root.IloczynekWorksheet;
+      this.choices = Sheets.sheetChoices(doc, "teacher-sheet");
+      this.sheetError = make(doc, "p", { class: "practice-error", role: "alert" });
+      const print = make(doc, "button", { type: "button", id: "teacher-sheet-print" },
+                         "Drukuj kartę pracy z tego zestawu");
+      print.addEventListener("click", () => this.printSetSheet());
+      this.choices.element.append(
+        make(doc, "p", {}, "Karty z działaniami, które sprawiają trudność każdemu uczniowi, " +
+             "drukuje „Wyniki” → „Karty pracy uczniów” (z tymi samymi ustawieniami)."),
+        this.sheetError, print);
       section.append(
         make(doc, "h2", { id: "teacher-title" }, "Dla nauczyciela"),
         make(doc, "p", {}, "Wybierz tabliczki i liczbę pytań, a strona da link do siebie samej " +
              "z tym zestawem i jego kod QR do pokazania na tablicy albo wydrukowania. Uczeń, " +
              "który otworzy link, ma zestaw gotowy do rozpoczęcia. Zestaw jest w samym linku: " +
              "nic nie jest nigdzie wysyłane, a link działa z pliku na dysku i z serwera szkoły."),
-        this.form.element, this.result);
+        this.form.element, this.result, this.choices.element);
       this.set = null;
     }
 
@@ -101,6 +115,27 @@
       this.result.hidden = false;
       this.link.focus();
       return href;
+    }
+
+    // The set's sheet: its tables' facts in a shuffled order, printed.
+    printSetSheet() {
+      const set = this.form.value();
+      if (set.tables.length === 0) {
+        this.sheetError.textContent = "Wybierz w zestawie co najmniej jedną tabliczkę.";
+        return null;
+      }
+      this.sheetError.textContent = "";
+      const Sheets = root.IloczynekWorksheet;
+      const { count, forms, layout } = this.choices.value();
+      const questions = Sheets.sheetQuestions({
+        facts: Sheets.setFacts(set.tables), count, forms, shuffle: true,
+        random: root.IloczynekPractice.generator(Date.now()),
+      });
+      const name = TeacherSet.setName(set);
+      const about = name.slice(0, name.indexOf(","));
+      Sheets.showSheets(this.doc, [Sheets.sheet(this.doc, { pupil: "", about, questions, layout })]);
+      root.print();
+      return questions;
     }
 
     async copyLink() {

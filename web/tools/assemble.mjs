@@ -159,15 +159,14 @@ function splitModule(name, text) {
 const drills = splitModule(args.module, read(args.module));
 
 const own = (name) => read(join(source, name));
-// The QR encoder of the teacher's part (uqr, web/package.json): its
-// encode alone, bundled by esbuild into a script that sets
-// globalThis.IloczynekQr, with its licence's notice.
-const qrPackage = JSON.parse(read(join(here, "..", "node_modules", "uqr", "package.json")));
+// The QR encoder of the teacher's part (lean-qr, web/package.json): its
+// generate and correction levels alone, bundled by esbuild into a script
+// that sets globalThis.IloczynekQr, with its licence's notice.
+const qrPackage = JSON.parse(read(join(here, "..", "node_modules", "lean-qr", "package.json")));
 const qrEncoder = esbuild.buildSync({
-  stdin: { contents: 'export { encode } from "uqr";', resolveDir: join(here, "..") },
+  stdin: { contents: 'export { generate, correction } from "lean-qr";', resolveDir: join(here, "..") },
   bundle: true, format: "iife", globalName: "IloczynekQr", write: false,
-  banner: { js: `/*! uqr ${qrPackage.version}, ${qrPackage.license} licence: (c) Project Nayuki, ` +
-                `(c) 2023 Anthony Fu */` },
+  banner: { js: `/*! lean-qr ${qrPackage.version}, ${qrPackage.license} licence, (c) 2021-2025 David Evans */` },
 }).outputFiles[0].text + "\nglobalThis.IloczynekQr = IloczynekQr;";
 const scripts = [
   ["module", drills.glue],
@@ -181,7 +180,9 @@ const scripts = [
   ["results_view.js", own("results_view.js")],
   ["practice.js", own("practice.js")],
   ["practice_form.js", own("practice_form.js")],
-  ["uqr", qrEncoder],
+  ["class_grid.js", own("class_grid.js")],
+  ["worksheet.js", own("worksheet.js")],
+  ["lean-qr", qrEncoder],
   ["teacher_set.js", own("teacher_set.js")],
   ["teacher_view.js", own("teacher_view.js")],
   // The page's own names in a block of their own.
