@@ -63,7 +63,6 @@
   // ("56 : 8 = ") and the missing factor ("7 x ? = 56"). Each form's facts
   // have their own history.
   const FORMS = ["product", "quotient", "factor"];
-  const FORM_NAMES = { product: "mnożenie", quotient: "dzielenie", factor: "brakujący czynnik" };
 
   // A fact is a pair without its order: 7 x 8 and 8 x 7 are one fact. Its
   // index: smaller factor * 11 + larger factor, plus 121 times the form's
@@ -77,11 +76,6 @@
   function factOf(index) {
     const fact = index % FACTS;
     return [Math.floor(fact / SIDE), fact % SIDE, FORMS[Math.floor(index / FACTS)]];
-  }
-
-  // The form of a question record: its sixth field, the form's code.
-  function questionForm(question) {
-    return FORMS[question[5]] || "product";
   }
 
   // Whether a form asks the pair with one answer: no quotient by 0, no
@@ -419,21 +413,14 @@
       const j = Math.floor(random() * (i + 1));
       [order[i], order[j]] = [order[j], order[i]];
     }
-    // The due facts first, the longest overdue first.
+    // The due facts first (once each), the longest overdue first.
     if (hardFirst) {
-      const dueDay = (f) => (stats.due(f, today) && !stats.missedSince[f] ? stats.dueDay(f) : null);
-      const dueFirst = order.filter((f) => dueDay(f) !== null);
-      const seen = new Set();
-      const leading = [];
-      for (const f of dueFirst.sort((a, b) => dueDay(a) - dueDay(b))) {
-        if (!seen.has(f)) {
-          seen.add(f);
-          leading.push(f);
-        }
-      }
-      const rest = order.slice();
-      for (const f of leading) rest.splice(rest.indexOf(f), 1);
-      order.splice(0, order.length, ...leading, ...rest);
+      const dueDay = (f) => (stats.due(f, today) && !stats.missedSince[f] ? stats.dueDay(f)
+                                                                           : Infinity);
+      const leading = [...new Set(order)].filter((f) => dueDay(f) < Infinity)
+        .sort((a, b) => dueDay(a) - dueDay(b));
+      for (const f of leading) order.splice(order.indexOf(f), 1);
+      order.unshift(...leading);
     }
     // No fact right after itself where another order avoids it.
     for (let i = 1; i < order.length; ++i) {
@@ -596,10 +583,8 @@
     KNOWN_LEVEL,
     WEIGHTS,
     FORMS,
-    FORM_NAMES,
     factIndex,
     factText,
-    questionForm,
     formFits,
     chosenForms,
     dayNumber,
