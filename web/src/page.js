@@ -593,7 +593,7 @@ function outcomeWords(program) {
            failed: name + " zakończyło się błędem: " };
 }
 
-// practice: the set's settings ({ tables, questions, hardFirst }) when
+// practice: the set's settings ({ tables, questions, hardFirst, forms }) when
 // the program is practice; its pairs come from a picker over the pupil's
 // history, and a progress line above the log counts its questions.
 async function start(program, { focusNow = true, practice = null } = {}) {
@@ -609,7 +609,7 @@ async function start(program, { focusNow = true, practice = null } = {}) {
     const choice = Practice.choiceKey(practice);
     question = joinHost(host, new Practice.PairPicker({
       tables: practice.tables, questions: practice.questions, stats: Practice.factStats(own),
-      hardFirst: practice.hardFirst,
+      hardFirst: practice.hardFirst, forms: practice.forms,
     }), Practice.bestFirstTries(own, choice));
     host.choice = choice;
     progress = new PracticeProgress({ total: practice.questions });
@@ -860,6 +860,7 @@ function openPractice() {
   if (!state.practiceForm) {
     state.practiceForm = new PracticeForm({
       hasHistory: history,
+      offerForms: true,
       onStart: (settings) => start(PRACTICE, { practice: settings }),
     });
     state.practiceForm.start.id = "practice-start";
