@@ -150,10 +150,7 @@
     }
 
     make(tag, attributes = {}, ...children) {
-      const node = this.doc.createElement(tag);
-      for (const [name, value] of Object.entries(attributes)) node.setAttribute(name, String(value));
-      node.append(...children);
-      return node;
+      return globalThis.IloczynekDom.make(this.doc, tag, attributes, ...children);
     }
 
     // The runs shown in the results view.

@@ -33,12 +33,7 @@
     return asked >= bar.of && right * bar.of >= bar.right * asked;
   }
 
-  function make(doc, tag, attributes = {}, ...children) {
-    const node = doc.createElement(tag);
-    for (const [name, value] of Object.entries(attributes)) node.setAttribute(name, String(value));
-    node.append(...children);
-    return node;
-  }
+  const make = (...args) => globalThis.IloczynekDom.make(...args);
 
   // The diploma's page for a run; a run without a name leaves a line for it.
   function diploma(doc, run) {

@@ -95,12 +95,7 @@
 
   // --- The sheets in the page --------------------------------------------------
 
-  function make(doc, tag, attributes = {}, ...children) {
-    const node = doc.createElement(tag);
-    for (const [name, value] of Object.entries(attributes)) node.setAttribute(name, String(value));
-    node.append(...children);
-    return node;
-  }
+  const make = (...args) => globalThis.IloczynekDom.make(...args);
 
   // One sheet: the questions' page and the answers' page. pupil: the name
   // above the name's line ("" for a blank line); about: what the sheet

@@ -71,7 +71,10 @@ function asciiOnly(html) {
   const code = /(<(script|style)\b[^>]*>)([\s\S]*?)(<\/\2>)/gi;
   let out = "";
   let at = 0;
-  const refer = (text) => text.replace(/[^\x00-\x7f]/gu, (c) => `&#${c.codePointAt(0)};`);
+  // A run of blanks after a line's end is the template's indentation: one
+  // line end means the same to the layout (the template has no <pre>).
+  const refer = (text) => text.replace(/\n\s+/g, "\n")
+    .replace(/[^\x00-\x7f]/gu, (c) => `&#${c.codePointAt(0)};`);
   for (const match of html.matchAll(code)) {
     if (/[^\x00-\x7f]/.test(match[3])) {
       throw new Error(`page.html: a <${match[2]}> element holds characters beyond ASCII`);
@@ -181,6 +184,7 @@ const scripts = [
   ["results_view.js", own("results_view.js")],
   ["practice.js", own("practice.js")],
   ["practice_form.js", own("practice_form.js")],
+  ["dom.js", own("dom.js")],
   ["class_grid.js", own("class_grid.js")],
   ["pupil_sentence.js", own("pupil_sentence.js")],
   ["worksheet.js", own("worksheet.js")],
@@ -207,7 +211,9 @@ const page = fill("page.html", read(join(source, "page.html")), {
   "/*@DRILLS_COMPILE@*/": inlineScript("drills_code.js", minified("drills_code.js", own("drills_code.js"))),
   "/*@SCRIPTS@*/": pageScripts,
 });
-const written = asciiOnly(page);
+// The template's comments are for whoever reads the source: the page goes
+// without them (the scripts and styles hold none, inlineScript checks).
+const written = asciiOnly(page.replace(/<!--[\s\S]*?-->/g, ""));
 writeFileSync(args.out, written);
 
 const version = createHash("sha256").update(written).digest("hex").slice(0, 16);
