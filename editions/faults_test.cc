@@ -835,6 +835,84 @@ TEST_F(FaultsTest, ReaderOfAPipelineThatLeavesLosesNoReport) {
   }
 }
 
+// Standard output a small pipe whose reader has stopped, filled to the
+// brim (as a pager or a terminal program that stopped reading leaves it),
+// and the interrupt key while the verdict is typed: the report is saved
+// within a few seconds although the summary cannot be written yet; once
+// the reader goes on, the summary and the closing pause show, and ENTER
+// ends the run as the interrupt key does.
+TEST_F(FaultsTest, StalledOutputDoesNotHoldTheReportBack) {
+  WriteBytes(work_ + "/kpoz.txt", "Brawo, tak trzymaj\n");
+  WriteBytes(work_ + "/kneg.txt", "?\n");
+  WriteBytes(work_ + "/raport.txt", kOldReport);
+  int in[2], out[2];
+  ASSERT_EQ(0, ::pipe(in));
+  ASSERT_EQ(0, ::pipe(out));
+  (void)::fcntl(out[1], F_SETPIPE_SZ, 4096);
+  const std::string binary = Binary("ilo_10");
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(in[0], 0);
+    ::dup2(out[1], 1);
+    for (int fd = 3; fd < 64; ++fd) ::close(fd);
+    ::signal(SIGINT, SIG_DFL);
+    if (::chdir(work_.c_str()) != 0) ::_exit(126);
+    ::execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(in[0]);
+  std::string shown;
+  auto read_until = [&](const std::string& text) {
+    for (int i = 0; i < 200 && shown.find(text) == std::string::npos; ++i) {
+      pollfd entry{out[0], POLLIN, 0};
+      if (::poll(&entry, 1, 100) <= 0) continue;
+      char buffer[4096];
+      const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+      if (n <= 0) break;
+      shown.append(buffer, static_cast<std::size_t>(n));
+    }
+    return shown.find(text) != std::string::npos;
+  };
+  (void)!::write(in[1], "1\n-5\n", 5);  // a wrong answer whatever the pair
+  ASSERT_TRUE(read_until(" =      ")) << shown;  // the verdict begins
+  // The test fills the pipe itself and reads no more.
+  (void)::fcntl(out[1], F_SETFL, O_NONBLOCK);
+  while (::write(out[1], "#", 1) == 1) {
+  }
+  ::usleep(300000);
+  ::kill(pid, SIGINT);
+  bool saved = false;
+  for (int i = 0; i < 50 && !saved; ++i) {
+    ::usleep(100000);
+    saved = ReadBytes(work_ + "/raport.txt") != kOldReport;
+  }
+  EXPECT_TRUE(saved) << "no report 5 s after the interrupt key";
+  EXPECT_NE(std::string::npos,
+            ReadBytes(work_ + "/raport.txt").find("negatywnych: 1 (100%)"));
+  int status = 0;
+  EXPECT_EQ(0, ::waitpid(pid, &status, WNOHANG)) << "it ended unseen";
+  // The reader goes on.
+  ::close(out[1]);
+  shown.clear();
+  EXPECT_TRUE(read_until("Nacisnij klawisz ENTER...")) << shown;
+  EXPECT_NE(std::string::npos, shown.find("Otrzymana ocena to: Jedynka (1.0)"))
+      << shown;
+  (void)!::write(in[1], "\n", 1);
+  for (int i = 0; i < 100 && ::waitpid(pid, &status, WNOHANG) == 0; ++i) {
+    ::usleep(100000);
+  }
+  if (::waitpid(pid, &status, WNOHANG) == 0) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    ADD_FAILURE() << "it did not end after ENTER";
+  }
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+  ::close(in[1]);
+  ::close(out[0]);
+  EXPECT_EQ((std::set<std::string>{"kneg.txt", "kpoz.txt", "raport.txt"}),
+            Names(work_));
+}
+
 // `ilo_10 | head -c N` with the answers read ahead from a pipe: the reader
 // goes at a point of one of the first three questions, and the report
 // counts the questions up to that one and no answer after it. Every answer

@@ -241,6 +241,61 @@ TEST_F(LimitsTest, FileSizeLimitFailsTheWriteLikeAFullDisk) {
             Names(work_));
 }
 
+// The lowest limit of open files that lets the program start (the dynamic
+// loader needs one beside the standard three): the run is kept whole, the
+// message files are read and the report is written, since nothing holds a
+// descriptor the run needs.
+TEST_F(LimitsTest, LowestDescriptorLimitStillKeepsTheRun) {
+  if (SanitizerBuild()) {
+    // Their checks take descriptors of their own (a pipe to test memory).
+    GTEST_SKIP() << "the sanitizers need descriptors of their own";
+  }
+  WriteBytes(work_ + "/raport.txt", kOldReport);
+  for (rlim_t limit = 3; limit <= 16; ++limit) {
+    Session run = OneRightAnswer();
+    run.limits = {{RLIMIT_NOFILE, limit}};
+    run.cwd = work_;
+    const Result r = ilo::testing::RunBuiltProgram(Binary(run.program), run);
+    ASSERT_FALSE(r.hung);
+    if (r.status == 127) continue;  // the loader found no descriptor
+    SCOPED_TRACE("RLIMIT_NOFILE " + std::to_string(limit));
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ("", r.err);
+    EXPECT_NE(std::string::npos, r.out.find("     !\r\n")) << r.out;
+    EXPECT_EQ(kPauseEnd, r.out.substr(r.out.size() - std::strlen(kPauseEnd)));
+    EXPECT_EQ(kReportOneRight, ReadBytes(work_ + "/raport.txt"));
+    EXPECT_EQ((std::set<std::string>{"kneg.txt", "kpoz.txt", "raport.txt"}),
+              Names(work_));
+    return;
+  }
+  ADD_FAILURE() << "the program started under no limit up to 16";
+}
+
+// A praise of 4095 bytes and then a 2-byte character, in UTF-8 and in
+// UTF-16: the typed line stops before the character instead of typing its
+// first byte alone. Pauses end at once (4095 of them would take minutes).
+TEST_F(LimitsTest, MessageLineIsCutBeforeACharacterItWouldSplit) {
+  const std::string kept(4095, 'q');
+  std::u16string utf16 =
+      u"\uFEFF" + std::u16string(4095, u'q') + u"\u0105zz\r\n";
+  std::string utf16_bytes;
+  for (const char16_t unit : utf16) {
+    utf16_bytes += static_cast<char>(unit & 0xFF);
+    utf16_bytes += static_cast<char>(unit >> 8);
+  }
+  for (const std::string& file : {kept + "\xC4\x85zz\n", utf16_bytes}) {
+    WriteBytes(work_ + "/kpoz.txt", file);
+    Session run = OneRightAnswer();
+    run.instant_pauses = true;
+    const Result r = Go(run);
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ("", r.err);
+    EXPECT_NE(std::string::npos, r.out.find("     " + kept + "\r\n"));
+    EXPECT_EQ(std::string::npos, r.out.find('\xC4'));
+    EXPECT_EQ(kReportOneRight, ReadBytes(work_ + "/raport.txt"));
+  }
+}
+
 // A line far longer than the memory the program may take: an answer line
 // keeps its first kMaxEntryBytes bytes and is judged as them, and a message
 // file's line is cut, while the rest of each is read past; the run goes on

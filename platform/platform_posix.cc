@@ -3,6 +3,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -20,13 +21,16 @@
 #include <linux/fs.h>
 #endif
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/buffered_source.h"
 #include "platform/cadence.h"
@@ -59,13 +63,14 @@ EntryGate g_entry_gate;
 // The self-pipe: each interruption writes a byte, so that a wait in poll()
 // that starts just after the signal still wakes up.
 std::array<int, 2> g_wake = {-1, -1};
-// Once a caught hang-up has come, standard output is this descriptor (the
-// null device): a write that was about to start then ends at once instead
-// of waiting for a terminal stopped by XOFF. -1 while not armed, or where
-// the device cannot be opened.
-int g_dropped_output = -1;
+// Once a caught hang-up has come, standard output is the null device at
+// this path, opened by the handler: a write that was about to start then
+// ends at once instead of waiting for a terminal stopped by XOFF. Opened
+// only then, so that it takes no descriptor the run needs (the report's,
+// under a low limit of open files). Null while hang-ups are not caught.
+const char* volatile g_dropped_output = nullptr;
 // Standard error is a terminal: once a caught hang-up has come it too is
-// pointed at g_dropped_output, so that a warning written after the hang-up
+// pointed at the null device, so that a warning written after the hang-up
 // (the report that cannot be saved) cannot wait for a terminal stopped by
 // XOFF, and the process ends at once as it should.
 volatile sig_atomic_t g_drop_errors_on_hang_up = 0;
@@ -123,10 +128,18 @@ void RestoreTerminal() {
 
 extern "C" void OnInterruption(int sig) {
   const int saved = errno;
-  if (IsHangUp(sig) && g_dropped_output >= 0) {
-    (void)::dup2(g_dropped_output, STDOUT_FILENO);
-    if (g_drop_errors_on_hang_up != 0) {
-      (void)::dup2(g_dropped_output, STDERR_FILENO);
+  if (IsHangUp(sig) && g_dropped_output != nullptr) {
+    // open, dup2 and close are async-signal-safe. Where no descriptor is
+    // free the write that waits still ends, as the handler restarts none.
+    const int null = ::open(g_dropped_output, O_WRONLY | O_CLOEXEC);
+    if (null >= 0) {
+      const bool errors = g_drop_errors_on_hang_up != 0;
+      (void)::dup2(null, STDOUT_FILENO);
+      if (errors) (void)::dup2(null, STDERR_FILENO);
+      // One of the standard three that was closed at start stays closed.
+      if (null != STDOUT_FILENO && !(errors && null == STDERR_FILENO)) {
+        ::close(null);
+      }
     }
   }
   if (IsHangUp(sig) || g_signal == 0) g_signal = sig;
@@ -317,6 +330,53 @@ bool WriteUnlessHungUp(int fd, std::string_view bytes) {
   return true;
 }
 
+// True iff a write to `fd` would not wait now (or would fail at once).
+bool WritableNow(int fd) {
+  pollfd entry{fd, POLLOUT, 0};
+  return ::poll(&entry, 1, 0) > 0 && entry.revents != 0;
+}
+
+// What a write to standard output came to.
+enum class Written { kAll, kHeld, kFailed };
+
+// Writes all bytes to standard output as WriteUnlessHungUp does, except
+// that, where `hold` is set, once the run is interrupted nothing waits:
+// what the output does not take at once (a pipe whose reader has stopped)
+// is appended to *held, so that a stalled output cannot keep the record
+// from being saved. A pipe that polls as writable takes PIPE_BUF bytes
+// without waiting, so the bytes go in pieces of that size then; a signal
+// that comes between the test and the write leaves that one write waiting.
+Written WriteOrHold(std::string_view bytes, bool hold, std::string* held) {
+  while (!bytes.empty()) {
+    const bool interrupted = hold && g_signal != 0;
+    if (interrupted && !WritableNow(STDOUT_FILENO)) {
+      held->append(bytes);
+      return Written::kHeld;
+    }
+    const std::size_t size = interrupted
+                                 ? std::min<std::size_t>(bytes.size(), PIPE_BUF)
+                                 : bytes.size();
+    const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), size);
+    if (n < 0) {
+      if (IsHangUp(g_signal)) return Written::kFailed;
+      if (errno == EINTR) continue;
+      if (IsNotNow(errno)) {
+        // Waits for room or for a signal; the loop then looks again.
+        std::array<pollfd, 2> entries = {pollfd{STDOUT_FILENO, POLLOUT, 0},
+                                         pollfd{g_wake[0], POLLIN, 0}};
+        const int ready =
+            ::poll(entries.data(), hold && g_wake[0] >= 0 ? 2 : 1, -1);
+        if (ready < 0 && errno != EINTR) return Written::kFailed;
+        if (ready > 0 && entries[1].revents != 0) DrainWake();
+        continue;
+      }
+      return Written::kFailed;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return Written::kAll;
+}
+
 // A line on standard error.
 void ErrorLine(std::string_view line) {
   std::string text(line);
@@ -460,10 +520,15 @@ class FileSource : public DescriptorSource {
 // BeginEntry(). A failed read is reported once on standard error.
 class StandardInputSource : public DescriptorSource {
  public:
-  StandardInputSource() : DescriptorSource(STDIN_FILENO) {}
+  // `before_waiting` is called before each wait for input: what the
+  // program has written must show first.
+  explicit StandardInputSource(std::function<void()> before_waiting)
+      : DescriptorSource(STDIN_FILENO),
+        before_waiting_(std::move(before_waiting)) {}
 
  private:
   void Refill() override {
+    if (!IsHangUp(g_signal) && g_output_lost == 0) before_waiting_();
     if (IsHangUp(g_signal) || g_output_lost != 0) {
       End();
       return;
@@ -495,6 +560,7 @@ class StandardInputSource : public DescriptorSource {
     }
   }
 
+  std::function<void()> before_waiting_;
   bool reported_ = false;
 };
 
@@ -720,6 +786,7 @@ class PosixPlatform : public Platform {
   }
 
   ~PosixPlatform() override {
+    WriteHeldOutput();
     RestoreTerminal();
     g_terminal = 0;
   }
@@ -730,10 +797,46 @@ class PosixPlatform : public Platform {
   // gone away (hung up) fails writes with EIO; the interrupt key ends every
   // program of a pipeline, so the reader may be gone because of it; a
   // caught hang-up during the write abandons it.
+  //
+  // Once the run is interrupted in a program that has a record to save, a
+  // write that would wait is held back instead (WriteOrHold), with every
+  // write after it, until the program waits for input or ends; the record
+  // is saved meanwhile.
   void Write(std::string_view bytes) override {
     if (IsHangUp(g_signal) || g_output_lost != 0) return;
-    if (WriteUnlessHungUp(STDOUT_FILENO, bytes)) return;
-    const int err = errno;
+    if (!held_.empty()) {
+      held_.append(bytes);
+      return;
+    }
+    if (WriteOrHold(bytes, catch_hang_up_, &held_) != Written::kFailed) return;
+    OutputFailed(errno);
+  }
+
+  // Writes what was held back, waiting for the output as long as it takes,
+  // unless a hang-up or another interruption comes meanwhile: what is left
+  // is then dropped, so that a second interrupt key ends the wait.
+  void WriteHeldOutput() {
+    if (held_.empty()) return;
+    const std::string bytes = std::move(held_);
+    held_.clear();
+    const sig_atomic_t arrivals = g_arrivals;
+    std::string_view rest = bytes;
+    while (!rest.empty() && !IsHangUp(g_signal) && g_output_lost == 0 &&
+           g_arrivals == arrivals) {
+      const ssize_t n = ::write(STDOUT_FILENO, rest.data(), rest.size());
+      if (n >= 0) {
+        rest.remove_prefix(static_cast<std::size_t>(n));
+      } else if (errno == EINTR) {
+        continue;
+      } else if (!IsNotNow(errno) || !AwaitReady(STDOUT_FILENO, POLLOUT)) {
+        if (!IsHangUp(g_signal)) OutputFailed(errno);
+        return;
+      }
+    }
+  }
+
+  // What a failed write to standard output leads to.
+  void OutputFailed(int err) {
     switch (WhenOutputFails(catch_hang_up_, g_signal != 0,
                             err == EIO && stdout_terminal_)) {
       case OutputLoss::kCaughtHangUp:
@@ -899,23 +1002,16 @@ class PosixPlatform : public Platform {
   // it (no SA_RESTART) and the write is abandoned (WriteUnlessHungUp), as
   // every later one is. The handler also points standard output at the
   // null device, so that a write about to start when the signal comes ends
-  // there at once instead of waiting; where the device cannot be opened,
-  // that moment is the one left open. Standard error goes there too when it
-  // is a terminal, which nobody reads after a hang-up and which XOFF may
-  // hold; elsewhere (a log file, a pipe) a line written after the hang-up
-  // still arrives, and one that a signal cuts short is abandoned.
+  // there at once instead of waiting; where the device cannot be opened
+  // (or no descriptor is free then), that moment is the one left open. Standard
+  // error goes there too when it is a terminal, which nobody reads after a
+  // hang-up and which XOFF may hold; elsewhere (a log file, a pipe) a line
+  // written after the hang-up still arrives, and one that a signal cuts short
+  // is abandoned.
   void CatchHangUp() override {
     catch_hang_up_ = true;
     g_drop_errors_on_hang_up = ::isatty(STDERR_FILENO) != 0 ? 1 : 0;
-    if (g_dropped_output < 0) {
-      g_dropped_output = ::open(NullDevicePath(), O_WRONLY | O_CLOEXEC);
-      if (g_dropped_output >= 0 && g_dropped_output <= STDERR_FILENO) {
-        // Not one of the standard three, which must stay as they were.
-        const int moved = ::fcntl(g_dropped_output, F_DUPFD_CLOEXEC, 3);
-        ::close(g_dropped_output);
-        g_dropped_output = moved;
-      }
-    }
+    g_dropped_output = NullDevicePath();
     if (!sighup_ignored_) Handle(SIGHUP, OnInterruption, /*restart=*/false);
     if (!sigterm_ignored_) Handle(SIGTERM, OnInterruption, /*restart=*/false);
   }
@@ -937,6 +1033,7 @@ class PosixPlatform : public Platform {
   }
 
   void ExitForInterruption() override {
+    WriteHeldOutput();
     const int sig = g_signal;
     if (sig != 0) DieBy(sig);
   }
@@ -988,7 +1085,9 @@ class PosixPlatform : public Platform {
     }
   }
 
-  StandardInputSource input_;
+  StandardInputSource input_{[this] { WriteHeldOutput(); }};
+  // Standard output held back after an interruption (Write).
+  std::string held_;
   std::uint64_t last_deadline_ns_ = 0;  // of the last pause, 0 before any
   bool stdout_terminal_ = false;
   bool catch_hang_up_ = false;

@@ -574,6 +574,115 @@ TEST(HangUpTest, EndsAWriteThatWaitsWithOrWithoutTheNullDevice) {
   }
 }
 
+// Standard output a full pipe whose reader has stopped, and the interrupt
+// key during a write, in a program that has a record to save: the write
+// and those after it are held back, so that the report is saved at once;
+// the held bytes come out in order when the program ends and the reader
+// goes on. The test's process reads for the reader.
+TEST(InterruptionTest, StalledOutputIsHeldBackUntilTheRecordIsSaved) {
+  const testing::ScratchDir scratch;
+  const std::string report = scratch / "raport.txt";
+  std::array<int, 2> ends{};
+  ASSERT_EQ(0, ::pipe(ends.data()));
+  (void)::fcntl(ends[1], F_SETPIPE_SZ, 4096);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::alarm(20);
+    if (::chdir(scratch.path().c_str()) != 0) ::_exit(72);
+    ::dup2(ends[1], STDOUT_FILENO);
+    ::close(ends[0]);
+    ::close(ends[1]);
+    (void)::fcntl(STDOUT_FILENO, F_SETFL, O_NONBLOCK);
+    while (::write(STDOUT_FILENO, "#", 1) == 1) {
+    }
+    (void)::fcntl(STDOUT_FILENO, F_SETFL, 0);
+    auto platform = MakeSystemPlatform();
+    platform->CatchHangUp();
+    std::atomic<bool> written{false};
+    std::thread signaller = SignalUntil(written, SIGINT);
+    platform->Write("summary, ");  // waits until the interrupt key
+    written = true;
+    signaller.join();
+    platform->Write("closing pause");
+    std::string error;
+    if (!platform->ReplaceFile("raport.txt", "saved", &error)) ::_exit(70);
+    platform->ExitForInterruption();  // ends by SIGINT once written
+    ::_exit(71);
+  }
+  ::close(ends[1]);
+  bool saved = false;
+  for (int i = 0; i < 100 && !saved; ++i) {
+    ::usleep(50000);
+    saved = ReadBytes(report) == "saved";
+  }
+  EXPECT_TRUE(saved) << "no report 5 s after the interrupt key";
+  std::string shown;
+  char buffer[4096];
+  ssize_t n = 0;
+  while ((n = ::read(ends[0], buffer, sizeof buffer)) > 0) {
+    shown.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(ends[0]);
+  int status = 0;
+  ASSERT_EQ(pid, ::waitpid(pid, &status, 0));
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+  const std::size_t filled = shown.find_first_not_of('#');
+  EXPECT_EQ("summary, closing pause",
+            shown.substr(std::min(filled, shown.size())));
+}
+
+// The lowest descriptor not open.
+int LowestFreeDescriptor() {
+  const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) ::close(fd);
+  return fd;
+}
+
+bool IsTheNullDevice(int fd) {
+  struct stat null {};
+  struct stat info {};
+  return ::stat("/dev/null", &null) == 0 && ::fstat(fd, &info) == 0 &&
+         S_ISCHR(info.st_mode) && info.st_rdev == null.st_rdev;
+}
+
+// Where standard output and error lead once a caught hang-up has come:
+// standard output to the null device always, standard error only when it
+// is a terminal. Catching hang-ups keeps no descriptor open before one
+// comes (under a low limit of open files the report needs it), nor after.
+TEST(HangUpTest, PointsStandardOutputAtTheNullDevice) {
+  for (const bool error_on_a_terminal : {false, true}) {
+    SCOPED_TRACE(error_on_a_terminal ? "standard error a terminal"
+                                     : "standard error a pipe");
+    const int status = InChild([error_on_a_terminal] {
+      ::alarm(10);
+      std::array<int, 2> ends{};
+      if (::pipe(ends.data()) != 0) return 70;
+      ::dup2(ends[1], STDOUT_FILENO);
+      ::dup2(ends[1], STDERR_FILENO);
+      ::close(ends[1]);
+      if (error_on_a_terminal) {
+        const int pty = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (pty < 0 || ::grantpt(pty) != 0 || ::unlockpt(pty) != 0) return 72;
+        const int tty = ::open(::ptsname(pty), O_RDWR | O_NOCTTY);
+        if (tty < 0) return 72;
+        ::dup2(tty, STDERR_FILENO);
+        ::close(tty);
+      }
+      auto platform = MakeSystemPlatform();
+      const int free_before = LowestFreeDescriptor();
+      platform->CatchHangUp();
+      if (LowestFreeDescriptor() != free_before) return 73;
+      if (IsTheNullDevice(STDOUT_FILENO)) return 74;
+      ::raise(SIGHUP);
+      if (!IsTheNullDevice(STDOUT_FILENO)) return 75;
+      if (IsTheNullDevice(STDERR_FILENO) != error_on_a_terminal) return 76;
+      if (LowestFreeDescriptor() != free_before) return 77;
+      return platform->Interrupted() == Interruption::kHangUp ? 0 : 71;
+    });
+    EXPECT_EQ(0, status);
+  }
+}
+
 // --- Faults of the report's file operations ------------------------------
 
 // The shared table (testkit/report_fault_test.cc), with the errors as this

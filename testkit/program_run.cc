@@ -108,6 +108,15 @@ Result RunBuiltProgram(const std::string& binary, const Session& run) {
       if (::setrlimit(resource, &limit) != 0) ::_exit(124);
     }
     if (::chdir(run.cwd.c_str()) != 0) ::_exit(126);
+    if (run.instant_pauses) {
+      ::setenv("LD_PRELOAD", ILO_INSTANT_PAUSES, 1);
+      // A sanitizer's runtime would otherwise refuse to start after it.
+      std::string asan = "verify_asan_link_order=0";
+      if (const char* set = std::getenv("ASAN_OPTIONS")) {
+        asan = std::string(set) + ":" + asan;
+      }
+      ::setenv("ASAN_OPTIONS", asan.c_str(), 1);
+    }
     if (drop && (::setgroups(groups.size(), groups.data()) != 0 ||
                  ::setgid(nobody_gid) != 0 || ::setuid(nobody_uid) != 0)) {
       ::_exit(125);

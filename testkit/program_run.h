@@ -65,6 +65,9 @@ struct Session {
   std::optional<User> user;
   bool ignore_sigpipe = false;
   std::string input_file;  // read as standard input with In::kFile
+  // Every pause of the program ends at once (a library loaded with it), for
+  // a run that types a long text; the bytes it writes are the same.
+  bool instant_pauses = false;
   // Resource limits the program starts under (setrlimit: resource, value).
   std::vector<std::pair<int, rlim_t>> limits;
   // Called once the first prompt has been read, before it is answered.

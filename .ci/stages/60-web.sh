@@ -20,8 +20,10 @@ step() { echo "--- [$(($(date +%s) - started)) s] $*"; }
 
 step "Installing emscripten, chromium and node"
 export DEBIAN_FRONTEND=noninteractive
+# zbar-tools reads the teacher's QR code back from a picture of the page,
+# poppler-utils the text of the worksheets printed to PDF.
 apt-get install -y --no-install-recommends emscripten chromium cmake make g++ nginx \
-  libgtest-dev >/dev/null
+  libgtest-dev zbar-tools poppler-utils >/dev/null
 # The machine's Node.js (with its npm) serves when there is one.
 if ! command -v node >/dev/null; then
   apt-get install -y --no-install-recommends nodejs >/dev/null
@@ -30,6 +32,12 @@ if ! command -v npm >/dev/null; then
   apt-get install -y --no-install-recommends npm >/dev/null
 fi
 node --version
+# The page builds with Node.js 18 (Debian 12's); its tests need 20.
+node_major=$(node -p 'process.versions.node.split(".")[0]')
+[ "$node_major" -ge 20 ] || {
+  echo "the page's tests need Node.js 20 or newer; this is $(node --version) (web/README.md, \"Tests\")"
+  exit 1
+}
 # sed reads to the end: head would leave emcc writing into a closed pipe.
 emcc --version | sed -n 1p
 chromium --version 2>/dev/null

@@ -37,6 +37,8 @@ const PROGRAMS = TABLE.filter((program) => program.console).reverse();
 const PRACTICE = TABLE.find((program) => program.name === "practice");
 const Practice = globalThis.IloczynekPractice;
 const { PracticeForm, PracticeProgress, joinHost } = globalThis.IloczynekPracticeForm;
+const TeacherSet = globalThis.IloczynekTeacherSet;
+const { TeacherView, setPanel } = globalThis.IloczynekTeacherView;
 const MESSAGE_FILES = ["kpoz.txt", "kneg.txt"];
 const REPORT = "raport.txt";
 // The sample message files of the console's quick start (examples/).
@@ -118,11 +120,17 @@ const state = {
   lastProgram: null, // the program of the run that ended last, for "Jeszcze raz"
   lastPupil: "", // the name under which it ran
   lastPractice: null, // the settings of the last practice set, for "Jeszcze raz"
+  lastRun: null, // the record of the run that ended last, for its diploma
   reportUrl: null, // the object URL behind the report's links
   reportWritten: false, // by the program running now
   lastPress: -Infinity, // when the last press of a pointer began (performance.now())
   menuButtons: [], // the controls that start a run, off while one runs
   practiceForm: null, // Trening's form, made when first opened
+  // The set of a teacher's link in the address ({ kind: "set", set, name }
+  // or another kind: teacher_set.js), and Trening's panel that starts it.
+  teacherSet: TeacherSet.decodeFragment(location.hash),
+  setPanel: null,
+  teacherView: null, // "Dla nauczyciela", made when first opened
   resultsView: null, // Wyniki, made when first shown
   resultsNote: "", // what the last recording (or the storage) had to say
   framed: false, // the page's first frame has begun
@@ -428,14 +436,16 @@ function speakPrompt(prompt) {
 
 // --- The page's parts -----------------------------------------------------
 //
-// Below the menu one part is open at a time: Trening's form, Wyniki or the
-// run. Opening one closes the others, except a run that goes on: it stays
-// (Wyniki can be looked at during it), and the menu is off while it lasts.
+// Below the menu one part is open at a time: Trening's form, Wyniki, "Dla
+// nauczyciela" or the run. Opening one closes the others, except a run
+// that goes on: it stays (Wyniki can be looked at during it), and the menu
+// is off while it lasts.
 
 const runSection = $("run");
 function closeParts(opened) {
   if (opened !== practiceSection && !practiceSection.hidden) closePractice();
   if (opened !== resultsSection && !resultsSection.hidden) showResults(false);
+  if (opened !== teacherSection && !teacherSection.hidden) showTeacher(false);
   if (opened !== runSection && !state.run) runSection.hidden = true;
 }
 
@@ -484,9 +494,11 @@ function record(host, program, interrupted = host && host.interrupted() !== 0) {
     judgements: host.judgements,
     tally: host.lastTally,
     interrupted,
+    set: host.setName,
   });
   if (!kept) return "";
   if (host.choice) kept.choice = host.choice;
+  state.lastRun = kept;
   const saved = results.add(kept);
   let said = "";
   if (!saved.saved) {
@@ -519,6 +531,8 @@ function beginRun(program, host, focusNow = true) {
   state.run = host;
   state.runProgram = program;
   state.reportWritten = false;
+  state.lastRun = null;
+  $("end-diploma").hidden = true;
   closeParts(runSection);
   runSection.hidden = false;
   setMenuEnabled(false);
@@ -556,6 +570,8 @@ function endRun(program, outcome) {
   }
   state.lastProgram = program;
   $("end-actions").hidden = false;
+  $("end-diploma").hidden = !(program === PRACTICE &&
+                              globalThis.IloczynekDiploma.earned(state.lastRun));
   // The focus goes to the end message before the entry that held it goes,
   // so that it never falls to the page's body.
   const end = $("end");
@@ -577,7 +593,7 @@ function outcomeWords(program) {
            failed: name + " zakończyło się błędem: " };
 }
 
-// practice: the set's settings ({ tables, questions, hardFirst }) when
+// practice: the set's settings ({ tables, questions, hardFirst, forms }) when
 // the program is practice; its pairs come from a picker over the pupil's
 // history, and a progress line above the log counts its questions.
 async function start(program, { focusNow = true, practice = null } = {}) {
@@ -593,7 +609,7 @@ async function start(program, { focusNow = true, practice = null } = {}) {
     const choice = Practice.choiceKey(practice);
     question = joinHost(host, new Practice.PairPicker({
       tables: practice.tables, questions: practice.questions, stats: Practice.factStats(own),
-      hardFirst: practice.hardFirst,
+      hardFirst: practice.hardFirst, forms: practice.forms,
     }), Practice.bestFirstTries(own, choice));
     host.choice = choice;
     progress = new PracticeProgress({ total: practice.questions });
@@ -604,6 +620,7 @@ async function start(program, { focusNow = true, practice = null } = {}) {
     $("practice-progress")?.remove();
   }
   state.lastPractice = practice;
+  host.setName = practice && practice.setName ? practice.setName : "";
   const said = outcomeWords(program);
   beginRun(program, host, focusNow);
   let outcome;
@@ -621,6 +638,13 @@ async function start(program, { focusNow = true, practice = null } = {}) {
   }
   endRun(program, outcome);
 }
+
+// The diploma of the run that earned it, on a page of its own.
+$("diploma-print").addEventListener("click", () => {
+  globalThis.IloczynekWorksheet.showSheets(document,
+    [globalThis.IloczynekDiploma.diploma(document, state.lastRun)]);
+  globalThis.print();
+});
 
 $("again").addEventListener("click", () => {
   if (state.lastProgram) start(state.lastProgram, { practice: state.lastPractice });
@@ -809,12 +833,34 @@ function hasHistory() {
   const stats = Practice.factStats(Practice.pupilRuns(results.runs(), pupilInput.value.trim()));
   return { facts: stats.practised().facts, due: stats.dueCount(Practice.dayNumber(Date.now())) };
 }
+// A teacher's set from the address: its panel alone, which starts that
+// set and no other.
+function openTeacherSet() {
+  if (!state.setPanel) {
+    const { set, name } = state.teacherSet;
+    state.setPanel = setPanel({
+      name,
+      onStart: () => start(PRACTICE, { practice: { ...set, setName: name } }),
+    });
+    state.menuButtons.push(state.setPanel.start);
+    practiceSection.append(state.setPanel.element);
+  }
+  practiceSection.hidden = false;
+  practiceButton.setAttribute("aria-expanded", "true");
+}
 function openPractice() {
   closeParts(practiceSection);
+  if (state.teacherSet.kind === "set") {
+    openTeacherSet();
+    state.setPanel.start.focus();
+    bringIntoView(practiceSection);
+    return;
+  }
   const history = hasHistory();
   if (!state.practiceForm) {
     state.practiceForm = new PracticeForm({
       hasHistory: history,
+      offerForms: true,
       onStart: (settings) => start(PRACTICE, { practice: settings }),
     });
     state.practiceForm.start.id = "practice-start";
@@ -889,6 +935,7 @@ function showResults(show) {
       store: results,
       programs: TABLE,
       bands: () => state.gradeBands,
+      sheets: printPupilSheets,
     });
     state.resultsView.note(state.resultsNote);
   }
@@ -908,6 +955,41 @@ resultsButton.addEventListener("click", () => {
   $("results-title").focus({ preventScroll: true });
   bringIntoView(resultsSection);
 });
+
+// A worksheet per pupil of the runs, from each one's weak facts, with the
+// choices of the teacher's part (its defaults while it was never opened).
+function printPupilSheets(runs) {
+  const Sheets = globalThis.IloczynekWorksheet;
+  const choices = state.teacherView ? state.teacherView.choices.value()
+    : { count: 30, forms: ["times"], layout: "plain" };
+  const sheets = Sheets.pupilSheets(runs, { ...choices, today: Practice.dayNumber(Date.now()),
+                                            seed: Date.now() });
+  Sheets.showSheets(document, sheets.map(({ pupil, questions }) => Sheets.sheet(document, {
+    pupil, about: "działania do powtórki", questions, layout: choices.layout })));
+  globalThis.print();
+  return sheets;
+}
+
+// "Dla nauczyciela": the part that makes a set's link, made when first
+// opened.
+const teacherSection = $("teacher");
+const teacherButton = $("show-teacher");
+function showTeacher(show) {
+  if (show) closeParts(teacherSection);
+  teacherSection.hidden = !show;
+  teacherButton.setAttribute("aria-expanded", String(show));
+  if (!show) return;
+  if (!state.teacherView) {
+    state.teacherView = new TeacherView({
+      section: teacherSection,
+      pageAddress: () => location.href,
+      makeForm: (options) => new PracticeForm(options),
+    });
+  }
+  state.teacherView.focus();
+  bringIntoView(teacherSection);
+}
+teacherButton.addEventListener("click", () => showTeacher(teacherSection.hidden));
 // Another tab of the page changed the runs: read them again.
 function storageChanged(event) {
   if (event.key === null || event.key.startsWith("iloczynek-wyniki")) {
@@ -945,7 +1027,8 @@ function afterFirstFrame() {
 // For automation and for people who want to look inside.
 globalThis.iloczynek = {
   view, files, PROGRAMS, PRACTICE, start, openPractice, beginRun, endRun, makeHost,
-  results, showResults, recordMs: null,
+  results, showResults, showTeacher, recordMs: null,
+  get teacherView() { return state.teacherView; },
   get resultsView() { return state.resultsView; },
   get run() { return state.run; },
 };
@@ -954,6 +1037,10 @@ requestAnimationFrame(() => {
   state.framed = true;
   setTimeout(afterFirstFrame);
 });
-// A link to "iloczynek.html#ilo_10" opens that program at once.
+// A link to "iloczynek.html#ilo_10" opens that program at once; a link with
+// a teacher's set opens Trening with that set ready, and one whose set
+// cannot be read says so above the menu.
 const wanted = PROGRAMS.find((p) => "#" + p.name === location.hash);
 if (wanted) start(wanted, { focusNow: false });
+else if (state.teacherSet.kind === "set") openTeacherSet();
+else if (state.teacherSet.kind === "bad") $("set-note").textContent = state.teacherSet.message;

@@ -11,7 +11,26 @@
   const node = typeof module === "object" && module.exports;
   const R = node ? require("./results.js") : globalThis.IloczynekResults;
 
-  const { firstRight, dateText, clockText, rangeText, decimal, answerSeconds, describePair } = R;
+  const { firstRight, dateText, clockText, rangeText, decimal, medianAnswerSeconds, describePair,
+          programLabel } = R;
+
+  // The programs' names in the files are the page's ("Trening",
+  // "Ćwiczenie 10.0"; results.js's programLabel), and read back to the
+  // programs they name; a file written before (with "practice" or
+  // "ilo_10") reads as well. programs: the page's table of the programs.
+  function programNames(programs = []) {
+    const label = new Map();
+    const program = new Map();
+    for (const p of programs) {
+      label.set(p.name, programLabel(p));
+      program.set(programLabel(p), p.name);
+      program.set(p.name, p.name);
+    }
+    return {
+      label: (name) => label.get(name) ?? name,
+      program: (text) => program.get(text) ?? text,
+    };
+  }
 
   // UTF-8 with a byte order mark (so that a double-click opens it with the
   // Polish letters), fields separated by semicolons (the comma is the
@@ -22,8 +41,10 @@
     "Uczeń", "Data", "Godzina", "Program", "Wersja", "Zakres", "Pytania",
     "Dobrze", "Źle", "Procent dobrze", "Ocena", "Przerwane", "Nr pytania",
     "Czynnik 1", "Czynnik 2", "Iloczyn", "Pierwsza odpowiedź dobra", "Próby",
-    "Rozwiązane", "Czas [s]", "Identyfikator",
+    "Rozwiązane", "Czas [s]", "Identyfikator", "Zestaw", "Forma",
   ];
+  // Columns a file written before them may lack.
+  const OPTIONAL_COLUMNS = new Set(["Zestaw", "Forma"]);
 
   // A text field. A field that a spreadsheet would take for a formula (it
   // starts with =, +, -, @, a tab or a CR) gets an apostrophe in front, so
@@ -35,12 +56,13 @@
     return text;
   }
 
-  function toCsv(runs) {
+  function toCsv(runs, programs) {
+    const names = programNames(programs);
     const lines = [CSV_COLUMNS.map(textField).join(";")];
     for (const run of runs) {
       const common = [
         textField(run.pupil), dateText(run.time), clockText(run.time),
-        textField(run.program), textField(run.version), rangeText(run.range),
+        textField(names.label(run.program)), textField(run.version), rangeText(run.range),
         run.asked, run.right, run.wrong, run.percent, textField(run.grade),
         run.interrupted ? "tak" : "nie",
       ];
@@ -49,6 +71,8 @@
         lines.push(common.concat([
           i + 1, left, right, left * right, firstRight(question) ? "tak" : "nie",
           tries, solved ? "tak" : "nie", decimal(ms / 1000, 1), textField(run.id),
+          textField(run.set || ""),
+          run.program === "practice" ? textField(R.FORM_NAMES[question[5] || 0] || "") : "",
         ]).join(";"));
       });
     }
@@ -56,28 +80,36 @@
   }
 
   // One row per run, for a teacher who sums a column: the run's own counts
-  // once each.
+  // once each, and the median time of its answers, as the screen's
+  // "s/odp." gives it (empty for a run without a first-try answer).
   const RUN_CSV_COLUMNS = [
     "Uczeń", "Data", "Godzina", "Program", "Wersja", "Zakres", "Pytania", "Dobrze", "Źle",
-    "Procent dobrze", "Ocena", "Przerwane", "Czas odpowiedzi [s]", "Identyfikator",
+    "Procent dobrze", "Ocena", "Przerwane", "Mediana czasu odpowiedzi [s]", "Identyfikator",
+    "Zestaw",
   ];
 
-  function toRunsCsv(runs) {
+  function toRunsCsv(runs, programs) {
+    const names = programNames(programs);
     const lines = [RUN_CSV_COLUMNS.map(textField).join(";")];
     for (const run of runs) {
+      const median = medianAnswerSeconds(run);
       lines.push([
         textField(run.pupil), dateText(run.time), clockText(run.time),
-        textField(run.program), textField(run.version), rangeText(run.range),
+        textField(names.label(run.program)), textField(run.version), rangeText(run.range),
         run.asked, run.right, run.wrong, run.percent, textField(run.grade),
-        run.interrupted ? "tak" : "nie", decimal(answerSeconds(run), 1), textField(run.id),
+        run.interrupted ? "tak" : "nie", median === null ? "" : decimal(median, 1),
+        textField(run.id), textField(run.set || ""),
       ].join(";"));
     }
     return "\ufeff" + lines.join("\r\n") + "\r\n";
   }
 
+  // One row per pupil: the table on the screen, with "Umiem" as it gives
+  // it ("12 z 40": facts known of those practised) and the pupil's
+  // sentence for a descriptive assessment, when the summary carries them.
   const PUPIL_CSV_COLUMNS = [
     "Uczeń", "Ćwiczenia", "Pytania", "Dobrze", "Źle", "Procent dobrze",
-    "Najtrudniejsze działania", "Ostatnie ćwiczenie",
+    "Najtrudniejsze działania", "Ostatnie ćwiczenie", "Umiem", "Ocena opisowa",
   ];
 
   function toPupilsCsv(summary) {
@@ -87,6 +119,7 @@
         textField(sums.pupil), sums.runs, sums.asked, sums.right, sums.wrong, sums.percent,
         textField(sums.hardest.map(describePair).join(", ")),
         dateText(sums.last) + " " + clockText(sums.last).slice(0, 5),
+        textField(sums.known ?? ""), textField(sums.sentence ?? ""),
       ].join(";"));
     }
     return "\ufeff" + lines.join("\r\n") + "\r\n";
@@ -139,14 +172,16 @@
 
   // Reads an exported file back into runs. Throws an Error with a Polish
   // message when the file is not one of ours.
-  function fromCsv(text) {
+  // programs: the page's table, by which the programs' names read back.
+  function fromCsv(text, programs) {
+    const names = programNames(programs);
     const rows = parseCsvRows(text).filter((row) => row.some((f) => f !== ""));
     if (rows.length === 0) throw new Error("plik jest pusty");
     const header = rows[0];
     const column = {};
     CSV_COLUMNS.forEach((name) => {
       column[name] = header.indexOf(name);
-      if (column[name] < 0) {
+      if (column[name] < 0 && !OPTIONAL_COLUMNS.has(name)) {
         throw new Error("to nie jest plik wyników Iloczynka (brak kolumny „" + name + "”)");
       }
     });
@@ -170,7 +205,7 @@
           id,
           pupil: unformula(get("Uczeń")),
           time: new Date(year, month - 1, day, hour, minute, second).getTime(),
-          program: unformula(get("Program")),
+          program: names.program(unformula(get("Program"))),
           version: unformula(get("Wersja")),
           range: Number.isInteger(range) ? range : 11,
           asked: int("Pytania"),
@@ -181,18 +216,24 @@
           interrupted: get("Przerwane") === "tak",
           questions: [],
         };
+        const set = unformula(get("Zestaw"));
+        if (set) run.set = set;
         runs.set(id, run);
       }
-      run.questions.push([
+      const question = [
         int("Czynnik 1"), int("Czynnik 2"), int("Próby"),
         get("Rozwiązane") === "tak" ? 1 : 0,
         Math.round(Number(get("Czas [s]").replace(",", ".")) * 1000) || 0,
-      ]);
+      ];
+      // A practice question's form other than the product; none read as it.
+      const form = R.FORM_NAMES.indexOf(get("Forma"));
+      if (form > 0) question.push(form);
+      run.questions.push(question);
     });
     return [...runs.values()];
   }
 
-  const api = { toCsv, fromCsv, parseCsvRows, toRunsCsv, toPupilsCsv };
+  const api = { toCsv, fromCsv, parseCsvRows, toRunsCsv, toPupilsCsv, programNames };
   if (node) module.exports = api;
   else globalThis.IloczynekResultsCsv = api;
 })();

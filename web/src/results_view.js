@@ -39,6 +39,36 @@
   root.document.addEventListener("mousemove", (event) => { pointer = screenPlace(event); },
                                  { capture: true, passive: true });
 
+  // How a form names a pair in one order: "7 × 8", "56 : 8", "7 × ? = 56"
+  // (form: results.js's code); null for an order the form cannot ask (no
+  // quotient by 0, no missing factor beside a 0).
+  function orderNamer(form) {
+    if (form === 1) return (l, r) => (r === 0 ? null : `${l * r} : ${r}`);
+    if (form === 2) return (l, r) => (l === 0 ? null : `${l} × ? = ${l * r}`);
+    return (l, r) => `${l} × ${r}`;
+  }
+
+  // A grid cell's fact: "7 × 8 i 8 × 7" (the smaller factor first), or
+  // "7 × 7"; in the other forms its orders that the form can ask.
+  function factName(l, r, form = 0) {
+    const a = Math.min(l, r);
+    const b = Math.max(l, r);
+    const name = orderNamer(form);
+    const names = [name(a, b), a === b ? null : name(b, a)].filter(Boolean);
+    return names.length > 0 ? names.join(" i ") : `${a} × ${b}`;
+  }
+
+  // Each order's figures after a fact's, for a fact of two orders:
+  // " (7 × 8: 2 z 3, 8 × 7: 1 z 1)", or with times " (7 × 8: 1,5 s, 8 × 7:
+  // bez czasu)"; only the orders asked.
+  function ordersText(orders, twoOrders, times = false, form = 0) {
+    if (!twoOrders || orders.length === 0) return "";
+    const name = orderNamer(form);
+    return " (" + orders.map((o) => `${name(o.left, o.right)}: ` + (times
+      ? (o.medianMs === null ? "bez czasu" : R.decimal(o.medianMs / 1000, 1) + " s")
+      : `${o.missed} z ${o.asked}`)).join(", ") + ")";
+  }
+
   // The colour of a grid cell by the share of first answers that missed.
   function cellClass(missed, asked) {
     if (asked === 0) return "none";
@@ -83,6 +113,7 @@
   }
 
   const TEMPLATE = `
+<h1 id="results-print-title" class="print-only"></h1>
 <h2 id="results-title" tabindex="-1">Wyniki</h2>
 <p id="results-note" role="status" aria-live="polite"></p>
 <div class="results-source" role="group" aria-label="Czyje wyniki">
@@ -92,12 +123,14 @@
 <div class="results-filters">
   <label>Uczeń <select id="filter-pupil"></select></label>
   <label>Program <select id="filter-program"></select></label>
+  <label id="filter-set-label" hidden>Zestaw <select id="filter-set"></select></label>
 </div>
 <div class="results-actions">
   <button type="button" id="results-export">Pobierz CSV: pytania</button>
   <button type="button" id="results-export-runs">CSV: ćwiczenia</button>
   <button type="button" id="results-export-pupils">CSV: uczniowie</button>
   <button type="button" id="results-print">Drukuj</button>
+  <button type="button" id="results-sheets">Karty pracy uczniów</button>
   <button type="button" id="results-choose">Wczytaj pliki CSV klasy</button><input type="file" id="results-import" accept=".csv,text/csv" multiple hidden>
   <button type="button" id="results-clear">Wyczyść wyniki…</button>
   <a id="results-download" hidden></a>
@@ -121,6 +154,11 @@
   <button type="button" id="grid-misses" aria-pressed="true">błędy</button>
   <button type="button" id="grid-time" aria-pressed="false">czas</button>
   <button type="button" id="grid-known" aria-pressed="false">umiem</button>
+</div>
+<div class="results-grid-form" role="group" aria-label="Rodzaj pytań">
+  <button type="button" id="grid-form-0" aria-pressed="true">mnożenie</button>
+  <button type="button" id="grid-form-1" aria-pressed="false">dzielenie</button>
+  <button type="button" id="grid-form-2" aria-pressed="false">brakujący czynnik</button>
 </div>
 <p id="grid-detail" aria-live="polite"></p>
 <div id="results-grid"></div>
@@ -155,6 +193,7 @@
 </table>
 </div>
 <p><button type="button" id="results-more" hidden></button></p>
+<div id="class-grid-box"></div>
 <dialog id="results-confirm" aria-labelledby="confirm-title">
   <h3 id="confirm-title">Wyczyścić wyniki?</h3>
   <p id="confirm-text"></p>
@@ -168,7 +207,8 @@
     // section: the element the view fills; store: a ResultStore;
     // programs: [{ name, edition, title }]; bands(): the grade bands, or
     // null while they are not known.
-    constructor({ section, store, programs, bands }) {
+    // sheets(runs): prints a worksheet per pupil of these runs.
+    constructor({ section, store, programs, bands, sheets = null }) {
       this.section = section;
       this.store = store;
       this.programs = programs;
@@ -177,6 +217,7 @@
       this.classRuns = [];
       this.gridRange = 11;
       this.gridMode = "misses"; // "misses", "time" or "known"
+      this.gridForm = 0; // the form of the questions it counts (results.js's codes)
       this.shown = PAGE_ROWS; // rows of the runs' table shown
       this.downloadUrl = null;
       section.innerHTML = TEMPLATE;
@@ -184,6 +225,7 @@
       this.$ = $;
       $("filter-pupil").addEventListener("change", () => this.render());
       $("filter-program").addEventListener("change", () => this.render());
+      $("filter-set").addEventListener("change", () => this.render());
       $("source-device").addEventListener("click", () => this.setSource("device"));
       $("source-class").addEventListener("click", () => this.setSource("class"));
       $("grid-11").addEventListener("click", () => this.setGrid(11));
@@ -191,10 +233,15 @@
       for (const mode of GRID_MODES) {
         $("grid-" + mode).addEventListener("click", () => this.setGridMode(mode));
       }
+      for (const code of [0, 1, 2]) {
+        $("grid-form-" + code).addEventListener("click", () => this.setGridForm(code));
+      }
       $("results-export").addEventListener("click", () => this.exportCsv());
       $("results-export-runs").addEventListener("click", () => this.exportCsv("runs"));
       $("results-export-pupils").addEventListener("click", () => this.exportCsv("pupils"));
       $("results-print").addEventListener("click", () => root.print());
+      $("results-sheets").addEventListener("click", () => sheets(this.filtered(this.allRuns())));
+      $("results-sheets").hidden = !sheets;
       $("results-more").addEventListener("click", () => this.showMore());
       $("results-choose").addEventListener("click", () => $("results-import").click());
       $("results-import").addEventListener("change", () => this.importCsv());
@@ -203,6 +250,7 @@
         if ($("results-confirm").returnValue === "clear") this.clear();
       });
       this.wireGrid();
+      this.classGrid = new root.IloczynekClassGrid.ClassGridView({ box: $("class-grid-box") });
       // The chart follows its box's width (a phone turned, a window resized).
       this.chartWidth = 0;
       if (root.ResizeObserver) {
@@ -250,6 +298,18 @@
       else this.render();
     }
 
+    // The form of the questions the grid and the hardest list count: the
+    // products, or Trening's quotients or missing factors (of the table to
+    // 10).
+    setGridForm(code) {
+      this.gridForm = code;
+      for (const c of [0, 1, 2]) {
+        this.$("grid-form-" + c).setAttribute("aria-pressed", String(c === code));
+      }
+      if (code !== 0) this.setGrid(11);
+      else this.render();
+    }
+
     // Fills a filter's choices, keeping the one made if it is still there.
     fillSelect(select, choices) {
       const chosen = select.value;
@@ -261,13 +321,34 @@
     filtered(runs) {
       const pupil = this.$("filter-pupil").value;
       const program = this.$("filter-program").value;
+      const set = this.$("filter-set").value;
       return runs.filter((run) => (pupil === "*" || run.pupil === pupil) &&
-                                  (program === "*" || run.program === program));
+                                  (program === "*" || run.program === program) &&
+                                  (set === "*" || (run.set || "") === set));
     }
 
     programLabel(name) {
       const program = this.programs.find((p) => p.name === name);
       return program ? program.edition : name;
+    }
+
+    // What the printed view says at its top: which view, which filter,
+    // which days. "Wyniki — klasa (z plików); uczeń: wszyscy; program:
+    // wszystkie; od 2027-01-02 do 2027-01-04".
+    printTitle(runs) {
+      const chosen = (id) => {
+        const select = this.$(id);
+        return select.selectedIndex >= 0 ? select.options[select.selectedIndex].textContent : "";
+      };
+      const parts = ["Wyniki — " + (this.source === "class" ? "klasa (z plików)" : "to urządzenie"),
+                     "uczeń: " + chosen("filter-pupil"), "program: " + chosen("filter-program")];
+      if (!this.$("filter-set-label").hidden) parts.push("zestaw: " + chosen("filter-set"));
+      if (runs.length > 0) {
+        const first = R.dateText(runs[0].time);
+        const last = R.dateText(runs[runs.length - 1].time);
+        parts.push(first === last ? "dnia " + first : "od " + first + " do " + last);
+      }
+      return parts.join("; ");
     }
 
     render() {
@@ -279,11 +360,17 @@
       const names = new Set(all.map((run) => run.program));
       this.fillSelect(this.$("filter-program"), [["*", "wszystkie"]].concat(
         this.programs.filter((p) => names.has(p.name)).map((p) => [p.name, p.title])));
+      const sets = [...new Set(all.map((run) => run.set || ""))].sort(polishOrder().compare);
+      this.$("filter-set-label").hidden = sets.length < 2 && !sets[0];
+      this.fillSelect(this.$("filter-set"), [["*", "wszystkie"]].concat(
+        sets.map((set) => [set, set || "bez zestawu"])));
       const runs = this.filtered(all);
+      this.$("results-print-title").textContent = this.printTitle(runs);
       this.$("results-choose").hidden = this.source !== "class";
       this.$("results-clear").textContent =
         this.source === "class" ? "Zamknij pliki klasy…" : "Wyczyść wyniki…";
-      for (const id of ["results-export", "results-export-runs", "results-export-pupils", "results-print"]) {
+      for (const id of ["results-export", "results-export-runs", "results-export-pupils", "results-print",
+                        "results-sheets"]) {
         this.$(id).disabled = runs.length === 0;
       }
       this.$("results-clear").disabled = all.length === 0;
@@ -299,10 +386,17 @@
       this.renderTable(runs);
       this.renderPupils(runs);
       this.renderChart(runs);
+      // One line over several pupils' runs says nothing of any of them: the
+      // print leaves the chart out unless it is one pupil's.
+      const pupilsShown = new Set(runs.map((run) => run.pupil)).size;
+      for (const id of ["chart-title", "results-chart"]) {
+        this.$(id).classList.toggle("no-print", pupilsShown > 1);
+      }
       const extended = runs.some((run) => run.range === 31);
-      this.$("grid-31").disabled = this.gridMode !== "misses" ||
+      this.$("grid-31").disabled = this.gridMode !== "misses" || this.gridForm !== 0 ||
         (!extended && this.gridRange !== 31);
       this.renderGrid(runs);
+      this.classGrid.render(runs);
     }
 
     showMore() {
@@ -331,7 +425,7 @@
           FOLD.range + R.rangeText(run.range) +
           FOLD.asked + run.asked +
           "</td><td>" + run.percent + "%" +
-          "</td><td>" + escapeHtml(run.grade) +
+          "</td><td>" + escapeHtml(run.grade || "—") +
           FOLD.seconds + secondsText(R.medianAnswerSeconds(run)) + "</td></tr>");
       }
       this.$("results-runs").tBodies[0].innerHTML = rows.join("");
@@ -390,21 +484,24 @@
         parts.push(`<polyline class="line" points="${points.join(" ")}"/>`);
         runs.forEach((run, i) => {
           if (n > CHART_POINTS && i < n - 1) return;
-          parts.push(`<circle class="point" r="4" cx="${x(i).toFixed(1)}" cy="${y(run.percent).toFixed(1)}" data-percent="${run.percent}"><title>${escapeHtml(R.dateText(run.time) + " " + R.clockText(run.time).slice(0, 5) + ", " + (run.pupil ? run.pupil + ", " : "") + this.programLabel(run.program) + ": " + run.percent + "%, " + run.grade)}</title></circle>`);
+          parts.push(`<circle class="point" r="4" cx="${x(i).toFixed(1)}" cy="${y(run.percent).toFixed(1)}" data-percent="${run.percent}"><title>${escapeHtml(R.dateText(run.time) + " " + R.clockText(run.time).slice(0, 5) + ", " + (run.pupil ? run.pupil + ", " : "") + this.programLabel(run.program) + ": " + run.percent + "%" + (run.grade ? ", " + run.grade : ""))}</title></circle>`);
         });
       }
       const last = runs[n - 1];
       const description = n === 0
         ? "Brak ćwiczeń do pokazania."
         : "Wykres procentu dobrych odpowiedzi w " + R.count(n, IN_RUNS) + ", od najstarszego do najnowszego; ostatnio " +
-          last.percent + "% (" + last.grade + "). Liczby są w tabeli ćwiczeń poniżej.";
+          last.percent + "%" + (last.grade ? " (" + last.grade + ")" : "") +
+          ". Liczby są w tabeli ćwiczeń poniżej.";
       this.$("results-chart").innerHTML =
         `<svg viewBox="0 0 ${width} ${height}" role="img" aria-labelledby="chart-title chart-desc">` +
         `<desc id="chart-desc">${escapeHtml(description)}</desc>${parts.join("")}</svg>`;
     }
 
-    renderGrid(runs) {
+    renderGrid(all) {
       const range = this.gridRange;
+      const form = this.gridForm;
+      const runs = R.runsOfForm(all, form);
       if (this.gridMode !== "misses") {
         this.renderFactGrid(runs);
         return;
@@ -417,12 +514,14 @@
       for (let l = 0; l < range; ++l) {
         cells.push(`<tr><th scope="row">${l}</th>`);
         for (let r = 0; r < range; ++r) {
-          const missed = grid.missed(l, r);
-          const asked = grid.asked(l, r);
-          const label = asked === 0 ? `${l} × ${r}: nie było pytania`
-                                    : R.describePair({ left: l, right: r, missed, asked });
-          const text = range === 11 && missed > 0 ? missed : "";
-          cells.push(`<td class="${cellClass(missed, asked)}" tabindex="${l === 0 && r === 0 ? 0 : -1}" data-pair="${l}x${r}" aria-label="${escapeHtml(label)}" title="${escapeHtml(label)}">${text}</td>`);
+          // One fact for 7 × 8 and 8 × 7: the cells below the diagonal
+          // repeat the fact above it; the label gives each order's counts.
+          const fact = grid.fact(l, r);
+          const { missed, asked } = fact;
+          const label = factName(l, r, form) + ": " + (asked === 0 ? "nie było pytania"
+            : missed + " z " + asked + " błędnie" + ordersText(fact.orders, l !== r, false, form));
+          const text = range === 11 && missed > 0 && l <= r ? missed : "";
+          cells.push(`<td class="${cellClass(missed, asked)}${l > r ? " mirror" : ""}" tabindex="${l === 0 && r === 0 ? 0 : -1}" data-pair="${l}x${r}" aria-label="${escapeHtml(label)}" title="${escapeHtml(label)}">${text}</td>`);
         }
         cells.push("</tr>");
       }
@@ -431,26 +530,28 @@
       const hardest = R.hardestPairs(grid);
       this.$("results-hardest").innerHTML = hardest.length === 0
         ? "<li>Nie ma jeszcze błędnych odpowiedzi w tym zakresie.</li>"
-        : hardest.map((pair) => `<li>${escapeHtml(R.describePair(pair))}</li>`).join("");
+        : hardest.map((pair) => `<li>${escapeHtml(R.describePair(pair, orderNamer(form)))}</li>`)
+          .join("");
     }
 
     // The table to 10 by fact, from the runs oldest first: the median time
-    // of each fact's right answers ("czas"), or whether the pupil knows it
-    // ("umiem", one fact for 7 × 8 and 8 × 7: the cells below the diagonal
-    // repeat the fact above it).
+    // of each fact's right answers ("czas", each order's in the label), or
+    // whether the pupil knows it ("umiem"); one fact for 7 × 8 and 8 × 7:
+    // the cells below the diagonal repeat the fact above it.
     renderFactGrid(runs) {
       const P = root.IloczynekPractice;
       const stats = P.factStats([...runs].sort((a, b) => a.time - b.time));
       const known = this.gridMode === "known";
+      const form = this.gridForm;
+      const grid = known ? null : R.pairGrid(runs, P.MAX_FACTOR + 1);
       const cells = ['<table class="grid r11" role="grid" aria-labelledby="grid-title"><thead><tr><th scope="col"><span class="visually-hidden">lewy czynnik \\ prawy czynnik</span>×</th>'];
       for (let r = 0; r <= P.MAX_FACTOR; ++r) cells.push(`<th scope="col">${r}</th>`);
       cells.push("</tr></thead><tbody>");
       for (let l = 0; l <= P.MAX_FACTOR; ++l) {
         cells.push(`<tr><th scope="row">${l}</th>`);
         for (let r = 0; r <= P.MAX_FACTOR; ++r) {
-          const fact = stats.fact(l, r);
-          const name = known && l !== r ? `${fact.left} × ${fact.right} i ${fact.right} × ${fact.left}`
-                                         : `${l} × ${r}`;
+          const fact = stats.fact(l, r, null, P.FORMS[form]);
+          const name = factName(l, r, form);
           let label;
           let cls;
           let text = "";
@@ -465,8 +566,10 @@
             cls = seconds === null ? "none" : seconds < 3 ? "t0" : seconds <= 6 ? "t1" : "t2";
             label = name + ": " + (seconds === null
               ? (fact.answers === 0 ? "nie było pytania" : "brak dobrej odpowiedzi w jednej próbie")
-              : "mediana " + R.decimal(seconds, 1) + " s");
-            if (seconds !== null) text = R.decimal(seconds, 1);
+              : "mediana " + R.decimal(seconds, 1) + " s" +
+                ordersText(grid.fact(l, r).orders, l !== r, true, form));
+            if (l > r) cls += " mirror";
+            else if (seconds !== null) text = R.decimal(seconds, 1);
           }
           cells.push(`<td class="${cls}" tabindex="${l === 0 && r === 0 ? 0 : -1}" data-pair="${l}x${r}" aria-label="${escapeHtml(label)}" title="${escapeHtml(label)}">${text}</td>`);
         }
@@ -474,7 +577,7 @@
       }
       cells.push("</tbody></table>");
       this.$("results-grid").innerHTML = cells.join("");
-      const practised = stats.practised();
+      const practised = stats.practised(P.FORMS[form]);
       const summary = this.$("grid-known-summary");
       summary.hidden = !known;
       summary.textContent = "Umiem " + practised.known + " z " + practised.facts +
@@ -556,8 +659,8 @@
     exportCsv(kind = "questions") {
       const runs = this.filtered(this.allRuns());
       if (runs.length === 0) return;
-      const text = kind === "runs" ? Csv.toRunsCsv(runs)
-        : kind === "pupils" ? Csv.toPupilsCsv(R.pupilSummary(runs, polishOrder())) : Csv.toCsv(runs);
+      const text = kind === "runs" ? Csv.toRunsCsv(runs, this.programs)
+        : kind === "pupils" ? Csv.toPupilsCsv(this.pupilRows(runs)) : Csv.toCsv(runs, this.programs);
       const blob = new Blob([text], { type: "text/csv;charset=utf-8" });
       if (this.downloadUrl) URL.revokeObjectURL(this.downloadUrl);
       this.downloadUrl = URL.createObjectURL(blob);
@@ -572,6 +675,15 @@
       this.note("Pobrano plik " + link.download + ": " + R.count(runs.length, RUNS) + ".");
     }
 
+    // The pupils' sums as the pupils' CSV gives them: the table's, with
+    // "Umiem" and the pupil's sentence.
+    pupilRows(runs) {
+      const sentences = new Map(root.IloczynekClassGrid.pupilStates(runs, polishOrder())
+        .map((p) => [p.pupil, root.IloczynekSentence.pupilSentence(p)]));
+      return R.pupilSummary(runs, polishOrder()).map((sums) =>
+        ({ ...sums, known: knownText(runs, sums.pupil), sentence: sentences.get(sums.pupil) }));
+    }
+
     async importCsv() {
       const input = this.$("results-import");
       const files = [...input.files];
@@ -581,7 +693,7 @@
       const problems = [];
       for (const file of files) {
         try {
-          lists.push(Csv.fromCsv(await file.text()));
+          lists.push(Csv.fromCsv(await file.text(), this.programs));
         } catch (e) {
           problems.push(file.name + ": " + e.message);
         }
