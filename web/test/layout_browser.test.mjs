@@ -1,9 +1,9 @@
 // The page as a child and a teacher find it, on a phone held upright and
 // tapped (390 x 844) and on a desktop (1280 x 800): the menu's order and
-// what a phone shows without scrolling, the parts below the menu taking
-// turns with the focus where the opened one begins, the level buttons of
-// 10.0, the grid of the results under a finger, and the results' tables
-// and chart on a narrow screen.
+// what a phone shows without scrolling, the parts below the menu (Trening,
+// the teacher's part, Wyniki, a run) taking turns with the focus where the
+// opened one begins, the level buttons of 10.0, the grid of the results
+// under a finger, and the results' tables and chart on a narrow screen.
 
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
@@ -82,34 +82,44 @@ for (const device of DEVICES) {
       await page.close();
     });
 
-    test("Trening, Wyniki and a program take turns, each in view with the focus on its " +
-         "heading or first control; 10.0's level by a button; axe-core finds nothing",
+    test("Trening, Wyniki, the teacher's part and a program take turns, each in view with " +
+         "the focus on its heading or first control; 10.0's level by a button; axe-core finds nothing",
          async () => {
       const { page, seen } = await openPage(browser.context);
       await page.waitForFunction(() => globalThis.iloczynek);
       const parts = async () => Object.fromEntries(await Promise.all(
-        ["practice", "results", "run"].map(async (id) => [id, await shown(page, "#" + id)])));
+        ["practice", "teacher", "results", "run"].map(async (id) =>
+          [id, await shown(page, "#" + id)])));
       const found = {};
 
       await press(page, "#run-practice");
-      assert.deepEqual(await parts(), { practice: true, results: false, run: false });
+      assert.deepEqual(await parts(), { practice: true, teacher: false, results: false, run: false });
       assert.equal(await focused(page), "all");
       assert.equal(await inView(page, "#practice"), true);
       found.practice = await axeViolations(page);
 
+      await press(page, "#show-teacher");
+      assert.deepEqual(await parts(), { practice: false, teacher: true, results: false, run: false });
+      assert.equal(await page.evaluate(() =>
+        document.getElementById("teacher").contains(document.activeElement)), true);
+      assert.equal(await page.evaluate(() => {
+        const box = document.activeElement.getBoundingClientRect();
+        return box.top >= 0 && box.bottom <= innerHeight;
+      }), true);
+      found.teacher = await axeViolations(page);
+
       await press(page, "#show-results");
       await page.waitForSelector("#results-runs");
-      assert.deepEqual(await parts(), { practice: false, results: true, run: false });
+      assert.deepEqual(await parts(), { practice: false, teacher: false, results: true, run: false });
       assert.equal(await focused(page), "results-title");
       assert.equal(await inView(page, "#results-title"), true);
-      assert.deepEqual([await page.getAttribute("#run-practice", "aria-expanded"),
-                        await page.getAttribute("#show-results", "aria-expanded")],
-                       ["false", "true"]);
+      assert.deepEqual(await Promise.all(["#run-practice", "#show-teacher", "#show-results"]
+        .map((id) => page.getAttribute(id, "aria-expanded"))), ["false", "false", "true"]);
       found.results = await axeViolations(page);
 
       await press(page, "#run-ilo_10");
       await waitInput(page);
-      assert.deepEqual(await parts(), { practice: false, results: false, run: true });
+      assert.deepEqual(await parts(), { practice: false, teacher: false, results: false, run: true });
       assert.equal(await focused(page), "answer");
       assert.deepEqual(await page.$$eval("#log button.level", (all) =>
         all.map((b) => [b.textContent, b.getClientRects().length > 0])),
@@ -126,13 +136,13 @@ for (const device of DEVICES) {
                                      (all) => all.some((b) => b.getClientRects().length > 0)), false);
       // Wyniki during a run: the run stays.
       await press(page, "#show-results");
-      assert.deepEqual(await parts(), { practice: false, results: true, run: true });
+      assert.deepEqual(await parts(), { practice: false, teacher: false, results: true, run: true });
       await press(page, "#stop");
       await waitStatus(page, /^Ćwiczenie 10\.0 przerwane\./);
       // Trening after the run: the run's part closes.
       await press(page, "#run-practice");
-      assert.deepEqual(await parts(), { practice: true, results: false, run: false });
-      assert.deepEqual(found, { practice: [], results: [], level: [] });
+      assert.deepEqual(await parts(), { practice: true, teacher: false, results: false, run: false });
+      assert.deepEqual(found, { practice: [], teacher: [], results: [], level: [] });
       assert.deepEqual(seen.errors, []);
       await page.close();
     });
