@@ -207,6 +207,46 @@ for (const device of DEVICES) {
   });
 }
 
+describe("the same visit (1280 x 800)", () => {
+  test("Trening's note and its place in the menu follow the pupil's runs without a reload",
+       async () => {
+    const browser = await openBrowser({ viewport: { width: 1280, height: 800 } });
+    try {
+      const { page, seen } = await openPage(browser.context);
+      await page.waitForFunction(() => globalThis.iloczynek);
+      const first = () => page.$eval("#programs li:first-child button", (b) => b.id);
+      const NONE = /Brak zapisanych wyników dla tego imienia/;
+      await page.fill("#pupil", "Ola");
+      await page.press("#pupil", "Tab");
+      assert.equal(await first(), "run-ilo_10");
+      await page.click("#run-practice");
+      assert.match(await page.textContent("#practice"), NONE);
+      // One answer to 4.0, and its end: the form closes as the run starts.
+      await page.click("#run-ilo_04");
+      assert.equal(await shown(page, "#practice"), false);
+      const [, left, right] = await waitScreen(page, PROMPT(1));
+      await waitInput(page);
+      await page.keyboard.type(String(left * right));
+      await page.keyboard.press("Enter");
+      await waitScreen(page, PROMPT(2));
+      await waitInput(page);
+      await page.keyboard.type("-1");
+      await page.keyboard.press("Enter");
+      await waitStatus(page, /^Ćwiczenie 4\.0 zakończone\./);
+      assert.equal(await first(), "run-practice");
+      await page.click("#run-practice");
+      assert.doesNotMatch(await page.textContent("#practice"), NONE);
+      // The next child: 10.0 leads again, and the note is back.
+      await page.click("#new-pupil");
+      assert.equal(await first(), "run-ilo_10");
+      assert.match(await page.textContent("#practice"), NONE);
+      assert.deepEqual(seen.errors, []);
+    } finally {
+      await browser.close();
+    }
+  });
+});
+
 describe("the results on a narrow screen (360 x 800) and a desktop (1280 x 800)", () => {
   for (const width of [360, 1280]) {
     test(`${width} px: the runs' and pupils' tables need no sideways scrolling; the chart's ` +
