@@ -158,6 +158,12 @@ for (const device of DEVICES) {
       assert.equal(await page.textContent("#grid-detail"), device.touch
         ? "Dotknij kratki, aby zobaczyć jej liczby."
         : "Najedź na pole albo przejdź do niego klawiszem Tab i strzałkami, aby zobaczyć liczby.");
+      if (device.touch) {
+        // A keyboard on the tablet: the words for it, which the first tap
+        // turns back to the finger's after its click.
+        await page.keyboard.press("Tab");
+        assert.match(await page.textContent("#grid-detail"), /^Najedź na pole/);
+      }
       // Where the grid stands at each press and at each click.
       await page.evaluate(() => {
         globalThis.gridAt = [];
