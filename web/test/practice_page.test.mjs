@@ -194,6 +194,11 @@ describe("Trening in the page", { concurrency: false }, () => {
     await page.dispatchEvent("#pupil", "change");
     assert.deepEqual(await checked(), ["2", "5", "10", "50", "20", "product", "hard"]);
     assert.deepEqual(seen.errors, []);
+    // The tests after this one start from an empty store and no name.
+    await page.evaluate(() => {
+      globalThis.iloczynek.results.clear();
+      globalThis.iloczynek.results.setPupil("");
+    });
     await page.close();
   });
 
