@@ -120,6 +120,7 @@ const state = {
   lastProgram: null, // the program of the run that ended last, for "Jeszcze raz"
   lastPupil: "", // the name under which it ran
   lastPractice: null, // the settings of the last practice set, for "Jeszcze raz"
+  lastRun: null, // the record of the run that ended last, for its diploma
   reportUrl: null, // the object URL behind the report's links
   reportWritten: false, // by the program running now
   lastPress: -Infinity, // when the last press of a pointer began (performance.now())
@@ -497,6 +498,7 @@ function record(host, program, interrupted = host && host.interrupted() !== 0) {
   });
   if (!kept) return "";
   if (host.choice) kept.choice = host.choice;
+  state.lastRun = kept;
   const saved = results.add(kept);
   let said = "";
   if (!saved.saved) {
@@ -529,6 +531,8 @@ function beginRun(program, host, focusNow = true) {
   state.run = host;
   state.runProgram = program;
   state.reportWritten = false;
+  state.lastRun = null;
+  $("end-diploma").hidden = true;
   closeParts(runSection);
   runSection.hidden = false;
   setMenuEnabled(false);
@@ -566,6 +570,8 @@ function endRun(program, outcome) {
   }
   state.lastProgram = program;
   $("end-actions").hidden = false;
+  $("end-diploma").hidden = !(program === PRACTICE &&
+                              globalThis.IloczynekDiploma.earned(state.lastRun));
   // The focus goes to the end message before the entry that held it goes,
   // so that it never falls to the page's body.
   const end = $("end");
@@ -632,6 +638,13 @@ async function start(program, { focusNow = true, practice = null } = {}) {
   }
   endRun(program, outcome);
 }
+
+// The diploma of the run that earned it, on a page of its own.
+$("diploma-print").addEventListener("click", () => {
+  globalThis.IloczynekWorksheet.showSheets(document,
+    [globalThis.IloczynekDiploma.diploma(document, state.lastRun)]);
+  globalThis.print();
+});
 
 $("again").addEventListener("click", () => {
   if (state.lastProgram) start(state.lastProgram, { practice: state.lastPractice });
@@ -948,7 +961,7 @@ resultsButton.addEventListener("click", () => {
 function printPupilSheets(runs) {
   const Sheets = globalThis.IloczynekWorksheet;
   const choices = state.teacherView ? state.teacherView.choices.value()
-    : { count: 30, forms: ["times"], layout: "plain" };
+    : { count: 30, forms: ["product"], layout: "plain" };
   const sheets = Sheets.pupilSheets(runs, { ...choices, today: Practice.dayNumber(Date.now()),
                                             seed: Date.now() });
   Sheets.showSheets(document, sheets.map(({ pupil, questions }) => Sheets.sheet(document, {

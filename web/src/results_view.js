@@ -678,8 +678,10 @@
     // The pupils' sums as the pupils' CSV gives them: the table's, with
     // "Umiem" and the pupil's sentence.
     pupilRows(runs) {
+      const sentences = new Map(root.IloczynekClassGrid.pupilStates(runs, polishOrder())
+        .map((p) => [p.pupil, root.IloczynekSentence.pupilSentence(p)]));
       return R.pupilSummary(runs, polishOrder()).map((sums) =>
-        ({ ...sums, known: knownText(runs, sums.pupil) }));
+        ({ ...sums, known: knownText(runs, sums.pupil), sentence: sentences.get(sums.pupil) }));
     }
 
     async importCsv() {
