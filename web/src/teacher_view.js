@@ -57,6 +57,8 @@
         heading: "Zestaw dla klasy",
         action: "Utwórz link",
         hasHistory: true,
+        offerForms: true,
+        offerRanges: true,
         onStart: (set) => this.show(set),
       });
       this.form.start.id = "teacher-make";
@@ -134,7 +136,7 @@
         await root.navigator.clipboard.writeText(this.link.href);
         this.copied.textContent = "Skopiowano link.";
       } catch (e) {
-        this.copied.textContent = "Nie udało się skopiować; zaznacz link i skopiuj go ręcznie (Ctrl+C).";
+        this.copied.textContent = "Nie udało się; skopiuj link ręcznie (Ctrl+C).";
       }
     }
 
