@@ -132,6 +132,16 @@ describe("a set from the teacher, by link and QR code", { concurrency: false }, 
     await page.close();
   });
 
+  test("a link opened in a tab that shows the page already: the set from the new address", async () => {
+    const { page, seen, url } = await openPage(browser.context);
+    await page.waitForFunction(() => globalThis.iloczynek);
+    await page.evaluate((href) => { location.href = href; }, url + "#zestaw?t=9&n=20&h=1");
+    await page.waitForFunction(() => document.getElementById("teacher-set-text")?.textContent ===
+                               "Zestaw od nauczyciela: tabliczka 9, 20 pytań");
+    assert.deepEqual(seen.errors, []);
+    await page.close();
+  });
+
   test("a link whose set cannot be read: the page says so in Polish and opens as usual", async () => {
     const { page, seen } = await openPage(browser.context, "#zestaw?t=7&n=15");
     await page.waitForFunction(() => globalThis.iloczynek);
