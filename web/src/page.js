@@ -609,7 +609,7 @@ async function start(program, { focusNow = true, practice = null } = {}) {
     const choice = Practice.choiceKey(practice);
     question = joinHost(host, new Practice.PairPicker({
       tables: practice.tables, questions: practice.questions, stats: Practice.factStats(own),
-      hardFirst: practice.hardFirst, forms: practice.forms,
+      hardFirst: practice.hardFirst, forms: practice.forms, upTo: practice.upTo ?? null,
     }), Practice.bestFirstTries(own, choice));
     host.choice = choice;
     progress = new PracticeProgress({ total: practice.questions });
@@ -829,9 +829,12 @@ const practiceSection = $("practice");
 const practiceButton = $("run-practice");
 // What the pupil's history says for the form: { facts, due } (facts
 // practised, and due again today).
+// last: the choice of the pupil's last set, which the form offers again.
 function hasHistory() {
-  const stats = Practice.factStats(Practice.pupilRuns(results.runs(), pupilInput.value.trim()));
-  return { facts: stats.practised().facts, due: stats.dueCount(Practice.dayNumber(Date.now())) };
+  const own = Practice.pupilRuns(results.runs(), pupilInput.value.trim());
+  const stats = Practice.factStats(own);
+  return { facts: stats.practised().facts, due: stats.dueCount(Practice.dayNumber(Date.now())),
+           last: Practice.lastChoice(own) };
 }
 // A teacher's set from the address: its panel alone, which starts that
 // set and no other.
@@ -861,11 +864,13 @@ function openPractice() {
     state.practiceForm = new PracticeForm({
       hasHistory: history,
       offerForms: true,
+      offerRanges: true,
       onStart: (settings) => start(PRACTICE, { practice: settings }),
     });
     state.practiceForm.start.id = "practice-start";
     state.menuButtons.push(state.practiceForm.start);
     practiceSection.append(state.practiceForm.element);
+    if (history.last) state.practiceForm.setChoice(history.last);
   } else {
     state.practiceForm.setHistory(history);
   }
@@ -904,7 +909,13 @@ $("new-pupil").addEventListener("click", () => {
 // and the form's note on "najpierw trudne" says whether there is a
 // history to go by. Follows a change of name and every recorded run.
 function followPupil() {
-  if (state.practiceForm) state.practiceForm.setHistory(hasHistory());
+  if (state.practiceForm) {
+    const history = hasHistory();
+    state.practiceForm.setHistory(history);
+    // Another pupil's choice is not this one's.
+    state.practiceForm.setChoice(history.last ||
+                                 { tables: [], questions: 10, forms: ["product"], upTo: null });
+  }
   const name = pupilInput.value.trim();
   const leads = name !== "" && results.runs().some((run) => run.pupil === name);
   const list = $("programs");
