@@ -120,6 +120,11 @@ if [ -f "${zips[0]}" ]; then
       [ -z "$others" ] && continue
       ;;
     esac
+    # The installed copy has a CZYTAJ.txt of its own (doc/CZYTAJ-msi.txt).
+    if [ "$file" = CZYTAJ.txt ] &&
+      cmp -s "$tree/doc/msi/CZYTAJ.txt" "$extract/Iloczynek/$file"; then
+      continue
+    fi
     fail "$file in the package differs from the zip's"
   done
 else
@@ -129,7 +134,7 @@ package_files=$(sed 's|^Iloczynek/||' <<<"$installed")
 
 # --- The READMEs' commands ------------------------------------------------------
 
-for doc in README.md README.pl.md doc/CZYTAJ.txt; do
+for doc in README.md README.pl.md doc/CZYTAJ.txt doc/CZYTAJ-msi.txt; do
   for command in "msiexec /i $msi_name /qn" "msiexec /x $msi_name /qn"; do
     grep -qF "$command" "$source_dir/$doc" || fail "$doc does not give '$command'"
   done
@@ -137,7 +142,7 @@ for doc in README.md README.pl.md doc/CZYTAJ.txt; do
     fail "$doc does not say that the reports go to Documents\\Iloczynek"
 done
 mapfile -t documented < <(cd "$source_dir" &&
-  grep -ohE 'msiexec( +[^ `]+)+' README.md README.pl.md doc/CZYTAJ.txt |
+  grep -ohE 'msiexec( +[^ `]+)+' README.md README.pl.md doc/CZYTAJ.txt doc/CZYTAJ-msi.txt |
   sed 's/[.,;:)]*$//' | sort -u)
 for command in "${documented[@]}"; do
   case "$command" in

@@ -3,6 +3,11 @@
 # Debian package is built from debian/.
 
 set(ILO_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/iloczynek)
+# The pictures the teachers' guide (README.pl.md) shows.
+set(ILO_GUIDE_PICTURES
+    web/screenshots/widok-klasy.png web/screenshots/zestaw-link.png
+    web/screenshots/uczniowie-dzialania.png web/screenshots/karta-pracy.png
+    web/screenshots/ocena-opisowa.png web/screenshots/dyplom.png)
 # A packaging that compresses the installed READMEs (Debian's gzip) names
 # the suffix it adds, so that the manual pages name the files it ships.
 set(ILO_DOC_SUFFIX "" CACHE STRING
@@ -43,14 +48,15 @@ if(WIN32)
   # The zip unpacks into one folder: the programs, the sample message files
   # beside them (where a double-clicked program looks for them) and
   # documents that a double-click opens: text files with CR LF line ends,
-  # the short Polish guide CZYTAJ.txt first among them, the guide for
+  # the short Polish guide CZYTAJ.txt first among them, an English read-me
+  # for Windows users (not the project's README.md), the guide for
   # teachers and the manual pages rendered as HTML under names of their own
   # (the web page is iloczynek.html).
   find_program(ILO_GROFF groff REQUIRED)
   find_program(ILO_CMARK cmark-gfm REQUIRED)
   set(text_files
       doc/CZYTAJ.txt CZYTAJ.txt ON
-      README.md README.txt ""
+      doc/README-windows.txt README.txt ""
       LICENSE LICENSE.txt "")
   set(zip_docs)
   while(text_files)
@@ -64,6 +70,18 @@ if(WIN32)
       COMMENT "Writing ${target} with CR LF line ends" VERBATIM)
     list(APPEND zip_docs ${PROJECT_BINARY_DIR}/doc/${target})
   endwhile()
+  # The installed copy's CZYTAJ.txt (the MSI package, cmake/IloMsi.cmake):
+  # the same guide for a copy in Program Files, whose pupils' files are in
+  # Documents\Iloczynek.
+  set(ILO_MSI_CZYTAJ ${PROJECT_BINARY_DIR}/doc/msi/CZYTAJ.txt)
+  add_custom_command(
+    OUTPUT ${ILO_MSI_CZYTAJ}
+    COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/doc/CZYTAJ-msi.txt
+            -DOUT=${ILO_MSI_CZYTAJ} -DBOM=ON
+            -P ${PROJECT_SOURCE_DIR}/cmake/IloTextFile.cmake
+    DEPENDS doc/CZYTAJ-msi.txt cmake/IloTextFile.cmake
+    COMMENT "Writing the installed copy's CZYTAJ.txt with CR LF line ends"
+    VERBATIM)
   # The guide with its pictures inside, so that it reads as it does on the
   # project's page.
   add_custom_command(
@@ -71,7 +89,7 @@ if(WIN32)
     COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/README.pl.md
             -DOUT=${PROJECT_BINARY_DIR}/doc/poradnik.html -DCMARK=${ILO_CMARK}
             -P ${PROJECT_SOURCE_DIR}/cmake/IloGuideHtml.cmake
-    DEPENDS README.pl.md cmake/IloGuideHtml.cmake web/screenshots/widok-klasy.png
+    DEPENDS README.pl.md cmake/IloGuideHtml.cmake ${ILO_GUIDE_PICTURES}
     COMMENT "Rendering README.pl.md as poradnik.html" VERBATIM)
   list(APPEND zip_docs ${PROJECT_BINARY_DIR}/doc/poradnik.html)
   foreach(page iloczynek.6:manual.html pl/iloczynek.6:podrecznik.html)
@@ -90,13 +108,13 @@ if(WIN32)
       COMMENT "Rendering the manual page ${source} as ${target}")
     list(APPEND zip_docs ${PROJECT_BINARY_DIR}/doc/${target})
   endforeach()
-  add_custom_target(ilo_zip_docs ALL DEPENDS ${zip_docs})
+  add_custom_target(ilo_zip_docs ALL DEPENDS ${zip_docs} ${ILO_MSI_CZYTAJ})
   install(FILES ${zip_docs} DESTINATION .)
   install(FILES examples/kpoz.txt examples/kneg.txt DESTINATION .)
 else()
   install(FILES README.md README.pl.md LICENSE DESTINATION ${ILO_DOC_DIR})
-  # The picture the guide shows, where its link leads from the guide.
-  install(FILES web/screenshots/widok-klasy.png
+  # The pictures the guide shows, where its links lead from the guide.
+  install(FILES ${ILO_GUIDE_PICTURES}
           DESTINATION ${ILO_DOC_DIR}/web/screenshots)
   install(FILES examples/kpoz.txt examples/kneg.txt
           DESTINATION ${ILO_DOC_DIR}/examples)

@@ -120,6 +120,7 @@ const state = {
   lastProgram: null, // the program of the run that ended last, for "Jeszcze raz"
   lastPupil: "", // the name under which it ran
   lastPractice: null, // the settings of the last practice set, for "Jeszcze raz"
+  lastRun: null, // the record of the run that ended last, for its diploma
   reportUrl: null, // the object URL behind the report's links
   reportWritten: false, // by the program running now
   lastPress: -Infinity, // when the last press of a pointer began (performance.now())
@@ -497,6 +498,7 @@ function record(host, program, interrupted = host && host.interrupted() !== 0) {
   });
   if (!kept) return "";
   if (host.choice) kept.choice = host.choice;
+  state.lastRun = kept;
   const saved = results.add(kept);
   let said = "";
   if (!saved.saved) {
@@ -529,6 +531,8 @@ function beginRun(program, host, focusNow = true) {
   state.run = host;
   state.runProgram = program;
   state.reportWritten = false;
+  state.lastRun = null;
+  $("end-diploma").hidden = true;
   closeParts(runSection);
   runSection.hidden = false;
   setMenuEnabled(false);
@@ -566,6 +570,8 @@ function endRun(program, outcome) {
   }
   state.lastProgram = program;
   $("end-actions").hidden = false;
+  $("end-diploma").hidden = !(program === PRACTICE &&
+                              globalThis.IloczynekDiploma.earned(state.lastRun));
   // The focus goes to the end message before the entry that held it goes,
   // so that it never falls to the page's body.
   const end = $("end");
@@ -587,7 +593,7 @@ function outcomeWords(program) {
            failed: name + " zakończyło się błędem: " };
 }
 
-// practice: the set's settings ({ tables, questions, hardFirst }) when
+// practice: the set's settings ({ tables, questions, hardFirst, forms }) when
 // the program is practice; its pairs come from a picker over the pupil's
 // history, and a progress line above the log counts its questions.
 async function start(program, { focusNow = true, practice = null } = {}) {
@@ -603,7 +609,7 @@ async function start(program, { focusNow = true, practice = null } = {}) {
     const choice = Practice.choiceKey(practice);
     question = joinHost(host, new Practice.PairPicker({
       tables: practice.tables, questions: practice.questions, stats: Practice.factStats(own),
-      hardFirst: practice.hardFirst,
+      hardFirst: practice.hardFirst, forms: practice.forms, upTo: practice.upTo ?? null,
     }), Practice.bestFirstTries(own, choice));
     host.choice = choice;
     progress = new PracticeProgress({ total: practice.questions });
@@ -632,6 +638,13 @@ async function start(program, { focusNow = true, practice = null } = {}) {
   }
   endRun(program, outcome);
 }
+
+// The diploma of the run that earned it, on a page of its own.
+$("diploma-print").addEventListener("click", () => {
+  globalThis.IloczynekWorksheet.showSheets(document,
+    [globalThis.IloczynekDiploma.diploma(document, state.lastRun)]);
+  globalThis.print();
+});
 
 $("again").addEventListener("click", () => {
   if (state.lastProgram) start(state.lastProgram, { practice: state.lastPractice });
@@ -816,9 +829,12 @@ const practiceSection = $("practice");
 const practiceButton = $("run-practice");
 // What the pupil's history says for the form: { facts, due } (facts
 // practised, and due again today).
+// last: the choice of the pupil's last set, which the form offers again.
 function hasHistory() {
-  const stats = Practice.factStats(Practice.pupilRuns(results.runs(), pupilInput.value.trim()));
-  return { facts: stats.practised().facts, due: stats.dueCount(Practice.dayNumber(Date.now())) };
+  const own = Practice.pupilRuns(results.runs(), pupilInput.value.trim());
+  const stats = Practice.factStats(own);
+  return { facts: stats.practised().facts, due: stats.dueCount(Practice.dayNumber(Date.now())),
+           last: Practice.lastChoice(own) };
 }
 // A teacher's set from the address: its panel alone, which starts that
 // set and no other.
@@ -847,11 +863,14 @@ function openPractice() {
   if (!state.practiceForm) {
     state.practiceForm = new PracticeForm({
       hasHistory: history,
+      offerForms: true,
+      offerRanges: true,
       onStart: (settings) => start(PRACTICE, { practice: settings }),
     });
     state.practiceForm.start.id = "practice-start";
     state.menuButtons.push(state.practiceForm.start);
     practiceSection.append(state.practiceForm.element);
+    if (history.last) state.practiceForm.setChoice(history.last);
   } else {
     state.practiceForm.setHistory(history);
   }
@@ -890,7 +909,13 @@ $("new-pupil").addEventListener("click", () => {
 // and the form's note on "najpierw trudne" says whether there is a
 // history to go by. Follows a change of name and every recorded run.
 function followPupil() {
-  if (state.practiceForm) state.practiceForm.setHistory(hasHistory());
+  if (state.practiceForm) {
+    const history = hasHistory();
+    state.practiceForm.setHistory(history);
+    // Another pupil's choice is not this one's.
+    state.practiceForm.setChoice(history.last ||
+                                 { tables: [], questions: 10, forms: ["product"], upTo: null });
+  }
   const name = pupilInput.value.trim();
   const leads = name !== "" && results.runs().some((run) => run.pupil === name);
   const list = $("programs");
@@ -947,7 +972,7 @@ resultsButton.addEventListener("click", () => {
 function printPupilSheets(runs) {
   const Sheets = globalThis.IloczynekWorksheet;
   const choices = state.teacherView ? state.teacherView.choices.value()
-    : { count: 30, forms: ["times"], layout: "plain" };
+    : { count: 30, forms: ["product"], layout: "plain" };
   const sheets = Sheets.pupilSheets(runs, { ...choices, today: Practice.dayNumber(Date.now()),
                                             seed: Date.now() });
   Sheets.showSheets(document, sheets.map(({ pupil, questions }) => Sheets.sheet(document, {
@@ -1030,3 +1055,8 @@ const wanted = PROGRAMS.find((p) => "#" + p.name === location.hash);
 if (wanted) start(wanted, { focusNow: false });
 else if (state.teacherSet.kind === "set") openTeacherSet();
 else if (state.teacherSet.kind === "bad") $("set-note").textContent = state.teacherSet.message;
+// A teacher's link opened in a tab that already shows the page changes only
+// the fragment: the page opens again with it, unless a run is going on.
+globalThis.addEventListener("hashchange", () => {
+  if (!state.run && TeacherSet.decodeFragment(location.hash).kind !== "none") location.reload();
+});

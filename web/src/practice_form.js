@@ -20,6 +20,17 @@
 
   const TABLES = [1, 2, 3, 4, 5, 6, 7, 8, 9, 10];
   const SET_SIZES = [10, 20, 30];
+  // The quick choices of tables, in the order the curriculum takes them.
+  const GROUPS = [[2, 5, 10], [3, 4], [6, 7, 8, 9]];
+  // "7 i 8", "2, 5 i 10".
+  const listed = (numbers) => numbers.length === 1 ? String(numbers[0])
+    : numbers.slice(0, -1).join(", ") + " i " + numbers[numbers.length - 1];
+  // The forms of a question (practice.js's FORMS), as the form offers them.
+  const FORMS = [
+    ["product", "mnożenie (7 × 8)"],
+    ["quotient", "dzielenie (56 : 8)"],
+    ["factor", "brakujący czynnik (7 × ? = 56)"],
+  ];
 
   let made = 0; // for ids unique on the page
 
@@ -54,11 +65,16 @@
   // hardFirst }) when the pupil starts a set; hasHistory: whether the pupil
   // (by the name given) has stored runs, which "najpierw trudne" needs;
   // heading and action: the form's title and its button's text (the
-  // teacher's part composes a set with the same form).
+  // teacher's part composes a set with the same form); offerForms: whether
+  // it offers the forms of a question ("Jakie pytania?"; else the product
+  // alone), forms: those checked at first; offerRanges: whether it offers
+  // the quick choices of tables ("2, 5 i 10", "3 i 4", "6, 7, 8 i 9") and
+  // "do 50" (products up to 50), upTo: 50 when that is checked at first.
   class PracticeForm {
     constructor({ doc = globalThis.document, onStart, hasHistory = false,
                   tables = [], questions = SET_SIZES[0], hardFirst = true,
-                  heading: title = "Trening", action = "Zacznij" }) {
+                  heading: title = "Trening", action = "Zacznij", offerForms = false,
+                  forms = ["product"], offerRanges = false, upTo = null }) {
       const id = "practice-" + ++made;
       this.onStart = onStart;
       this.doc = doc;
@@ -66,10 +82,26 @@
       this.all = choice(doc, "checkbox", id + "-all", "all", "wszystkie", false);
       this.tables = TABLES.map((table) =>
         choice(doc, "checkbox", id + "-table", table, String(table), tables.includes(table)));
+      this.groups = offerRanges ? GROUPS.map((group) => {
+        const button = element(doc, "button", { type: "button", className: "practice-group",
+                                                text: listed(group) });
+        button.addEventListener("click", () => {
+          for (const t of this.tables) t.input.checked = group.includes(Number(t.input.value));
+          this.showAll();
+          this.clearError();
+        });
+        return button;
+      }) : [];
+      this.upTo = offerRanges
+        ? choice(doc, "checkbox", id + "-up-to", "50", "do 50 (iloczyn najwyżej 50)", upTo === 50)
+        : null;
       const tablesSet = element(doc, "fieldset", { className: "practice-tables" }, [
         element(doc, "legend", { text: "Które tabliczki?" }),
         this.all.label,
         ...this.tables.map((t) => t.label),
+        ...(offerRanges ? [element(doc, "div", { className: "practice-groups", role: "group",
+                                                 "aria-label": "Szybki wybór" },
+                                   this.groups), this.upTo.label] : []),
       ]);
       this.all.input.addEventListener("change", () => {
         for (const t of this.tables) t.input.checked = this.all.input.checked;
@@ -91,6 +123,14 @@
         ...this.sizes.map((s) => s.label),
       ]);
 
+      this.forms = offerForms ? FORMS.map(([form, text]) =>
+        choice(doc, "checkbox", id + "-form", form, text, forms.includes(form))) : [];
+      const formsSet = offerForms ? [element(doc, "fieldset", { className: "practice-forms" }, [
+        element(doc, "legend", { text: "Jakie pytania?" }),
+        ...this.forms.map((f) => f.label),
+      ])] : [];
+      for (const f of this.forms) f.input.addEventListener("change", () => this.clearError());
+
       const hint = element(doc, "p", { id: id + "-hard-hint", className: "practice-hint" });
       this.hard = choice(doc, "checkbox", id + "-hard", "hard", "najpierw trudne", hardFirst);
       this.hard.input.setAttribute("aria-describedby", hint.id);
@@ -104,7 +144,7 @@
       const heading = element(doc, "h2", { id: id + "-title", text: title });
       this.element = element(doc, "form", { className: "practice-form",
                                             "aria-labelledby": heading.id, noValidate: true }, [
-        heading, tablesSet, sizesSet, this.hard.label, hint, this.error, this.start,
+        heading, tablesSet, sizesSet, ...formsSet, this.hard.label, hint, this.error, this.start,
       ]);
       this.element.addEventListener("submit", (event) => {
         event.preventDefault();
@@ -135,16 +175,35 @@
 
     clearError() {
       this.error.textContent = "";
-      for (const t of this.tables) t.input.removeAttribute("aria-invalid");
+      for (const t of [...this.tables, ...this.forms]) t.input.removeAttribute("aria-invalid");
     }
 
-    // What the form says now: { tables, questions, hardFirst }.
+    // What the form says now: { tables, questions, hardFirst }, and forms
+    // (the names checked) where it offers them.
     value() {
-      return {
+      const value = {
         tables: this.tables.filter((t) => t.input.checked).map((t) => Number(t.input.value)),
         questions: Number(this.sizes.find((s) => s.input.checked).input.value),
         hardFirst: this.hard.input.checked,
       };
+      if (this.forms.length > 0) {
+        value.forms = this.forms.filter((f) => f.input.checked).map((f) => f.input.value);
+      }
+      if (this.upTo) value.upTo = this.upTo.input.checked ? 50 : null;
+      return value;
+    }
+
+    // Sets the form to a choice ({ tables, questions, forms, upTo }, as
+    // practice.js's lastChoice gives it): the pupil's last one, offered
+    // again.
+    setChoice({ tables, questions, forms, upTo }) {
+      for (const t of this.tables) t.input.checked = tables.includes(Number(t.input.value));
+      for (const s of this.sizes) s.input.checked = Number(s.input.value) === questions;
+      if (!this.sizes.some((s) => s.input.checked)) this.sizes[0].input.checked = true;
+      for (const f of this.forms) f.input.checked = forms.includes(f.input.value);
+      if (this.upTo) this.upTo.input.checked = upTo === 50;
+      this.showAll();
+      this.clearError();
     }
 
     // Starts the set, or says why it cannot start and takes the pupil to
@@ -155,6 +214,12 @@
         this.error.textContent = "Wybierz co najmniej jedną tabliczkę.";
         for (const t of this.tables) t.input.setAttribute("aria-invalid", "true");
         this.all.input.focus();
+        return false;
+      }
+      if (value.forms && value.forms.length === 0) {
+        this.error.textContent = "Wybierz co najmniej jeden rodzaj pytań.";
+        for (const f of this.forms) f.input.setAttribute("aria-invalid", "true");
+        this.forms[0].input.focus();
         return false;
       }
       this.clearError();
@@ -192,9 +257,9 @@
   // Joins a set to the run's host before the run starts: the host's
   // nextAsk gives the picker's questions, and every answer judged since the
   // last question goes into the picker first; each judgement is marked as
-  // a repeat or not, for the run's record. The host's practiceProgress
-  // gives the summary's lines (best: the best first tries of the same
-  // choice before this set). Gives what the question being asked is
+  // a repeat or not and with its form, for the run's record. The host's
+  // practiceProgress gives the summary's lines (best: the best first tries
+  // of the same choice before this set). Gives what the question being asked is
   // ({ question: first asks given, repeat }), for the progress line.
   function joinHost(host, picker, best = null) {
     let taken = 0;
@@ -203,6 +268,7 @@
       for (; taken < judgements.length; ++taken) {
         const ask = picker.asks[taken];
         judgements[taken].repeat = Boolean(ask && ask.repeat);
+        judgements[taken].form = ask && ask.form ? ask.form : "product";
         picker.record(judgements[taken]);
       }
     };

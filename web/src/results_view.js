@@ -39,20 +39,32 @@
   root.document.addEventListener("mousemove", (event) => { pointer = screenPlace(event); },
                                  { capture: true, passive: true });
 
+  // How a form names a pair in one order: "7 × 8", "56 : 8", "7 × ? = 56"
+  // (form: results.js's code); null for an order the form cannot ask (no
+  // quotient by 0, no missing factor beside a 0).
+  function orderNamer(form) {
+    if (form === 1) return (l, r) => (r === 0 ? null : `${l * r} : ${r}`);
+    if (form === 2) return (l, r) => (l === 0 ? null : `${l} × ? = ${l * r}`);
+    return (l, r) => `${l} × ${r}`;
+  }
+
   // A grid cell's fact: "7 × 8 i 8 × 7" (the smaller factor first), or
-  // "7 × 7".
-  function factName(l, r) {
+  // "7 × 7"; in the other forms its orders that the form can ask.
+  function factName(l, r, form = 0) {
     const a = Math.min(l, r);
     const b = Math.max(l, r);
-    return a === b ? `${a} × ${b}` : `${a} × ${b} i ${b} × ${a}`;
+    const name = orderNamer(form);
+    const names = [name(a, b), a === b ? null : name(b, a)].filter(Boolean);
+    return names.length > 0 ? names.join(" i ") : `${a} × ${b}`;
   }
 
   // Each order's figures after a fact's, for a fact of two orders:
   // " (7 × 8: 2 z 3, 8 × 7: 1 z 1)", or with times " (7 × 8: 1,5 s, 8 × 7:
   // bez czasu)"; only the orders asked.
-  function ordersText(orders, twoOrders, times = false) {
+  function ordersText(orders, twoOrders, times = false, form = 0) {
     if (!twoOrders || orders.length === 0) return "";
-    return " (" + orders.map((o) => `${o.left} × ${o.right}: ` + (times
+    const name = orderNamer(form);
+    return " (" + orders.map((o) => `${name(o.left, o.right)}: ` + (times
       ? (o.medianMs === null ? "bez czasu" : R.decimal(o.medianMs / 1000, 1) + " s")
       : `${o.missed} z ${o.asked}`)).join(", ") + ")";
   }
@@ -143,6 +155,11 @@
   <button type="button" id="grid-time" aria-pressed="false">czas</button>
   <button type="button" id="grid-known" aria-pressed="false">umiem</button>
 </div>
+<div class="results-grid-form" role="group" aria-label="Rodzaj pytań">
+  <button type="button" id="grid-form-0" aria-pressed="true">mnożenie</button>
+  <button type="button" id="grid-form-1" aria-pressed="false">dzielenie</button>
+  <button type="button" id="grid-form-2" aria-pressed="false">brakujący czynnik</button>
+</div>
 <p id="grid-detail" aria-live="polite"></p>
 <div id="results-grid"></div>
 <p class="legend legend-misses" aria-hidden="true">
@@ -200,6 +217,7 @@
       this.classRuns = [];
       this.gridRange = 11;
       this.gridMode = "misses"; // "misses", "time" or "known"
+      this.gridForm = 0; // the form of the questions it counts (results.js's codes)
       this.shown = PAGE_ROWS; // rows of the runs' table shown
       this.downloadUrl = null;
       section.innerHTML = TEMPLATE;
@@ -214,6 +232,9 @@
       $("grid-31").addEventListener("click", () => this.setGrid(31));
       for (const mode of GRID_MODES) {
         $("grid-" + mode).addEventListener("click", () => this.setGridMode(mode));
+      }
+      for (const code of [0, 1, 2]) {
+        $("grid-form-" + code).addEventListener("click", () => this.setGridForm(code));
       }
       $("results-export").addEventListener("click", () => this.exportCsv());
       $("results-export-runs").addEventListener("click", () => this.exportCsv("runs"));
@@ -274,6 +295,18 @@
         this.section.querySelector(".legend-" + m).hidden = m !== mode;
       }
       if (mode !== "misses") this.setGrid(11);
+      else this.render();
+    }
+
+    // The form of the questions the grid and the hardest list count: the
+    // products, or Trening's quotients or missing factors (of the table to
+    // 10).
+    setGridForm(code) {
+      this.gridForm = code;
+      for (const c of [0, 1, 2]) {
+        this.$("grid-form-" + c).setAttribute("aria-pressed", String(c === code));
+      }
+      if (code !== 0) this.setGrid(11);
       else this.render();
     }
 
@@ -360,7 +393,7 @@
         this.$(id).classList.toggle("no-print", pupilsShown > 1);
       }
       const extended = runs.some((run) => run.range === 31);
-      this.$("grid-31").disabled = this.gridMode !== "misses" ||
+      this.$("grid-31").disabled = this.gridMode !== "misses" || this.gridForm !== 0 ||
         (!extended && this.gridRange !== 31);
       this.renderGrid(runs);
       this.classGrid.render(runs);
@@ -465,8 +498,10 @@
         `<desc id="chart-desc">${escapeHtml(description)}</desc>${parts.join("")}</svg>`;
     }
 
-    renderGrid(runs) {
+    renderGrid(all) {
       const range = this.gridRange;
+      const form = this.gridForm;
+      const runs = R.runsOfForm(all, form);
       if (this.gridMode !== "misses") {
         this.renderFactGrid(runs);
         return;
@@ -483,8 +518,8 @@
           // repeat the fact above it; the label gives each order's counts.
           const fact = grid.fact(l, r);
           const { missed, asked } = fact;
-          const label = factName(l, r) + ": " + (asked === 0 ? "nie było pytania"
-            : missed + " z " + asked + " błędnie" + ordersText(fact.orders, l !== r));
+          const label = factName(l, r, form) + ": " + (asked === 0 ? "nie było pytania"
+            : missed + " z " + asked + " błędnie" + ordersText(fact.orders, l !== r, false, form));
           const text = range === 11 && missed > 0 && l <= r ? missed : "";
           cells.push(`<td class="${cellClass(missed, asked)}${l > r ? " mirror" : ""}" tabindex="${l === 0 && r === 0 ? 0 : -1}" data-pair="${l}x${r}" aria-label="${escapeHtml(label)}" title="${escapeHtml(label)}">${text}</td>`);
         }
@@ -495,7 +530,8 @@
       const hardest = R.hardestPairs(grid);
       this.$("results-hardest").innerHTML = hardest.length === 0
         ? "<li>Nie ma jeszcze błędnych odpowiedzi w tym zakresie.</li>"
-        : hardest.map((pair) => `<li>${escapeHtml(R.describePair(pair))}</li>`).join("");
+        : hardest.map((pair) => `<li>${escapeHtml(R.describePair(pair, orderNamer(form)))}</li>`)
+          .join("");
     }
 
     // The table to 10 by fact, from the runs oldest first: the median time
@@ -506,6 +542,7 @@
       const P = root.IloczynekPractice;
       const stats = P.factStats([...runs].sort((a, b) => a.time - b.time));
       const known = this.gridMode === "known";
+      const form = this.gridForm;
       const grid = known ? null : R.pairGrid(runs, P.MAX_FACTOR + 1);
       const cells = ['<table class="grid r11" role="grid" aria-labelledby="grid-title"><thead><tr><th scope="col"><span class="visually-hidden">lewy czynnik \\ prawy czynnik</span>×</th>'];
       for (let r = 0; r <= P.MAX_FACTOR; ++r) cells.push(`<th scope="col">${r}</th>`);
@@ -513,8 +550,8 @@
       for (let l = 0; l <= P.MAX_FACTOR; ++l) {
         cells.push(`<tr><th scope="row">${l}</th>`);
         for (let r = 0; r <= P.MAX_FACTOR; ++r) {
-          const fact = stats.fact(l, r);
-          const name = factName(l, r);
+          const fact = stats.fact(l, r, null, P.FORMS[form]);
+          const name = factName(l, r, form);
           let label;
           let cls;
           let text = "";
@@ -530,7 +567,7 @@
             label = name + ": " + (seconds === null
               ? (fact.answers === 0 ? "nie było pytania" : "brak dobrej odpowiedzi w jednej próbie")
               : "mediana " + R.decimal(seconds, 1) + " s" +
-                ordersText(grid.fact(l, r).orders, l !== r, true));
+                ordersText(grid.fact(l, r).orders, l !== r, true, form));
             if (l > r) cls += " mirror";
             else if (seconds !== null) text = R.decimal(seconds, 1);
           }
@@ -540,7 +577,7 @@
       }
       cells.push("</tbody></table>");
       this.$("results-grid").innerHTML = cells.join("");
-      const practised = stats.practised();
+      const practised = stats.practised(P.FORMS[form]);
       const summary = this.$("grid-known-summary");
       summary.hidden = !known;
       summary.textContent = "Umiem " + practised.known + " z " + practised.facts +
@@ -641,8 +678,10 @@
     // The pupils' sums as the pupils' CSV gives them: the table's, with
     // "Umiem" and the pupil's sentence.
     pupilRows(runs) {
+      const sentences = new Map(root.IloczynekClassGrid.pupilStates(runs, polishOrder())
+        .map((p) => [p.pupil, root.IloczynekSentence.pupilSentence(p)]));
       return R.pupilSummary(runs, polishOrder()).map((sums) =>
-        ({ ...sums, known: knownText(runs, sums.pupil) }));
+        ({ ...sums, known: knownText(runs, sums.pupil), sentence: sentences.get(sums.pupil) }));
     }
 
     async importCsv() {

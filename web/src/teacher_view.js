@@ -14,12 +14,7 @@
   const TeacherSet = root.IloczynekTeacherSet;
   const SVG = "http://www.w3.org/2000/svg";
 
-  function make(doc, tag, attributes = {}, ...children) {
-    const node = doc.createElement(tag);
-    for (const [name, value] of Object.entries(attributes)) node.setAttribute(name, String(value));
-    node.append(...children);
-    return node;
-  }
+  const make = (...args) => root.IloczynekDom.make(...args);
 
   // The QR code of text as an SVG element: one path over the dark modules,
   // with the four modules of quiet zone around them that a reader needs.
@@ -62,11 +57,12 @@
         heading: "Zestaw dla klasy",
         action: "Utwórz link",
         hasHistory: true,
+        offerForms: true,
+        offerRanges: true,
         onStart: (set) => this.show(set),
       });
       this.form.start.id = "teacher-make";
-      this.form.hint.textContent = "Przy „najpierw trudne” każdy uczeń dostaje częściej " +
-        "działania, które sprawiają mu trudność (z wyników na jego urządzeniu).";
+      this.form.hint.textContent = "Każdy uczeń dostanie częściej to, co sprawia mu trudność.";
       this.name = make(doc, "p", { id: "teacher-set-name" });
       this.link = make(doc, "a", { id: "teacher-link" });
       this.copy = make(doc, "button", { type: "button", id: "teacher-copy" }, "Kopiuj link");
@@ -88,15 +84,12 @@
                          "Drukuj kartę pracy z tego zestawu");
       print.addEventListener("click", () => this.printSetSheet());
       this.choices.element.append(
-        make(doc, "p", {}, "Karty z działaniami, które sprawiają trudność każdemu uczniowi, " +
-             "drukuje „Wyniki” → „Karty pracy uczniów” (z tymi samymi ustawieniami)."),
+        make(doc, "p", {}, "Karty każdego ucznia: „Wyniki” → „Karty pracy uczniów”."),
         this.sheetError, print);
       section.append(
         make(doc, "h2", { id: "teacher-title" }, "Dla nauczyciela"),
-        make(doc, "p", {}, "Wybierz tabliczki i liczbę pytań, a strona da link do siebie samej " +
-             "z tym zestawem i jego kod QR do pokazania na tablicy albo wydrukowania. Uczeń, " +
-             "który otworzy link, ma zestaw gotowy do rozpoczęcia. Zestaw jest w samym linku: " +
-             "nic nie jest nigdzie wysyłane, a link działa z pliku na dysku i z serwera szkoły."),
+        make(doc, "p", {}, "Link i kod QR otwierają tę stronę z zestawem gotowym dla ucznia. " +
+             "Zestaw jest w samym linku: nic nie jest wysyłane."),
         this.form.element, this.result, this.choices.element);
       this.set = null;
     }
@@ -143,7 +136,7 @@
         await root.navigator.clipboard.writeText(this.link.href);
         this.copied.textContent = "Skopiowano link.";
       } catch (e) {
-        this.copied.textContent = "Nie udało się skopiować; zaznacz link i skopiuj go ręcznie (Ctrl+C).";
+        this.copied.textContent = "Nie udało się; skopiuj link ręcznie (Ctrl+C).";
       }
     }
 

@@ -1,17 +1,22 @@
 // The class view by fact in the built page (Chromium, headless), from a
 // fixed class of CSV files: the grid of pupils by facts with a text in
 // every cell, its legend, its order by pupil or by fact from the keyboard,
-// the class's hardest facts, axe-core on the view and on its print.
+// the class's hardest facts, axe-core on the view and on its print; the
+// sentences; the worksheets and the diploma printed to PDF. With
+// ILO_WEB_SCREENSHOTS=DIR the grid, the sentences, a worksheet and the
+// diploma are also saved as the pictures README.pl.md shows
+// (web/screenshots/).
 
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import { CLASS_FILES } from "./class_files.mjs";
-import { axeViolations, openBrowser, openPage } from "./page.mjs";
+import { axeViolations, openBrowser, openPage, typeLine, waitPause, waitStatus } from "./page.mjs";
+import { answerSet } from "./practice_set.mjs";
 
 let browser;
 let scratch;
@@ -34,6 +39,15 @@ async function printedPages(page, name) {
   await page.emulateMedia({ media: "screen" });
   return execFileSync("pdftotext", ["-layout", file, "-"], { encoding: "utf8" })
     .split("\f").slice(0, -1);
+}
+
+// Saves a picture of what `selector` shows, in print when `print`, where
+// ILO_WEB_SCREENSHOTS names a folder.
+async function picture(page, selector, name, print = false) {
+  if (!process.env.ILO_WEB_SCREENSHOTS) return;
+  if (print) await page.emulateMedia({ media: "print" });
+  await page.locator(selector).first().screenshot({ path: join(process.env.ILO_WEB_SCREENSHOTS, name) });
+  if (print) await page.emulateMedia({ media: "screen" });
 }
 
 // The questions of a page of questions: "7 × 8 =", "56 : 8 =", "7 × … = 56".
@@ -75,6 +89,7 @@ describe("the class by fact", { concurrency: false }, () => {
     assert.deepEqual(await page.$$eval("#class-hardest li", (items) => items.map((li) => li.textContent)),
                      ["6 × 9: błędy u 3 uczniów", "7 × 8: błędy u 1 ucznia, ćwiczy 1"]);
     assert.match(await page.textContent(".class-legend"), /umiem.*ćwiczy.*błędy.*nie było/);
+    await picture(page, "#class-grid-box", "uczniowie-dzialania.png");
     assert.deepEqual(await axeViolations(page), []);
 
     // By fact, from the keyboard: 7 x 8's button orders the rows by it.
@@ -121,6 +136,7 @@ describe("the class by fact", { concurrency: false }, () => {
     const { page, seen } = await openClass();
     await page.evaluate(() => { globalThis.print = () => {}; });
     await page.click("#results-sheets");
+    await picture(page, "#worksheets .sheet-page", "karta-pracy.png", true);
     const pages = await printedPages(page, "pupils");
     assert.equal(pages.length, 6);
     const weak = { Ala: ["2 × 2", "3 × 4", "6 × 9"], Olek: ["6 × 9", "7 × 8"], Zuzia: ["6 × 9", "7 × 8"] };
@@ -147,8 +163,8 @@ describe("the class by fact", { concurrency: false }, () => {
     await page.click("#show-teacher");
     await page.check("#teacher input[name$='-table'][value='8']");
     await page.check("#teacher input[name='teacher-sheet-count'][value='40']");
-    await page.check("#teacher input[name='teacher-sheet-form'][value='divide']");
-    await page.check("#teacher input[name='teacher-sheet-form'][value='missing']");
+    await page.check("#teacher input[name='teacher-sheet-form'][value='quotient']");
+    await page.check("#teacher input[name='teacher-sheet-form'][value='factor']");
     await page.click("#teacher-sheet-print");
     await page.emulateMedia({ media: "print" });
     assert.deepEqual(await axeViolations(page), []);
@@ -169,6 +185,61 @@ describe("the class by fact", { concurrency: false }, () => {
     assert.match(cover[0], /zakryj, przepisz, sprawdź/);
     assert.equal([...cover[0].matchAll(/(\d+) × (\d+) = (\d+)/g)].length, 40);
     assert.deepEqual(wrongAnswers(cover[0]), []);
+    assert.deepEqual(seen.errors, []);
+    await page.close();
+  });
+
+  test("a sentence per pupil, copied in one press from the keyboard, and in the pupils' CSV",
+       async () => {
+    const { page, seen } = await openClass();
+    await page.evaluate(() => {
+      globalThis.copied = [];
+      navigator.clipboard.writeText = async (text) => { globalThis.copied.push(text); };
+    });
+    const shown = await page.$$eval("#pupil-sentences .sentence", (all) => all.map((s) => s.textContent));
+    assert.equal(shown.length, 3);
+    assert.match(shown[0], /^Ala umie 1 z 4 ćwiczonych działań; niepewne: 6 × 9, 2 × 2, 3 × 4;/);
+    await page.focus('#pupil-sentences button[aria-label="Kopiuj zdanie: Olek"]');
+    await page.keyboard.press("Enter");
+    await page.waitForFunction(() => globalThis.copied.length === 1);
+    assert.deepEqual(await page.evaluate(() => globalThis.copied), [shown[1]]);
+    assert.equal(await page.textContent("#pupil-sentence-copied"), "Skopiowano zdanie: Olek.");
+    const [file] = await Promise.all([page.waitForEvent("download"), page.click("#results-export-pupils")]);
+    const [header, ...rows] = readFileSync(await file.path(), "utf8").replace(/^\ufeff/, "")
+      .split("\r\n").filter(Boolean);
+    const column = header.split(";").indexOf("Ocena opisowa");
+    // A sentence holds semicolons: the field is quoted.
+    assert.deepEqual(rows.map((row) => /;"([^"]*)"$/.exec(row)?.[1]), shown);
+    assert.equal(column, header.split(";").length - 1);
+    await picture(page, "#pupil-sentences", "ocena-opisowa.png");
+    assert.deepEqual(seen.errors, []);
+    await page.close();
+  });
+
+  test("a set of 30 all right offers the diploma: one A4 page with the name, the date, the score",
+       async () => {
+    const { page, seen } = await openPage(browser.context, "#zestaw?t=3&n=30&h=0");
+    await page.evaluate(() => { globalThis.print = () => {}; });
+    await page.fill("#pupil", "Ola");
+    await page.click("#teacher-set-start");
+    await answerSet(page, 30, (line) => typeLine(page, line));
+    await waitPause(page);
+    await page.keyboard.press("Enter");
+    await waitStatus(page, /^Trening zakończony\./);
+    assert.equal(await page.isVisible("#diploma-print"), true);
+    await page.focus("#diploma-print");
+    await page.keyboard.press("Enter");
+    await page.emulateMedia({ media: "print" });
+    assert.deepEqual(await axeViolations(page), []);
+    await page.emulateMedia({ media: "screen" });
+    await picture(page, "#worksheets .diploma", "dyplom.png", true);
+    const pages = await printedPages(page, "diploma");
+    assert.equal(pages.length, 1);
+    const text = pages[0].replace(/\s+/g, " ");
+    assert.match(text, /Dyplom — Ekspert Tabliczki Mnożenia dla Ola za 30 z 30 dobrych odpowiedzi w tabliczce mnożenia Data: \d{4}-\d\d-\d\d/);
+    // The next run hides it until it earns one.
+    await page.click("#again");
+    assert.equal(await page.isVisible("#diploma-print"), false);
     assert.deepEqual(seen.errors, []);
     await page.close();
   });

@@ -71,7 +71,10 @@ function asciiOnly(html) {
   const code = /(<(script|style)\b[^>]*>)([\s\S]*?)(<\/\2>)/gi;
   let out = "";
   let at = 0;
-  const refer = (text) => text.replace(/[^\x00-\x7f]/gu, (c) => `&#${c.codePointAt(0)};`);
+  // A run of blanks after a line's end is the template's indentation: one
+  // line end means the same to the layout (the template has no <pre>).
+  const refer = (text) => text.replace(/\n\s+/g, "\n")
+    .replace(/[^\x00-\x7f]/gu, (c) => `&#${c.codePointAt(0)};`);
   for (const match of html.matchAll(code)) {
     if (/[^\x00-\x7f]/.test(match[3])) {
       throw new Error(`page.html: a <${match[2]}> element holds characters beyond ASCII`);
@@ -160,11 +163,12 @@ const drills = splitModule(args.module, read(args.module));
 
 const own = (name) => read(join(source, name));
 // The QR encoder of the teacher's part (lean-qr, web/package.json): its
-// generate and correction levels alone, bundled by esbuild into a script
-// that sets globalThis.IloczynekQr, with its licence's notice.
+// smallest build (lean-qr/nano: generate and the correction levels),
+// bundled by esbuild into a script that sets globalThis.IloczynekQr, with
+// its licence's notice.
 const qrPackage = JSON.parse(read(join(here, "..", "node_modules", "lean-qr", "package.json")));
 const qrEncoder = esbuild.buildSync({
-  stdin: { contents: 'export { generate, correction } from "lean-qr";', resolveDir: join(here, "..") },
+  stdin: { contents: 'export { generate, correction } from "lean-qr/nano";', resolveDir: join(here, "..") },
   bundle: true, format: "iife", globalName: "IloczynekQr", write: false,
   banner: { js: `/*! lean-qr ${qrPackage.version}, ${qrPackage.license} licence, (c) 2021-2025 David Evans */` },
 }).outputFiles[0].text + "\nglobalThis.IloczynekQr = IloczynekQr;";
@@ -180,8 +184,11 @@ const scripts = [
   ["results_view.js", own("results_view.js")],
   ["practice.js", own("practice.js")],
   ["practice_form.js", own("practice_form.js")],
+  ["dom.js", own("dom.js")],
   ["class_grid.js", own("class_grid.js")],
+  ["pupil_sentence.js", own("pupil_sentence.js")],
   ["worksheet.js", own("worksheet.js")],
+  ["diploma.js", own("diploma.js")],
   ["lean-qr", qrEncoder],
   ["teacher_set.js", own("teacher_set.js")],
   ["teacher_view.js", own("teacher_view.js")],
@@ -204,7 +211,9 @@ const page = fill("page.html", read(join(source, "page.html")), {
   "/*@DRILLS_COMPILE@*/": inlineScript("drills_code.js", minified("drills_code.js", own("drills_code.js"))),
   "/*@SCRIPTS@*/": pageScripts,
 });
-const written = asciiOnly(page);
+// The template's comments are for whoever reads the source: the page goes
+// without them (the scripts and styles hold none, inlineScript checks).
+const written = asciiOnly(page.replace(/<!--[\s\S]*?-->/g, ""));
 writeFileSync(args.out, written);
 
 const version = createHash("sha256").update(written).digest("hex").slice(0, 16);
