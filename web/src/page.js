@@ -1055,3 +1055,8 @@ const wanted = PROGRAMS.find((p) => "#" + p.name === location.hash);
 if (wanted) start(wanted, { focusNow: false });
 else if (state.teacherSet.kind === "set") openTeacherSet();
 else if (state.teacherSet.kind === "bad") $("set-note").textContent = state.teacherSet.message;
+// A teacher's link opened in a tab that already shows the page changes only
+// the fragment: the page opens again with it, unless a run is going on.
+globalThis.addEventListener("hashchange", () => {
+  if (!state.run && TeacherSet.decodeFragment(location.hash).kind !== "none") location.reload();
+});
