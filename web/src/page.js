@@ -66,8 +66,7 @@ const ENCODINGS = {
 // The name a report downloads under: raport-<pupil>-<date>.txt, so that a
 // class's reports can be told apart; the file's bytes are the program's.
 function reportName(pupil, time = Date.now()) {
-  const who = pupil.replace(/[\\/:*?"<>|\s.]+/g, "-").replace(/^-+|-+$/g, "");
-  return "raport-" + (who ? who + "-" : "") + Results.dateText(time) + ".txt";
+  return globalThis.IloczynekChecks.downloadName("raport", pupil, Results.dateText(time), ".txt");
 }
 
 // --- Storage -----------------------------------------------------------

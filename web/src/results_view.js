@@ -12,9 +12,27 @@
   const R = root.IloczynekResults;
   const Csv = root.IloczynekResultsCsv;
 
-  const escapeHtml = (text) => String(text).replace(/[&<>"']/g, (c) => ({
-    "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;", "'": "&#39;",
-  })[c]);
+  const C = root.IloczynekChecks;
+
+  // Elements made from data: every value goes in as text or as an
+  // attribute's value, never as markup. attributes: { name: value };
+  // children: nodes or strings.
+  function make(tag, attributes = {}, ...children) {
+    return build(root.document.createElement(tag), attributes, children);
+  }
+  const SVG = "http://www.w3.org/2000/svg";
+  function makeSvg(tag, attributes = {}, ...children) {
+    return build(root.document.createElementNS(SVG, tag), attributes, children);
+  }
+  function build(element, attributes, children) {
+    for (const [name, value] of Object.entries(attributes)) {
+      if (value !== null && value !== undefined) element.setAttribute(name, String(value));
+    }
+    element.append(...children.map((child) => (typeof child === "object" ? child : String(child))));
+    return element;
+  }
+  // A coordinate of the chart: a finite number with one decimal.
+  const at = (value) => (Number.isFinite(value) ? value : 0).toFixed(1);
 
   const RUNS = ["ćwiczenie", "ćwiczenia", "ćwiczeń"];
   const FILES = ["plik", "pliki", "plików"];
@@ -52,6 +70,22 @@
 
   const GRID_MODES = ["misses", "time", "known"];
 
+  // The grid's table: a header row of the right factors, then the rows.
+  function gridTable(size, rows) {
+    const corner = make("th", { scope: "col" },
+      make("span", { class: "visually-hidden" }, "lewy czynnik \\ prawy czynnik"), "×");
+    const heads = [corner];
+    for (let r = 0; r < size; ++r) heads.push(make("th", { scope: "col" }, r));
+    return make("table", { class: "grid r" + size, role: "grid", "aria-labelledby": "grid-title" },
+      make("thead", {}, make("tr", {}, ...heads)), make("tbody", {}, ...rows));
+  }
+
+  // One cell of the grid; the first takes the grid's Tab stop.
+  function gridCell(cls, l, r, label, text) {
+    return make("td", { class: cls, tabindex: l === 0 && r === 0 ? 0 : -1, "data-pair": l + "x" + r,
+                        "aria-label": label, title: label }, text);
+  }
+
   // "2,4" seconds, or a dash for none.
   function secondsText(seconds) {
     return seconds === null ? "—" : R.decimal(seconds, 1);
@@ -59,10 +93,21 @@
 
   // "12 z 40": of one pupil's facts practised (in these runs), how many
   // the pupil knows.
-  function knownText(runs, pupil) {
-    const own = runs.filter((run) => run.pupil === pupil).sort((a, b) => a.time - b.time);
-    const { facts, known } = root.IloczynekPractice.factStats(own).practised();
+  function knownText(own) {
+    const sorted = [...own].sort((a, b) => a.time - b.time);
+    const { facts, known } = root.IloczynekPractice.factStats(sorted).practised();
     return known + " z " + facts;
+  }
+
+  // The runs of each pupil, in one pass over them.
+  function byPupil(runs) {
+    const groups = new Map();
+    for (const run of runs) {
+      const own = groups.get(run.pupil);
+      if (own) own.push(run);
+      else groups.set(run.pupil, [run]);
+    }
+    return groups;
   }
 
   const TEMPLATE = `
@@ -236,8 +281,7 @@
     // Fills a filter's choices, keeping the one made if it is still there.
     fillSelect(select, choices) {
       const chosen = select.value;
-      select.innerHTML = choices.map(([value, text]) =>
-        `<option value="${escapeHtml(value)}">${escapeHtml(text)}</option>`).join("");
+      select.replaceChildren(...choices.map(([value, text]) => make("option", { value }, text)));
       select.value = choices.some(([value]) => value === chosen) ? chosen : "*";
     }
 
@@ -307,17 +351,17 @@
       const end = Math.max(0, runs.length - this.shown);
       for (let i = runs.length - 1; i >= end; --i) {
         const run = runs[i];
-        rows.push("<tr><td>" + R.dateText(run.time) + " " + R.clockText(run.time).slice(0, 5) +
-          "</td><td>" + escapeHtml(run.pupil || "—") +
-          "</td><td>" + escapeHtml(this.programLabel(run.program)) +
-          (run.interrupted ? " (przerwane)" : "") +
-          "</td><td>" + R.rangeText(run.range) +
-          "</td><td>" + run.asked +
-          "</td><td>" + run.percent + "%" +
-          "</td><td>" + escapeHtml(run.grade) +
-          "</td><td>" + secondsText(R.medianAnswerSeconds(run)) + "</td></tr>");
+        rows.push(make("tr", {},
+          make("td", {}, R.dateText(run.time) + " " + R.clockText(run.time).slice(0, 5)),
+          make("td", {}, run.pupil || "—"),
+          make("td", {}, this.programLabel(run.program) + (run.interrupted ? " (przerwane)" : "")),
+          make("td", {}, R.rangeText(run.range)),
+          make("td", {}, run.asked),
+          make("td", {}, run.percent + "%"),
+          make("td", {}, this.gradeOf(run)),
+          make("td", {}, secondsText(R.medianAnswerSeconds(run)))));
       }
-      this.$("results-runs").tBodies[0].innerHTML = rows.join("");
+      this.$("results-runs").tBodies[0].replaceChildren(...rows);
       const more = this.$("results-more");
       more.hidden = end === 0;
       more.textContent = "Pokaż starsze (" + Math.min(PAGE_ROWS, end) + " z " + end + ")";
@@ -327,15 +371,32 @@
     // (13 px) on a phone as on a desktop; on a narrow screen the grade
     // names stand inside their bands.
     // Each pupil's sums, one row a pupil: what a teacher prints for a class.
+    // One pass over the runs: each pupil's own runs are grouped first.
     renderPupils(runs) {
-      this.$("results-pupils").tBodies[0].innerHTML = R.pupilSummary(runs, polishOrder()).map((sums) =>
-        "<tr><td>" + escapeHtml(sums.pupil || "—") +
-        "</td><td>" + sums.runs +
-        "</td><td>" + sums.asked +
-        "</td><td>" + sums.percent + "%" +
-        "</td><td>" + escapeHtml(sums.hardest.map(R.describePair).join("; ") || "—") +
-        "</td><td>" + R.dateText(sums.last) +
-        "</td><td>" + knownText(runs, sums.pupil) + "</td></tr>").join("");
+      const groups = byPupil(runs);
+      const rows = R.pupilSummary(runs, polishOrder()).map((sums) => {
+        const name = make("td", {}, sums.pupil || "—");
+        if (C.mixedScripts(sums.pupil)) {
+          name.append(" ", make("span", { class: "lookalike" },
+            "(uwaga: litery cyrylicy lub greki wśród łacińskich)"));
+        }
+        return make("tr", {}, name,
+          make("td", {}, sums.runs),
+          make("td", {}, sums.asked),
+          make("td", {}, sums.percent + "%"),
+          make("td", {}, sums.hardest.map(R.describePair).join("; ") || "—"),
+          make("td", {}, R.dateText(sums.last)),
+          make("td", {}, knownText(groups.get(sums.pupil) || [])));
+      });
+      this.$("results-pupils").tBodies[0].replaceChildren(...rows);
+    }
+
+    // A run's grade: as the program gave it, or, for a run given by its
+    // rows where its file said otherwise, from the scale's bands.
+    gradeOf(run) {
+      if (run.grade) return run.grade;
+      const band = (this.bands() || []).find((b) => run.percent >= b.from && run.percent <= b.to);
+      return band ? band.grade : "—";
     }
 
     renderChart(runs = this.filtered(this.allRuns())) {
@@ -356,31 +417,39 @@
       bands.forEach((band, i) => {
         const y0 = y(band.to + (band.to === 100 ? 0 : 1));
         const y1 = y(band.from);
-        parts.push(`<rect class="band b${i % 5}" x="${left}" y="${y0.toFixed(1)}" width="${plotW}" height="${(y1 - y0).toFixed(1)}"/>`);
+        parts.push(makeSvg("rect", { class: "band b" + (i % 5), x: left, y: at(y0), width: plotW,
+                                     height: at(y1 - y0) }));
         const x = narrow ? left + 4 : left + plotW + 6;
-        parts.push(`<text class="band-label${narrow ? " inside" : ""}" x="${x}" y="${((y0 + y1) / 2 + 4).toFixed(1)}">${escapeHtml(band.grade)}</text>`);
+        parts.push(makeSvg("text", { class: "band-label" + (narrow ? " inside" : ""), x,
+                                     y: at((y0 + y1) / 2 + 4) }, band.grade));
       });
       for (const percent of [0, 50, 100]) {
-        parts.push(`<text class="axis" x="${left - 6}" y="${(y(percent) + 4).toFixed(1)}" text-anchor="end">${percent}%</text>`);
+        parts.push(makeSvg("text", { class: "axis", x: left - 6, y: at(y(percent) + 4),
+                                     "text-anchor": "end" }, percent + "%"));
       }
       const n = runs.length;
       const x = (i) => left + (n === 1 ? plotW / 2 : (plotW * i) / (n - 1));
       if (n > 0) {
-        const points = runs.map((run, i) => x(i).toFixed(1) + "," + y(run.percent).toFixed(1));
-        parts.push(`<polyline class="line" points="${points.join(" ")}"/>`);
+        const points = runs.map((run, i) => at(x(i)) + "," + at(y(run.percent)));
+        parts.push(makeSvg("polyline", { class: "line", points: points.join(" ") }));
         runs.forEach((run, i) => {
           if (n > CHART_POINTS && i < n - 1) return;
-          parts.push(`<circle class="point" r="4" cx="${x(i).toFixed(1)}" cy="${y(run.percent).toFixed(1)}" data-percent="${run.percent}"><title>${escapeHtml(R.dateText(run.time) + " " + R.clockText(run.time).slice(0, 5) + ", " + (run.pupil ? run.pupil + ", " : "") + this.programLabel(run.program) + ": " + run.percent + "%, " + run.grade)}</title></circle>`);
+          parts.push(makeSvg("circle", { class: "point", r: 4, cx: at(x(i)), cy: at(y(run.percent)),
+                                         "data-percent": run.percent },
+            makeSvg("title", {}, R.dateText(run.time) + " " + R.clockText(run.time).slice(0, 5) +
+              ", " + (run.pupil ? run.pupil + ", " : "") + this.programLabel(run.program) + ": " +
+              run.percent + "%, " + this.gradeOf(run))));
         });
       }
       const last = runs[n - 1];
       const description = n === 0
         ? "Brak ćwiczeń do pokazania."
         : "Wykres procentu dobrych odpowiedzi w " + R.count(n, IN_RUNS) + ", od najstarszego do najnowszego; ostatnio " +
-          last.percent + "% (" + last.grade + "). Liczby są w tabeli ćwiczeń poniżej.";
-      this.$("results-chart").innerHTML =
-        `<svg viewBox="0 0 ${width} ${height}" role="img" aria-labelledby="chart-title chart-desc">` +
-        `<desc id="chart-desc">${escapeHtml(description)}</desc>${parts.join("")}</svg>`;
+          last.percent + "% (" + this.gradeOf(last) + "). Liczby są w tabeli ćwiczeń poniżej.";
+      this.$("results-chart").replaceChildren(
+        makeSvg("svg", { viewBox: `0 0 ${width} ${height}`, role: "img",
+                         "aria-labelledby": "chart-title chart-desc" },
+          makeSvg("desc", { id: "chart-desc" }, description), ...parts));
     }
 
     renderGrid(runs) {
@@ -391,27 +460,24 @@
       }
       this.$("grid-known-summary").hidden = true;
       const grid = R.pairGrid(runs, range);
-      const cells = ['<table class="grid r' + range + '" role="grid" aria-labelledby="grid-title"><thead><tr><th scope="col"><span class="visually-hidden">lewy czynnik \\ prawy czynnik</span>×</th>'];
-      for (let r = 0; r < range; ++r) cells.push(`<th scope="col">${r}</th>`);
-      cells.push("</tr></thead><tbody>");
+      const rows = [];
       for (let l = 0; l < range; ++l) {
-        cells.push(`<tr><th scope="row">${l}</th>`);
+        const cells = [make("th", { scope: "row" }, l)];
         for (let r = 0; r < range; ++r) {
           const missed = grid.missed(l, r);
           const asked = grid.asked(l, r);
           const label = asked === 0 ? `${l} × ${r}: nie było pytania`
                                     : R.describePair({ left: l, right: r, missed, asked });
           const text = range === 11 && missed > 0 ? missed : "";
-          cells.push(`<td class="${cellClass(missed, asked)}" tabindex="${l === 0 && r === 0 ? 0 : -1}" data-pair="${l}x${r}" aria-label="${escapeHtml(label)}" title="${escapeHtml(label)}">${text}</td>`);
+          cells.push(gridCell(cellClass(missed, asked), l, r, label, text));
         }
-        cells.push("</tr>");
+        rows.push(make("tr", {}, ...cells));
       }
-      cells.push("</tbody></table>");
-      this.$("results-grid").innerHTML = cells.join("");
+      this.$("results-grid").replaceChildren(gridTable(range, rows));
       const hardest = R.hardestPairs(grid);
-      this.$("results-hardest").innerHTML = hardest.length === 0
-        ? "<li>Nie ma jeszcze błędnych odpowiedzi w tym zakresie.</li>"
-        : hardest.map((pair) => `<li>${escapeHtml(R.describePair(pair))}</li>`).join("");
+      this.$("results-hardest").replaceChildren(...(hardest.length === 0
+        ? [make("li", {}, "Nie ma jeszcze błędnych odpowiedzi w tym zakresie.")]
+        : hardest.map((pair) => make("li", {}, R.describePair(pair)))));
     }
 
     // The table to 10 by fact, from the runs oldest first: the median time
@@ -422,11 +488,9 @@
       const P = root.IloczynekPractice;
       const stats = P.factStats([...runs].sort((a, b) => a.time - b.time));
       const known = this.gridMode === "known";
-      const cells = ['<table class="grid r11" role="grid" aria-labelledby="grid-title"><thead><tr><th scope="col"><span class="visually-hidden">lewy czynnik \\ prawy czynnik</span>×</th>'];
-      for (let r = 0; r <= P.MAX_FACTOR; ++r) cells.push(`<th scope="col">${r}</th>`);
-      cells.push("</tr></thead><tbody>");
+      const rows = [];
       for (let l = 0; l <= P.MAX_FACTOR; ++l) {
-        cells.push(`<tr><th scope="row">${l}</th>`);
+        const cells = [make("th", { scope: "row" }, l)];
         for (let r = 0; r <= P.MAX_FACTOR; ++r) {
           const fact = stats.fact(l, r);
           const name = known && l !== r ? `${fact.left} × ${fact.right} i ${fact.right} × ${fact.left}`
@@ -448,12 +512,11 @@
               : "mediana " + R.decimal(seconds, 1) + " s");
             if (seconds !== null) text = R.decimal(seconds, 1);
           }
-          cells.push(`<td class="${cls}" tabindex="${l === 0 && r === 0 ? 0 : -1}" data-pair="${l}x${r}" aria-label="${escapeHtml(label)}" title="${escapeHtml(label)}">${text}</td>`);
+          cells.push(gridCell(cls, l, r, label, text));
         }
-        cells.push("</tr>");
+        rows.push(make("tr", {}, ...cells));
       }
-      cells.push("</tbody></table>");
-      this.$("results-grid").innerHTML = cells.join("");
+      this.$("results-grid").replaceChildren(gridTable(P.MAX_FACTOR + 1, rows));
       const practised = stats.practised();
       const summary = this.$("grid-known-summary");
       summary.hidden = !known;
@@ -514,12 +577,14 @@
       const link = this.$("results-download");
       link.href = this.downloadUrl;
       const what = kind === "runs" ? "cwiczenia" : kind === "pupils" ? "uczniowie" : "wyniki";
-      link.download = ("iloczynek-" + what + "-" + who + "-" + R.dateText(Date.now()) + ".csv")
-        .replace(/[\\/:*?"<>|\s]+/g, "-");
+      link.download = C.downloadName("iloczynek-" + what, who, R.dateText(Date.now()), ".csv");
       link.click();
       this.note("Pobrano plik " + link.download + ": " + R.count(runs.length, RUNS) + ".");
     }
 
+    // Each file is read a piece at a time (class_import.js), the page
+    // staying responsive; the message says what was read, in which
+    // encoding, and what was left out or given by its rows.
     async importCsv() {
       const input = this.$("results-import");
       const files = [...input.files];
@@ -527,17 +592,31 @@
       if (files.length === 0) return;
       const lists = [this.classRuns];
       const problems = [];
+      const read = [];
+      let skipped = 0;
+      let contradicted = 0;
+      this.note("Wczytywanie: " + R.count(files.length, FILES) + "…");
       for (const file of files) {
         try {
-          lists.push(Csv.fromCsv(await file.text()));
+          const result = await root.IloczynekClassImport.readClassFile(file);
+          lists.push(result.runs);
+          skipped += result.skipped;
+          contradicted += result.contradicted;
+          read.push(file.name + " " + root.IloczynekClassImport.ENCODING_NAMES[result.encoding]);
         } catch (e) {
           problems.push(file.name + ": " + e.message);
         }
       }
       this.classRuns = R.mergeRuns(lists);
       const pupils = new Set(this.classRuns.map((run) => run.pupil)).size;
-      this.note("Wczytano " + R.count(files.length - problems.length, FILES) + "; w widoku klasy: " +
+      const shared = R.sharedIds(this.classRuns);
+      this.note("Wczytano " + R.count(read.length, FILES) + "; w widoku klasy: " +
                 R.count(this.classRuns.length, RUNS) + ", uczniów: " + pupils + "." +
+                (read.length ? " Kodowanie: " + read.join(", ") + "." : "") +
+                (skipped ? " Pominięto błędne wiersze: " + skipped + "." : "") +
+                (contradicted ? " Ćwiczenia, których sumy nie zgadzały się z pytaniami (pokazane według pytań): " +
+                                contradicted + "." : "") +
+                (shared ? " Ten sam identyfikator pod różnymi imionami (osobne ćwiczenia): " + shared + "." : "") +
                 (problems.length ? " Pominięto: " + problems.join("; ") + "." : ""));
       this.render();
     }

@@ -176,7 +176,7 @@ describe("the store", () => {
 
 describe("CSV for a Polish spreadsheet", () => {
   const runs = [
-    makeRun("r1"),
+    makeRun("r1", { asked: 4, right: 2, wrong: 2, percent: 50 }),
     makeRun("r2", { pupil: "=HYPERLINK(\"x\";\"y\")", program: "ilo_08", version: "8.0",
                     asked: 1, right: 1, wrong: 0, percent: 100, grade: "Bardzo dobry (5.0)",
                     interrupted: true, questions: [[10, 10, 1, 1, 960]] }),
@@ -188,7 +188,7 @@ describe("CSV for a Polish spreadsheet", () => {
     const lines = csv.slice(1).split("\r\n");
     assert.equal(lines.pop(), "");
     assert.equal(lines.length, 1 + 3);
-    assert.equal(lines[1], "Ala;2026-12-14;09:05:08;ilo_10;10.0;0–10;3;1;2;33;Jedynka (1.0);nie;" +
+    assert.equal(lines[1], "Ala;2026-12-14;09:05:08;ilo_10;10.0;0–10;4;2;2;50;Jedynka (1.0);nie;" +
                            "1;7;8;56;nie;3;tak;5,4;r1");
     assert.equal(lines[2].split(";").slice(12, 20).join(";"), "2;2;3;6;tak;1;tak;1,3");
     // A name that a spreadsheet would run as a formula is text, quoted for
@@ -209,8 +209,13 @@ describe("CSV for a Polish spreadsheet", () => {
   test("a file that is not ours is refused in Polish", () => {
     assert.throws(() => R.fromCsv(""), /plik jest pusty/);
     assert.throws(() => R.fromCsv("a;b\r\n1;2\r\n"), /nie jest plik wyników Iloczynka/);
-    const broken = R.toCsv([makeRun("r1")]).replace(";56;nie;3;", ";56;nie;trzy;");
-    assert.throws(() => R.fromCsv(broken), /wiersz 2: „Próby” nie jest liczbą/);
+    // A row that fails is left out and counted; its run is what its other
+    // rows give.
+    const broken = R.toCsv([runs[0]]).replace(";56;nie;3;", ";56;nie;trzy;");
+    const read = R.readCsv(broken);
+    assert.deepEqual([read.skipped, read.contradicted], [1, 1]);
+    assert.deepEqual(read.runs.map((r) => [r.asked, r.right, r.percent, r.questions.length]),
+                     [[1, 1, 100, 1]]);
   });
 
   test("files of several devices make one class; a run in two files counts once", () => {
@@ -263,7 +268,8 @@ describe("CSV: every start a spreadsheet reads as a formula is kept as text", ()
       const csv = R.toCsv([makeRun("r1", { pupil })]);
       const row = csv.slice(1).split("\r\n")[1];
       assert.ok(row.startsWith("'" + start) || row.startsWith("\"'" + start), JSON.stringify(row));
-      assert.equal(R.fromCsv(csv)[0].pupil, pupil);
+      // Read back as names are compared: a tab or CR before it is a blank.
+      assert.equal(R.fromCsv(csv)[0].pupil, pupil.trim());
     });
   }
   test("a name that starts otherwise is written as it is", () => {
