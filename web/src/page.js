@@ -187,6 +187,9 @@ function loadGradeBands() {
 const opened = openStorage();
 const files = new FileStore(opened.storage);
 const results = new ResultStore(opened.storage);
+// The runs are read from the database from the start: Trening's form and
+// Wyniki need them, and the read waits on nothing the page does.
+results.load();
 const view = new ConsoleView({ log: $("log"), live: $("live") });
 const statusLine = $("status");
 const filesNote = $("files-note");
@@ -436,9 +439,11 @@ function makeHost(onPrompt = null) {
 }
 
 // Keeps the record of a run that judged at least one answer, once; gives
-// what the end message says of it ("" when all went well).
+// the promise of what the end message says of it ("" when all went well):
+// the run is in the results at once, and in the database once its write
+// has ended.
 function record(host, program, interrupted = host && host.interrupted() !== 0) {
-  if (!host || host.recorded) return "";
+  if (!host || host.recorded) return Promise.resolve("");
   host.recorded = true;
   const started = performance.now();
   const kept = Results.recordRun({
@@ -450,8 +455,13 @@ function record(host, program, interrupted = host && host.interrupted() !== 0) {
     tally: host.lastTally,
     interrupted,
   });
-  if (!kept) return "";
-  const saved = results.add(kept);
+  if (!kept) return Promise.resolve("");
+  const writing = results.add(kept);
+  if (state.resultsView && !resultsSection.hidden) state.resultsView.render();
+  return writing.then((saved) => recorded(saved, started));
+}
+
+function recorded(saved, started) {
   let said = "";
   if (!saved.saved) {
     said = " Wyniku nie zapisano w przeglądarce (" + saved.failure +
@@ -477,7 +487,7 @@ function record(host, program, interrupted = host && host.interrupted() !== 0) {
 // line).
 function beginRun(program, host, focusNow = true) {
   host.startedAt = Date.now();
-  host.pupil = pupilInput.value.trim();
+  host.pupil = globalThis.IloczynekChecks.normalizeName(pupilInput.value);
   state.lastPupil = host.pupil;
   $("run-pupil").textContent = host.pupil ? " — " + host.pupil : "";
   state.run = host;
@@ -498,16 +508,23 @@ function beginRun(program, host, focusNow = true) {
 // the report's link come into view, and the focus goes to them, not to a
 // button that a second Enter would press.
 function endRun(program, outcome) {
-  const saved = record(state.run, program);
+  const recording = record(state.run, program);
   state.run = null;
   state.runProgram = null;
   state.nextDrill = prepareDrill();
   setMenuEnabled(true);
   const newReport = state.reportWritten;
   showFiles(newReport);
-  statusLine.textContent = outcome +
+  const ending = (saved) => outcome +
     (newReport ? " Raport jest gotowy do pobrania." : "") + saved +
     " Możesz ćwiczyć jeszcze raz albo wrócić do listy ćwiczeń.";
+  statusLine.textContent = ending("");
+  // What the recording had to say, once its write has ended, unless
+  // another run has begun meanwhile.
+  recording.then((saved) => {
+    if (saved && !state.run && state.lastProgram === program) statusLine.textContent = ending(saved);
+    document.dispatchEvent(new CustomEvent("iloczynek-recorded", { detail: { program, saved } }));
+  });
   const endReport = $("end-report");
   endReport.hidden = !newReport;
   if (newReport) {
@@ -749,6 +766,12 @@ function hasHistory() {
     .practised().facts > 0;
 }
 function openPractice() {
+  // The form says whether the pupil has a history: it waits for the runs'
+  // first read (a few milliseconds after the page's first frame).
+  if (!results.loaded) {
+    results.load().then(openPractice);
+    return;
+  }
   const history = hasHistory();
   if (!state.practiceForm) {
     state.practiceForm = new PracticeForm({
@@ -774,7 +797,7 @@ state.menuButtons.push(practiceButton);
 const pupilInput = $("pupil");
 pupilInput.value = results.pupil();
 pupilInput.addEventListener("change", () => {
-  pupilInput.value = pupilInput.value.trim();
+  pupilInput.value = globalThis.IloczynekChecks.normalizeName(pupilInput.value);
   results.setPupil(pupilInput.value);
   if (state.practiceForm) state.practiceForm.setHistory(hasHistory());
 });
@@ -814,18 +837,17 @@ function showResults(show) {
   }
 }
 resultsButton.addEventListener("click", () => showResults(resultsSection.hidden));
-// Another tab of the page changed the runs: read them again.
-function storageChanged(event) {
-  if (event.key === null || event.key.startsWith("iloczynek-wyniki")) {
-    results.invalidate();
-    if (state.resultsView && !resultsSection.hidden) state.resultsView.render();
-  }
-}
+// The runs read again (another tab recorded or cleared): the view shows
+// them.
+results.onChange(() => {
+  if (state.resultsView && !resultsSection.hidden) state.resultsView.render();
+  if (state.practiceForm) state.practiceForm.setHistory(hasHistory());
+});
 // The runs and the grade bands are read while the page is idle, so that
 // the view opens at once (the bands only from an instance no run holds).
 if (globalThis.requestIdleCallback) {
   globalThis.requestIdleCallback(() => {
-    results.runs();
+    results.load();
     if (!state.run) loadGradeBands().catch(() => {});
   }, { timeout: 5000 });
 }
@@ -833,13 +855,11 @@ if (globalThis.requestIdleCallback) {
 filesNote.textContent = opened.note;
 showFiles(false);
 // After the first frame, what the storage costs and a program's first
-// lines need not wait for: listening for other tabs' changes (the browser
-// sets up the storage's events for it, which takes milliseconds), and the
+// lines need not wait for: reading the runs from the database, and the
 // note on a storage that takes nothing new, unless something said more
 // since (a file's load, a recording).
 function afterFirstFrame() {
-  globalThis.addEventListener("storage", storageChanged);
-  results.invalidate(); // what another tab wrote before this
+  results.load(); // what another tab wrote before this
   const refusal = storageRefusal(opened.storage);
   if (!refusal) return;
   if (filesNote.textContent === opened.note) filesNote.textContent = refusal;

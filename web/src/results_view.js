@@ -323,6 +323,10 @@
           (this.source === "class" ? ""
             : " Urządzenie przechowuje najwyżej " + R.count(R.RUN_LIMIT, RUNS) +
               "; najstarsze usuwa jako pierwsze.");
+      if (this.source === "device" && this.store.damaged > 0) {
+        this.$("results-summary").textContent += " Pominięto uszkodzone zapisy: " +
+          this.store.damaged + ".";
+      }
       this.renderTable(runs);
       this.renderPupils(runs);
       this.renderChart(runs);
@@ -636,11 +640,16 @@
       if (this.source === "class") {
         this.classRuns = [];
         this.note("Zamknięto pliki klasy.");
+        this.render();
       } else {
-        const failure = this.store.clear();
-        this.note(failure ? "Nie udało się usunąć wyników: " + failure : "Wyniki usunięto.");
+        // The view empties at once; the note comes once the database has
+        // cleared.
+        const clearing = this.store.clear();
+        this.render();
+        clearing.then((failure) => {
+          this.note(failure ? "Nie udało się usunąć wyników: " + failure : "Wyniki usunięto.");
+        });
       }
-      this.render();
       this.$("source-device").focus();
     }
   }

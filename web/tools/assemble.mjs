@@ -210,7 +210,7 @@ const out = dirname(args.out);
 // include, the top-level README).
 writeFileSync(join(out, "iloczynek-csp.conf"),
               `add_header Content-Security-Policy "${policy[1]}" always;\n`);
-writeFileSync(join(out, "iloczynek-sw.js"),
+writeFileSync(join(out, "iloczynek-sw.js"), own("sw_policy.js") + "\n" +
               fill("service-worker.js", read(join(source, "service-worker.js")),
                    { "/*@VERSION@*/": version }));
 writeFileSync(join(out, "iloczynek.webmanifest"), JSON.stringify({
