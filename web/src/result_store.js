@@ -123,6 +123,8 @@
         try {
           this.channel = new BroadcastChannel(CHANNEL);
           this.channel.onmessage = () => this.invalidate();
+          // Under node, a channel would keep the process alive.
+          if (this.channel.unref) this.channel.unref();
         } catch (e) {
           this.channel = null;
         }
