@@ -136,6 +136,18 @@
     return run;
   }
 
+  // --- Files ---------------------------------------------------------------
+
+  // "12,5 MB"
+  const megabytes = (bytes) => (bytes / (1024 * 1024)).toFixed(1).replace(".", ",") + " MB";
+
+  // "" when a file of `size` bytes may be read, else why not, in Polish:
+  // a file over the limit is refused before any of it is read.
+  function sizeRefusal(size, limit) {
+    return size > limit
+      ? "plik ma " + megabytes(size) + ", a wczytać można najwyżej " + megabytes(limit) : "";
+  }
+
   // --- Names ---------------------------------------------------------------
 
   // Characters that show nothing or reorder the text: zero-width spaces
@@ -186,6 +198,6 @@
   return {
     LIMITS, RANGES, strictInt, inRange, strictSeconds, strictDateTime, timeRange, validTime,
     validQuestion, totalsOf, totalsAgree, checkedRecord, normalizeName, mixedScripts,
-    fileNamePart, downloadName, MAX_FILE_NAME,
+    fileNamePart, downloadName, MAX_FILE_NAME, megabytes, sizeRefusal,
   };
 });

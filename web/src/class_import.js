@@ -15,6 +15,7 @@
   const node = typeof module === "object" && module.exports;
   const View = node ? require("./view.js") : globalThis.IloczynekView;
   const Csv = node ? require("./results_csv.js") : globalThis.IloczynekResultsCsv;
+  const C = node ? require("./checks.js") : globalThis.IloczynekChecks;
 
   const SLICE = 256 * 1024;
 
@@ -28,9 +29,6 @@
   };
 
   const nextTurn = () => new Promise((resolve) => setTimeout(resolve, 0));
-
-  // "12,5 MB"
-  const megabytes = (bytes) => (bytes / (1024 * 1024)).toFixed(1).replace(".", ",") + " MB";
 
   // Reads the file with one decoder; gives null when it turns out not to
   // be valid in a fatal one (UTF-8 without a mark: read again as
@@ -59,10 +57,8 @@
   // ENCODING_NAMES). Throws an Error with a Polish message for a file too
   // large, one that is not ours, or one whose rows cannot be split.
   async function readClassFile(file, now = Date.now()) {
-    if (file.size > Csv.FILE_LIMIT) {
-      throw new Error("plik ma " + megabytes(file.size) + ", a wczytać można najwyżej " +
-                      megabytes(Csv.FILE_LIMIT));
-    }
+    const refusal = C.sizeRefusal(file.size, Csv.FILE_LIMIT);
+    if (refusal) throw new Error(refusal);
     const head = new Uint8Array(await file.slice(0, 4).arrayBuffer());
     const mark = View.fileMark(head);
     const read = async (encoding, label, fatal, skip) => {
@@ -75,7 +71,7 @@
            read("windows-1250", "windows-1250", false, 0);
   }
 
-  const api = { readClassFile, ENCODING_NAMES, megabytes };
+  const api = { readClassFile, ENCODING_NAMES };
   if (node) module.exports = api;
   else globalThis.IloczynekClassImport = api;
 })();

@@ -39,6 +39,9 @@ const Practice = globalThis.IloczynekPractice;
 const { PracticeForm, PracticeProgress, joinHost } = globalThis.IloczynekPracticeForm;
 const MESSAGE_FILES = ["kpoz.txt", "kneg.txt"];
 const REPORT = "raport.txt";
+// The largest message file read: the browser's storage holds about 5 MB
+// for the page, a file of praises a few kilobytes.
+const MESSAGE_FILE_LIMIT = 4 * 1024 * 1024;
 // The sample message files of the console's quick start (examples/).
 const SAMPLES = { "kpoz.txt": "/*@SAMPLE_KPOZ@*/", "kneg.txt": "/*@SAMPLE_KNEG@*/" };
 
@@ -706,6 +709,12 @@ for (const name of MESSAGE_FILES) {
     const file = input.files[0];
     input.value = "";
     if (!file) return;
+    // A file larger than the storage could hold is not read at all.
+    const refusal = globalThis.IloczynekChecks.sizeRefusal(file.size, MESSAGE_FILE_LIMIT);
+    if (refusal) {
+      filesNote.textContent = "Nie można wczytać pliku " + file.name + ": " + refusal + ".";
+      return;
+    }
     let bytes;
     try {
       bytes = new Uint8Array(await file.arrayBuffer());

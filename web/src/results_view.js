@@ -37,6 +37,7 @@
   const RUNS = ["ćwiczenie", "ćwiczenia", "ćwiczeń"];
   const FILES = ["plik", "pliki", "plików"];
   const PAGE_ROWS = 50;
+  const PAGE_PUPILS = 200;
   // Made when first needed: a Polish collator takes the engine tens of
   // milliseconds to make, too long to pay while the page opens.
   let polish = null;
@@ -138,6 +139,7 @@
   <tbody></tbody>
 </table>
 </div>
+<p><button type="button" id="pupils-more" hidden></button></p>
 <h3 id="chart-title">Procent dobrych odpowiedzi</h3>
 <div id="results-chart"></div>
 <h3 id="grid-title">Tabliczka: które działania sprawiają kłopot</h3>
@@ -224,6 +226,15 @@
       $("results-export-pupils").addEventListener("click", () => this.exportCsv("pupils"));
       $("results-print").addEventListener("click", () => root.print());
       $("results-more").addEventListener("click", () => this.showMore());
+      $("pupils-more").addEventListener("click", () => {
+        const first = this.morePupils();
+        // The keyboard goes on at the first row that came in.
+        const row = this.$("results-pupils").tBodies[0].rows[first];
+        if (row) {
+          row.tabIndex = -1;
+          row.focus();
+        }
+      });
       $("results-choose").addEventListener("click", () => $("results-import").click());
       $("results-import").addEventListener("change", () => this.importCsv());
       $("results-clear").addEventListener("click", () => this.askClear());
@@ -376,9 +387,21 @@
     // names stand inside their bands.
     // Each pupil's sums, one row a pupil: what a teacher prints for a class.
     // One pass over the runs: each pupil's own runs are grouped first.
+    // A class of hundreds of names (a school's files at once) shows them a
+    // page at a time, as the runs' table does: a table of 20,000 rows
+    // takes the browser more than a second to lay out.
     renderPupils(runs) {
-      const groups = byPupil(runs);
-      const rows = R.pupilSummary(runs, polishOrder()).map((sums) => {
+      this.pupilGroups = byPupil(runs);
+      this.pupilSums = R.pupilSummary(runs, polishOrder());
+      this.$("results-pupils").tBodies[0].replaceChildren();
+      this.morePupils();
+    }
+
+    morePupils() {
+      const body = this.$("results-pupils").tBodies[0];
+      const from = body.rows.length;
+      const groups = this.pupilGroups;
+      body.append(...this.pupilSums.slice(from, from + PAGE_PUPILS).map((sums) => {
         const name = make("td", {}, sums.pupil || "—");
         if (C.mixedScripts(sums.pupil)) {
           name.append(" ", make("span", { class: "lookalike" },
@@ -391,8 +414,12 @@
           make("td", {}, sums.hardest.map(R.describePair).join("; ") || "—"),
           make("td", {}, R.dateText(sums.last)),
           make("td", {}, knownText(groups.get(sums.pupil) || [])));
-      });
-      this.$("results-pupils").tBodies[0].replaceChildren(...rows);
+      }));
+      const rest = this.pupilSums.length - body.rows.length;
+      const more = this.$("pupils-more");
+      more.hidden = rest === 0;
+      more.textContent = "Pokaż dalszych uczniów (" + Math.min(PAGE_PUPILS, rest) + " z " + rest + ")";
+      return from;
     }
 
     // A run's grade: as the program gave it, or, for a run given by its

@@ -111,6 +111,17 @@ describe("a stored record", () => {
   });
 });
 
+describe("files", () => {
+  test("a file over its limit is refused before it is read, in Polish", () => {
+    const MB = 1024 * 1024;
+    const cases = [[0, 4 * MB, ""], [4 * MB, 4 * MB, ""],
+                   [4 * MB + 1, 4 * MB, "plik ma 4,0 MB, a wczytać można najwyżej 4,0 MB"],
+                   [500 * MB, 4 * MB, "plik ma 500,0 MB, a wczytać można najwyżej 4,0 MB"],
+                   [75 * MB, 50 * MB, "plik ma 75,0 MB, a wczytać można najwyżej 50,0 MB"]];
+    for (const [size, limit, refusal] of cases) assert.equal(C.sizeRefusal(size, limit), refusal);
+  });
+});
+
 describe("names", () => {
   test("compared after NFC, without invisible characters, blanks collapsed", () => {
     const same = ["Ala Nowak", "Ala\u200b Nowak", "Ala\u00a0Nowak", "\u202eAla Nowak", "Ala Nowak ",

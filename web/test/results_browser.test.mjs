@@ -613,6 +613,16 @@ describe("a storage that takes no more writes at load", () => {
       await page.waitForFunction(() =>
         /^wczytany/.test(document.getElementById("state-kpoz.txt").textContent));
 
+      // The browser's storage has the name and the file (a tab of its own
+      // reads them from there, not from this tab's copy), so that a busy
+      // machine's late commit does not leave the reload without them.
+      const probe = await device.context.newPage();
+      await probe.goto("about:blank");
+      await probe.goto(page.url().replace(/#.*/, "") + "#probe");
+      await probe.waitForFunction(() => localStorage.getItem("iloczynek-uczen") === "Ala" &&
+                                        localStorage.getItem("iloczynek:kpoz.txt") !== null,
+                                  null, { timeout: 20_000 });
+      await probe.close();
       // The next load of the page meets the storage full. The same tab, so
       // that what it reads does not wait on another process's writes.
       await device.context.addInitScript(fullStorage);

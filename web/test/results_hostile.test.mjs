@@ -185,6 +185,24 @@ describe("hostile class files in the class view", () => {
   });
 });
 
+describe("message files", () => {
+  test("one larger than the storage could hold is refused before it is read", async () => {
+    const { page } = await openPage(device.context);
+    await page.evaluate(() => {
+      const input = document.getElementById("load-kpoz.txt");
+      const list = new DataTransfer();
+      list.items.add(new File([new Uint8Array(4 * 1024 * 1024 + 1)], "pochwaly.txt"));
+      input.files = list.files;
+      input.dispatchEvent(new Event("change"));
+    });
+    await page.waitForFunction(() => /pochwaly/.test(document.getElementById("files-note").textContent));
+    assert.equal(await page.textContent("#files-note"),
+                 "Nie można wczytać pliku pochwaly.txt: plik ma 4,0 MB, a wczytać można najwyżej 4,0 MB.");
+    assert.equal(await page.textContent("#state-kpoz\\.txt"), "brak");
+    await page.close();
+  });
+});
+
 describe("the device's own history", () => {
   test("damaged and hostile records are skipped and counted; the good ones all show, as text", async () => {
     const { page, seen } = await openPage(device.context);
