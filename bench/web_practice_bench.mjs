@@ -2,7 +2,8 @@
 // targets. Under node (the module is pure: no page, no storage):
 //   - choosing the next pair from a history of 1,000 runs takes under 2 ms
 //     (median): the pupil's runs picked out of the history, the facts' sums
-//     and weights made from them, and one pair drawn;
+//     and levels by calendar day made from them, the set planned (its weak
+//     third and the rest), and its first pair given;
 // beside it, the first such choice in a fresh process, and what a set pays
 // per question once it has started (recording an answer, drawing the next
 // pair). In Debian's Chromium (headless), with the built page opened from
@@ -67,7 +68,9 @@ export function measureChoice(runCount, repeats, row) {
   // page's first set pays if it reads the history when the set starts.
   const started = performance.now();
   const cpuBefore = process.cpuUsage();
-  const first = new P.PairPicker({ tables: [2, 7], runs: P.pupilRuns(runs, "Ala"), seed: 1 });
+  const now = runs.at(-1).time + 86_400_000;
+  const first = new P.PairPicker({ tables: [2, 7], questions: 10, runs: P.pupilRuns(runs, "Ala"),
+                                   now, seed: 1 });
   sink += first.next().left;
   const { user, system } = process.cpuUsage(cpuBefore);
   row(`first pair in a fresh process, ${runCount} runs (wall / CPU)`,
@@ -83,19 +86,26 @@ export function measureChoice(runCount, repeats, row) {
     }
     return times;
   };
-  for (const tables of [[7], [2, 7], P.TABLES]) {
+  for (const [tables, questions] of [[[7], 10], [[2, 7], 20], [P.TABLES, 30]]) {
     const times = time(repeats, (i) => {
-      const picker = new P.PairPicker({ tables, runs: P.pupilRuns(runs, "Ala"), seed: i + 1 });
+      const picker = new P.PairPicker({ tables, questions, runs: P.pupilRuns(runs, "Ala"), now,
+                                        seed: i + 1 });
       sink += picker.next().left;
     });
-    row(`next pair from ${runCount} runs, tables ${tables.join(",")}, median`, ms(median(times)),
+    row(`next pair from ${runCount} runs, tables ${tables.join(",")}, set of ${questions}, median`,
+        ms(median(times)),
         "< 2 ms", median(times) < 2);
   }
-  const picker = new P.PairPicker({ tables: P.TABLES, runs: P.pupilRuns(runs, "Ala"), seed: 9 });
+  const stats = P.factStats(P.pupilRuns(runs, "Ala"));
+  let picker = null;
   const perQuestion = time(repeats * 10, (i) => {
-    const { left, right } = picker.next();
-    picker.record({ left, right, correct: i % 5 !== 0, ms: 1000 + (i % 3000) });
-    sink += left;
+    let ask = picker && picker.next();
+    if (!ask) {
+      picker = new P.PairPicker({ tables: P.TABLES, questions: 30, stats, now, seed: i + 9 });
+      ask = picker.next();
+    }
+    picker.record({ left: ask.left, right: ask.right, correct: i % 5 !== 0, ms: 1000 + (i % 3000) });
+    sink += ask.left;
   });
   row("in a set: record an answer, draw the next, median", ms(median(perQuestion)), "(shown)",
       sink >= 0);
@@ -119,11 +129,13 @@ function openForm() {
   const runs = P.pupilRuns(globalThis.iloczynek.results.runs(), "Ala");
   const stats = P.factStats(runs);
   const t1 = performance.now();
-  const form = new PracticeForm({ hasHistory: stats.practised().facts > 0 });
+  const form = new PracticeForm({
+    hasHistory: { facts: stats.practised().facts, due: stats.dueCount(P.dayNumber(Date.now())) },
+  });
   document.body.append(form.element);
   void document.body.offsetHeight; // the layout
   const t2 = performance.now();
-  const picker = new P.PairPicker({ tables: [2, 7], stats, seed: 1 });
+  const picker = new P.PairPicker({ tables: [2, 7], questions: 10, stats, seed: 1 });
   picker.next();
   const t3 = performance.now();
   return { open: t2 - t0, sums: t1 - t0, start: t3 - t2, runs: runs.length };

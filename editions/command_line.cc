@@ -93,7 +93,7 @@ std::string ManualLine(const ProgramFacts& facts) {
 std::string HelpText(Program program) {
   const ProgramFacts& facts = FactsOf(program);
   const std::string name(facts.name);
-  std::string text = Line("Uzycie: " + name + " [--help | --version]");
+  std::string text = Line("Uzycie: " + name + " [-h | --help | --version]");
   text += kLineEnd;
   text += Line(name + " - " + EditionName(facts) +
                ": cwiczenie tabliczki mnozenia.");
@@ -112,9 +112,11 @@ std::string HelpText(Program program) {
   }
   text += kLineEnd;
   text += Line("Opcje:");
-  text += Line("  --help      ten opis");
+  text += Line("  -h, --help  ten opis");
   text += Line("  --version   wersja programu");
-  text += Line("Inne argumenty sa pomijane.");
+  text += Line("Inny argument zaczynajacy sie od - to blad (kod wyjscia 2,");
+  text += Line("bez cwiczenia); pozostale argumenty, takze wszystkie po --,");
+  text += Line("sa pomijane.");
   text += kLineEnd;
   text += ManualLine(facts);
   return text;
@@ -127,18 +129,43 @@ std::string VersionText(Program program) {
               " - wolne oprogramowanie na licencji MIT");
 }
 
-std::optional<int> AnswerOptions(Platform& platform, Program program, int argc,
-                                 const char* const* argv) {
+CommandLineChoice ChooseRequest(int argc, const char* const* argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
-    if (argument == "--help") {
+    if (argument == "--") break;
+    if (argument.size() < 2 || argument[0] != '-') continue;
+    if (argument == "-h" || argument == "--help") {
+      return {Request::kHelp, argument};
+    }
+    if (argument == "--version") return {Request::kVersion, argument};
+    return {Request::kUnknownOption, argument};
+  }
+  return {};
+}
+
+std::string UnknownOptionLine(Program program, std::string_view option) {
+  const std::string name(FactsOf(program).name);
+  std::string shown;
+  for (const char c : option) shown += c >= ' ' && c <= '~' ? c : '?';
+  return name + ": nieznana opcja " + shown + " (opis opcji: " + name +
+         " --help)";
+}
+
+std::optional<int> AnswerOptions(Platform& platform, Program program, int argc,
+                                 const char* const* argv) {
+  const CommandLineChoice choice = ChooseRequest(argc, argv);
+  switch (choice.request) {
+    case Request::kDrill:
+      return std::nullopt;
+    case Request::kHelp:
       platform.Write(HelpText(program));
       return 0;
-    }
-    if (argument == "--version") {
+    case Request::kVersion:
       platform.Write(VersionText(program));
       return 0;
-    }
+    case Request::kUnknownOption:
+      platform.WriteError(UnknownOptionLine(program, choice.option));
+      return 2;
   }
   return std::nullopt;
 }

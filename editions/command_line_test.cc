@@ -18,24 +18,36 @@ std::optional<int> Answer(FakePlatform& platform, Program program,
                        args.data());
 }
 
-TEST(CommandLineTest, OnlyHelpAndVersionAreAnswered) {
+TEST(CommandLineTest, TheFirstOptionDecides) {
   struct Case {
     std::vector<const char*> args;
-    const char* answer;  // "help", "version" or "" for the drill
+    const char* answer;  // "help", "version", "unknown <option>" or "" for
+                         // the drill
   };
   const Case cases[] = {
       {{}, ""},
-      {{"-h"}, ""},
-      {{"-V"}, ""},
-      {{"--Help"}, ""},
-      {{"--help=1"}, ""},
       {{"help"}, ""},
-      {{"--", "x", ""}, ""},
+      {{"koniec", "x", ""}, ""},
+      {{"-"}, ""},
+      {{"--"}, ""},
+      {{"--", "-x", "--help"}, ""},
+      {{"-", "--", "x"}, ""},
+      {{"-h"}, "help"},
       {{"--help"}, "help"},
       {{"--version"}, "version"},
       {{"x", "--help"}, "help"},
+      {{"x", "-h", "-x"}, "help"},
       {{"--help", "--version"}, "help"},
       {{"koniec", "--version", "--help"}, "version"},
+      {{"-x"}, "unknown -x"},
+      {{"-V"}, "unknown -V"},
+      {{"-hx"}, "unknown -hx"},
+      {{"--Help"}, "unknown --Help"},
+      {{"--help=1"}, "unknown --help=1"},
+      {{"--hlep"}, "unknown --hlep"},
+      {{"x", "---", "--help"}, "unknown ---"},
+      {{"-x", "--help"}, "unknown -x"},
+      {{"-", "-1"}, "unknown -1"},
   };
   for (const Case& c : cases) {
     FakePlatform platform;
@@ -46,11 +58,21 @@ TEST(CommandLineTest, OnlyHelpAndVersionAreAnswered) {
     if (answer.empty()) {
       EXPECT_FALSE(status.has_value()) << what;
       EXPECT_EQ("", platform.Output()) << what;
+      EXPECT_TRUE(platform.error_lines().empty()) << what;
+    } else if (answer.compare(0, 8, "unknown ") == 0) {
+      EXPECT_EQ(std::optional<int>(2), status) << what;
+      EXPECT_EQ("", platform.Output()) << what;
+      EXPECT_EQ(std::vector<std::string>{"ilo_10: nieznana opcja " +
+                                         answer.substr(8) +
+                                         " (opis opcji: ilo_10 --help)"},
+                platform.error_lines())
+          << what;
     } else {
       EXPECT_EQ(std::optional<int>(0), status) << what;
+      EXPECT_TRUE(platform.error_lines().empty()) << what;
       // The texts themselves are checked below; here, which one came.
       const std::string first_line =
-          answer == "help" ? "Uzycie: ilo_10 [--help | --version]\r\n"
+          answer == "help" ? "Uzycie: ilo_10 [-h | --help | --version]\r\n"
                            : "ilo_10 (Iloczynek - wersja 10.0)\r\n";
       EXPECT_EQ(first_line, platform.Output().substr(0, first_line.size()))
           << what;
@@ -60,6 +82,13 @@ TEST(CommandLineTest, OnlyHelpAndVersionAreAnswered) {
     // Nothing is read before the drill: the input stays for it.
     EXPECT_EQ(0u, platform.input_consumed()) << what;
   }
+}
+
+// An unknown option is shown as typed, but for bytes a terminal would take
+// as commands.
+TEST(CommandLineTest, UnknownOptionShowsOnlyPrintableBytes) {
+  EXPECT_EQ("ilo_04: nieznana opcja -?[2J?? (opis opcji: ilo_04 --help)",
+            UnknownOptionLine(Program::kIlo04, "-\x1b[2J\n\xc5"));
 }
 
 // The edition --version names is the one the program's banner shows, and
@@ -90,7 +119,8 @@ TEST(CommandLineTest, EveryProgramDescribesItself) {
         << version;
 
     const std::string help = HelpText(program);
-    EXPECT_EQ(0u, help.find("Uzycie: " + name + " [--help | --version]\r\n"))
+    EXPECT_EQ(0u,
+              help.find("Uzycie: " + name + " [-h | --help | --version]\r\n"))
         << help;
     EXPECT_NE(std::string::npos,
               help.find(name + " - Iloczynek - wersja " + edition + ":"))

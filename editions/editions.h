@@ -20,6 +20,9 @@
 #define ILOCZYNEK_EDITIONS_EDITIONS_H_
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "editions/main_routines.h"
 #include "kernel/iloczynek.h"
@@ -39,13 +42,66 @@ struct RunStart {
 int Ilo08MainFrom(Platform& platform, const RunStart& start);
 int Ilo10MainFrom(Platform& platform, const RunStart& start);
 
-// The practice set of the web page: the dialogue of edition 10.0 at the
-// basic level, with its pairs from `pairs` and no report file, that ends by
-// itself after its last question (a missed pair asked again counts as a
-// question of the set) with the summary and the closing pause; "koniec",
-// the end of input and an interruption end it sooner, as they end 10.0.
+// One question of a practice set: its pair, and whether it asks again a
+// pair missed earlier in the set (a repeat, which is not one of the set's
+// questions).
+struct PracticeAsk {
+  Pair pair;
+  bool repeat = false;
+};
+
+// Where a practice set's questions come from, and what it says at its end
+// beside the first tries.
+class PracticeSource {
+ public:
+  virtual ~PracticeSource() = default;
+
+  // The question with this number (every prompt counts, repeats too), or
+  // none once the set is over.
+  virtual std::optional<PracticeAsk> Next(Platform& platform,
+                                          std::int32_t question) = 0;
+
+  // The verdict on the answer to the question just given.
+  virtual void Answered(bool /*right*/) {}
+
+  // The summary's lines after "Za pierwszym razem" (what the pupil's
+  // history says now), without line ends.
+  virtual std::vector<std::string> Progress() { return {}; }
+};
+
+// A set of `questions` pairs drawn as the programs draw them, each missed
+// pair asked again once, straight after its correction.
+class DrawnPracticeAsks final : public PracticeSource {
+ public:
+  explicit DrawnPracticeAsks(std::int32_t questions) : questions_(questions) {}
+  std::optional<PracticeAsk> Next(Platform& platform,
+                                  std::int32_t question) override;
+  void Answered(bool right) override;
+
+ private:
+  std::int32_t questions_;
+  std::int32_t given_ = 0;
+  PracticeAsk last_;
+  bool again_ = false;
+};
+
+// The practice set of the web page: the line dialogue of edition 10.0 at
+// the basic level (prompt, verdict texts from the message files, the
+// correction) with no report file, its questions from `source`. It ends by
+// itself once the source has no more questions, or after `questions` first
+// asks and at most as many repeats again, whichever comes first; "koniec",
+// the end of input and an interruption end it sooner, as they end 10.0. Its
+// summary gives no grade: the first tries right ("Za pierwszym razem: 7 z
+// 10") and the source's progress lines, then the closing pause.
 // REQUIRES: questions >= 1.
-int PracticeSet(Platform& platform, PairSource& pairs, std::int32_t questions);
+int PracticeSet(Platform& platform, PracticeSource& source,
+                std::int32_t questions);
+
+// The summary block of a practice set: two empty lines, "Za pierwszym
+// razem: <right> z <asked>" and each progress line, each with CR LF. A
+// progress line keeps its printable ASCII characters only.
+std::string FormatPracticeSummary(Count asked, Count first_right,
+                                  const std::vector<std::string>& progress);
 
 // The table's routine PracticeMain runs a set of kPracticeQuestions with
 // pairs drawn as the programs draw them, for a page that gives no pairs of

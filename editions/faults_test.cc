@@ -140,7 +140,7 @@ const ReportCase kReportCases[] = {
        WriteBytes(work + "/raport.txt/inside.txt", "keep");
        return std::string();
      },
-     false, 1, "nie mozna zapisac pliku raport.txt: Is a directory\n", false,
+     false, 1, "nie mozna zapisac pliku raport.txt: to jest katalog\n", false,
      [](const std::string& work, const std::string&) {
        EXPECT_TRUE(S_ISDIR(Mode(work + "/raport.txt")));
        EXPECT_EQ("keep", ReadBytes(work + "/raport.txt/inside.txt"));
@@ -155,7 +155,7 @@ const ReportCase kReportCases[] = {
        ::chmod(work.c_str(), 0555);
        return std::string();
      },
-     true, 1, "nie mozna zapisac pliku raport.txt: Permission denied\n", false,
+     true, 1, "nie mozna zapisac pliku raport.txt: brak uprawnien\n", false,
      nullptr},
     {"ReadOnlyOldReportIsReplacedByAnOrdinaryFile",
      [](FaultsTest& test, const std::string& work, const std::string&) {
@@ -184,7 +184,7 @@ const ReportCase kReportCases[] = {
      [](FaultsTest& test, const std::string& work, const std::string&) {
        return test.MountFullFileSystem(work);
      },
-     false, 1, "nie mozna zapisac pliku raport.txt: No space left on device\n",
+     false, 1, "nie mozna zapisac pliku raport.txt: brak miejsca na dysku\n",
      false, nullptr},
 };
 
@@ -370,8 +370,8 @@ TEST_F(FaultsTest, ReplacedReportKeepsItsOwnerAndGroup) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
   const std::string kept_in_place =
       "nie mozna zachowac wlasciciela ani praw dostepu (ACL) pliku "
-      "raport.txt w nowym pliku, zapisuje go w miejscu starego: Operation "
-      "not permitted\n";
+      "raport.txt w nowym pliku, zapisuje go w miejscu starego: brak "
+      "uprawnien\n";
   struct Case {
     const char* name;
     bool as_root;     // else as the pupil
@@ -397,8 +397,7 @@ TEST_F(FaultsTest, ReplacedReportKeepsItsOwnerAndGroup) {
        kOtherClass, 0640, 0, kept_in_place, true, true},
       {"the teacher's report that the class may only read", false, kTeacher, 0,
        kClass, 0640, 1,
-       kept_in_place +
-           "nie mozna zapisac pliku raport.txt: Permission denied\n",
+       kept_in_place + "nie mozna zapisac pliku raport.txt: brak uprawnien\n",
        false, false},
       // Everyone reads it alike, so a new owner and group change nothing.
       {"the teacher's report that everyone reads", false, kTeacher, kPupil,
@@ -434,6 +433,104 @@ TEST_F(FaultsTest, ReplacedReportKeepsItsOwnerAndGroup) {
   }
 }
 
+// Whether `user` (in `group` alone) can open `path` for writing.
+bool CanWrite(const std::string& path, uid_t user, gid_t group) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(group) != 0 ||
+        ::setuid(user) != 0) {
+      ::_exit(2);
+    }
+    ::_exit(::open(path.c_str(), O_WRONLY) >= 0 ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// `stat -c` of the report: permission bits, owner and group by number.
+std::string StatLine(const std::string& path) {
+  int status = 0;
+  return Command("stat -c '%a %u:%g' " + path + " 2>&1", &status);
+}
+
+// A pupil's report without an ACL in a folder whose default ACL lets the
+// classmate read what is made there (setfacl -m d:u:classmate:r): the
+// replaced report has no ACL either, and the classmate still cannot read
+// it.
+TEST_F(FaultsTest, DefaultAclOfTheFolderStaysOutOfTheReport) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as three users";
+  ShortTexts();
+  const std::string report = work_ + "/raport.txt";
+  WriteBytes(report, kOldReport);
+  ASSERT_EQ(0, ::chown(work_.c_str(), kPupil, kPupil));
+  ASSERT_EQ(0, ::chown(report.c_str(), kPupil, kPupil));
+  ASSERT_EQ(0, ::chmod(report.c_str(), 0640));
+  int status = 0;
+  Command(
+      "setfacl -m d:u:" + std::to_string(kClassmate) + ":r " + work_ + " 2>&1",
+      &status);
+  if (status != 0) GTEST_SKIP() << "no setfacl here, or no ACLs on " << work_;
+  const std::string getfacl = "getfacl -n " + report + " 2>&1";
+  const std::string before = Command(getfacl, &status);
+  ASSERT_EQ(0, status) << before;
+  ASSERT_EQ(std::string::npos, before.find("user:40002")) << before;
+  const std::string stat_before = StatLine(report);
+  ASSERT_EQ("640 40001:40001\n", stat_before);
+  const ino_t old_inode = Stat(report).st_ino;
+
+  Session run = OneRightAnswer();
+  run.user = Session::User{kPupil, kPupil};
+  const Result r = Go(run);
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ("", r.err);
+  EXPECT_EQ(kReportOneRight, ReadBytes(report));
+  EXPECT_EQ(before, Command(getfacl, &status));
+  EXPECT_EQ(stat_before, StatLine(report));
+  EXPECT_FALSE(CanRead(report, kClassmate, kClassmate));
+  EXPECT_TRUE(CanRead(report, kPupil, kPupil));
+  EXPECT_NE(old_inode, Stat(report).st_ino);
+}
+
+// A class folder (0775, group class, no sticky bit) with the teacher's
+// report that the class may write (teacher:class 0664), replaced by a
+// pupil whose own group is not the class but who is in it: the owner
+// cannot be kept, the group is, and the class may still write the report.
+TEST_F(FaultsTest, ClassReportKeepsItsGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as three users";
+  ShortTexts();
+  const std::string report = work_ + "/raport.txt";
+  WriteBytes(report, kOldReport);
+  ASSERT_EQ(0, ::chown(work_.c_str(), kTeacher, kClass));
+  ASSERT_EQ(0, ::chmod(work_.c_str(), 0775));
+  ASSERT_EQ(0, ::chown(report.c_str(), kTeacher, kClass));
+  ASSERT_EQ(0, ::chmod(report.c_str(), 0664));
+  int status = 0;
+  const std::string getfacl = "getfacl -n " + report + " 2>&1";
+  const std::string before = Command(getfacl, &status);
+  ASSERT_EQ("664 40003:40100\n", StatLine(report));
+  ASSERT_TRUE(CanWrite(report, kClassmate, kClass));
+
+  Session run = OneRightAnswer();
+  run.user = Session::User{kPupil, kPupil, {kClass}};
+  const Result r = Go(run);
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ("", r.err);
+  EXPECT_EQ(kReportOneRight, ReadBytes(report));
+  EXPECT_EQ("664 40001:40100\n", StatLine(report));
+  EXPECT_TRUE(CanWrite(report, kClassmate, kClass));
+  EXPECT_TRUE(CanRead(report, kTeacher, kClass));
+  if (status == 0) {
+    // The same entries, under the pupil's name.
+    const std::string after = Command(getfacl, &status);
+    EXPECT_EQ(
+        std::regex_replace(before, std::regex("owner: 40003"), "owner: 40001"),
+        after);
+  }
+  EXPECT_EQ((std::set<std::string>{"kneg.txt", "kpoz.txt", "raport.txt"}),
+            Names(work_));
+}
+
 // --- The message files -------------------------------------------------------
 
 TEST_F(FaultsTest, UnreadableMessageFileWarnsOnceAndIsKept) {
@@ -449,7 +546,7 @@ TEST_F(FaultsTest, UnreadableMessageFileWarnsOnceAndIsKept) {
   EXPECT_EQ(0, r.status);
   EXPECT_EQ(
       "nie mozna odczytac pliku kpoz.txt, uzywam tekstow wbudowanych: "
-      "Permission denied\n",
+      "brak uprawnien\n",
       r.err);
   EXPECT_NE(std::string::npos, r.out.find(" =      Bardzo dobrze\r\n"))
       << r.out;
@@ -738,6 +835,84 @@ TEST_F(FaultsTest, ReaderOfAPipelineThatLeavesLosesNoReport) {
   }
 }
 
+// Standard output a small pipe whose reader has stopped, filled to the
+// brim (as a pager or a terminal program that stopped reading leaves it),
+// and the interrupt key while the verdict is typed: the report is saved
+// within a few seconds although the summary cannot be written yet; once
+// the reader goes on, the summary and the closing pause show, and ENTER
+// ends the run as the interrupt key does.
+TEST_F(FaultsTest, StalledOutputDoesNotHoldTheReportBack) {
+  WriteBytes(work_ + "/kpoz.txt", "Brawo, tak trzymaj\n");
+  WriteBytes(work_ + "/kneg.txt", "?\n");
+  WriteBytes(work_ + "/raport.txt", kOldReport);
+  int in[2], out[2];
+  ASSERT_EQ(0, ::pipe(in));
+  ASSERT_EQ(0, ::pipe(out));
+  (void)::fcntl(out[1], F_SETPIPE_SZ, 4096);
+  const std::string binary = Binary("ilo_10");
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(in[0], 0);
+    ::dup2(out[1], 1);
+    for (int fd = 3; fd < 64; ++fd) ::close(fd);
+    ::signal(SIGINT, SIG_DFL);
+    if (::chdir(work_.c_str()) != 0) ::_exit(126);
+    ::execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(in[0]);
+  std::string shown;
+  auto read_until = [&](const std::string& text) {
+    for (int i = 0; i < 200 && shown.find(text) == std::string::npos; ++i) {
+      pollfd entry{out[0], POLLIN, 0};
+      if (::poll(&entry, 1, 100) <= 0) continue;
+      char buffer[4096];
+      const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+      if (n <= 0) break;
+      shown.append(buffer, static_cast<std::size_t>(n));
+    }
+    return shown.find(text) != std::string::npos;
+  };
+  (void)!::write(in[1], "1\n-5\n", 5);  // a wrong answer whatever the pair
+  ASSERT_TRUE(read_until(" =      ")) << shown;  // the verdict begins
+  // The test fills the pipe itself and reads no more.
+  (void)::fcntl(out[1], F_SETFL, O_NONBLOCK);
+  while (::write(out[1], "#", 1) == 1) {
+  }
+  ::usleep(300000);
+  ::kill(pid, SIGINT);
+  bool saved = false;
+  for (int i = 0; i < 50 && !saved; ++i) {
+    ::usleep(100000);
+    saved = ReadBytes(work_ + "/raport.txt") != kOldReport;
+  }
+  EXPECT_TRUE(saved) << "no report 5 s after the interrupt key";
+  EXPECT_NE(std::string::npos,
+            ReadBytes(work_ + "/raport.txt").find("negatywnych: 1 (100%)"));
+  int status = 0;
+  EXPECT_EQ(0, ::waitpid(pid, &status, WNOHANG)) << "it ended unseen";
+  // The reader goes on.
+  ::close(out[1]);
+  shown.clear();
+  EXPECT_TRUE(read_until("Nacisnij klawisz ENTER...")) << shown;
+  EXPECT_NE(std::string::npos, shown.find("Otrzymana ocena to: Jedynka (1.0)"))
+      << shown;
+  (void)!::write(in[1], "\n", 1);
+  for (int i = 0; i < 100 && ::waitpid(pid, &status, WNOHANG) == 0; ++i) {
+    ::usleep(100000);
+  }
+  if (::waitpid(pid, &status, WNOHANG) == 0) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    ADD_FAILURE() << "it did not end after ENTER";
+  }
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+  ::close(in[1]);
+  ::close(out[0]);
+  EXPECT_EQ((std::set<std::string>{"kneg.txt", "kpoz.txt", "raport.txt"}),
+            Names(work_));
+}
+
 // `ilo_10 | head -c N` with the answers read ahead from a pipe: the reader
 // goes at a point of one of the first three questions, and the report
 // counts the questions up to that one and no answer after it. Every answer
@@ -800,7 +975,7 @@ TEST_F(FaultsTest, FailingStandardInputEndsTheRunWithItsReason) {
     In in;
     const char* reason;
   } kCases[] = {{In::kClosed, "Bad file descriptor"},
-                {In::kDirectory, "Is a directory"},
+                {In::kDirectory, "to jest katalog"},
                 {In::kWriteOnly, "Bad file descriptor"}};
   for (const auto& c : kCases) {
     for (const Edition& edition : Editions()) {

@@ -112,9 +112,9 @@ TEST_F(LimitsTest, ReportIsWrittenInPlaceWhereOnlyTheFileIsWritable) {
          ::chmod(outside.c_str(), 0666);
          (void)!::symlink(outside.c_str(), (work + "/raport.txt").c_str());
        },
-       false, "nie mozna zapisac pliku raport.txt: Permission denied\n"},
+       false, "nie mozna zapisac pliku raport.txt: brak uprawnien\n"},
       {"read-only directory, no report yet", 0555, [](const std::string&) {},
-       false, "nie mozna zapisac pliku raport.txt: Permission denied\n"},
+       false, "nie mozna zapisac pliku raport.txt: brak uprawnien\n"},
       {"read-only directory, hard link to another file", 0555,
        [&other](const std::string& work) {
          WriteBytes(other, kOldReport);
@@ -126,7 +126,7 @@ TEST_F(LimitsTest, ReportIsWrittenInPlaceWhereOnlyTheFileIsWritable) {
        [](const std::string& work) {
          ::mkfifo((work + "/raport.txt").c_str(), 0666);
        },
-       false, "nie mozna zapisac pliku raport.txt: Permission denied\n"},
+       false, "nie mozna zapisac pliku raport.txt: brak uprawnien\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -234,11 +234,62 @@ TEST_F(LimitsTest, FileSizeLimitFailsTheWriteLikeAFullDisk) {
   run.limits = {{RLIMIT_FSIZE, 0}};
   const Result r = Go(run);
   EXPECT_EQ(1, r.status);
-  EXPECT_EQ("nie mozna zapisac pliku raport.txt: File too large\n", r.err);
+  EXPECT_EQ("nie mozna zapisac pliku raport.txt: plik jest za duzy\n", r.err);
   EXPECT_EQ(kPauseEnd, r.out.substr(r.out.size() - std::strlen(kPauseEnd)));
   EXPECT_EQ(kOldReport, ReadBytes(work_ + "/raport.txt"));
   EXPECT_EQ((std::set<std::string>{"kneg.txt", "kpoz.txt", "raport.txt"}),
             Names(work_));
+}
+
+// The lowest limit of open files that lets the program start (the dynamic
+// loader needs one beside the standard three): the run is kept whole, the
+// message files are read and the report is written, since nothing holds a
+// descriptor the run needs.
+TEST_F(LimitsTest, LowestDescriptorLimitStillKeepsTheRun) {
+  WriteBytes(work_ + "/raport.txt", kOldReport);
+  for (rlim_t limit = 3; limit <= 16; ++limit) {
+    Session run = OneRightAnswer();
+    run.limits = {{RLIMIT_NOFILE, limit}};
+    run.cwd = work_;
+    const Result r = ilo::testing::RunBuiltProgram(Binary(run.program), run);
+    ASSERT_FALSE(r.hung);
+    if (r.status == 127) continue;  // the loader found no descriptor
+    SCOPED_TRACE("RLIMIT_NOFILE " + std::to_string(limit));
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ("", r.err);
+    EXPECT_NE(std::string::npos, r.out.find("     !\r\n")) << r.out;
+    EXPECT_EQ(kPauseEnd, r.out.substr(r.out.size() - std::strlen(kPauseEnd)));
+    EXPECT_EQ(kReportOneRight, ReadBytes(work_ + "/raport.txt"));
+    EXPECT_EQ((std::set<std::string>{"kneg.txt", "kpoz.txt", "raport.txt"}),
+              Names(work_));
+    return;
+  }
+  ADD_FAILURE() << "the program started under no limit up to 16";
+}
+
+// A praise of 4095 bytes and then a 2-byte character, in UTF-8 and in
+// UTF-16: the typed line stops before the character instead of typing its
+// first byte alone. Pauses end at once (4095 of them would take minutes).
+TEST_F(LimitsTest, MessageLineIsCutBeforeACharacterItWouldSplit) {
+  const std::string kept(4095, 'q');
+  std::u16string utf16 =
+      u"\uFEFF" + std::u16string(4095, u'q') + u"\u0105zz\r\n";
+  std::string utf16_bytes;
+  for (const char16_t unit : utf16) {
+    utf16_bytes += static_cast<char>(unit & 0xFF);
+    utf16_bytes += static_cast<char>(unit >> 8);
+  }
+  for (const std::string& file : {kept + "\xC4\x85zz\n", utf16_bytes}) {
+    WriteBytes(work_ + "/kpoz.txt", file);
+    Session run = OneRightAnswer();
+    run.instant_pauses = true;
+    const Result r = Go(run);
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ("", r.err);
+    EXPECT_NE(std::string::npos, r.out.find("     " + kept + "\r\n"));
+    EXPECT_EQ(std::string::npos, r.out.find('\xC4'));
+    EXPECT_EQ(kReportOneRight, ReadBytes(work_ + "/raport.txt"));
+  }
 }
 
 // A line far longer than the memory the program may take: an answer line
@@ -315,7 +366,7 @@ TEST_F(LimitsTest, UnreachableMessageFilesGetTheWarning) {
        [](const std::string& work) {
          (void)!::symlink("missing.txt", (work + "/kneg.txt").c_str());
        },
-       "No such file or directory", false},
+       "nie ma takiego pliku ani katalogu", false},
       {"link loop",
        [](const std::string& work) {
          (void)!::symlink("kneg.txt", (work + "/kneg.txt").c_str());
@@ -328,7 +379,7 @@ TEST_F(LimitsTest, UnreachableMessageFilesGetTheWarning) {
          ::chmod((work + "/closed").c_str(), 0600);
          (void)!::symlink("closed/texts.txt", (work + "/kneg.txt").c_str());
        },
-       "Permission denied", true},
+       "brak uprawnien", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

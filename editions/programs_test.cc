@@ -69,10 +69,10 @@ TEST_P(ProgramTest, EndOfInputEndsTheRun) {
   EXPECT_EQ(std::set<std::string>{}, Names(scratch_.path()));
 }
 
-// Arguments other than --help and --version change nothing.
+// Arguments that are no options change nothing.
 TEST_P(ProgramTest, IgnoresOtherArguments) {
   const std::vector<std::string> ignored[] = {
-      {"-h"}, {"--helpme", "koniec"}, {"-", "--", "x"}};
+      {"help"}, {"koniec", "x"}, {"-", "--", "-x", "--help"}};
   for (const std::vector<std::string>& args : ignored) {
     args_ = args;
     const Result r = Run({QuitInput(GetParam())});
@@ -88,11 +88,12 @@ TEST_P(ProgramTest, IgnoresOtherArguments) {
 // --version gives is the banner's.
 TEST_P(ProgramTest, AnswersHelpAndVersion) {
   const std::string name = GetParam().name;
-  args_ = {"x", "--help", "--version"};
+  args_ = {"x", "-h", "--version"};
   Result r = Run({});
   EXPECT_EQ(0, r.status);
   EXPECT_EQ("", r.err);
-  EXPECT_EQ(0u, r.out.find("Uzycie: " + name + " [--help | --version]\r\n"))
+  EXPECT_EQ(0u,
+            r.out.find("Uzycie: " + name + " [-h | --help | --version]\r\n"))
       << r.out;
   EXPECT_NE(std::string::npos, r.out.find("Podrecznik: man " + name + "\r\n"))
       << r.out;
@@ -107,6 +108,20 @@ TEST_P(ProgramTest, AnswersHelpAndVersion) {
   EXPECT_EQ(
       name + " (Iloczynek - wersja " + GetParam().version + build + ")\r\n",
       r.out.substr(0, r.out.find('\n') + 1));
+  EXPECT_EQ(std::set<std::string>{}, Names(scratch_.path()));
+}
+
+// An unknown option is refused before the drill starts: one line on
+// standard error, the status 2, nothing read or written.
+TEST_P(ProgramTest, RefusesAnUnknownOption) {
+  const std::string name = GetParam().name;
+  args_ = {"x", "--hlep", "--help"};
+  const Result r = Run({QuitInput(GetParam())});
+  EXPECT_EQ(2, r.status);
+  EXPECT_EQ("", r.out);
+  EXPECT_EQ(
+      name + ": nieznana opcja --hlep (opis opcji: " + name + " --help)\n",
+      r.err);
   EXPECT_EQ(std::set<std::string>{}, Names(scratch_.path()));
 }
 

@@ -298,6 +298,42 @@ std::string FormatReport(Count asked, Count right, Count wrong);
 bool WriteReport(Platform& platform, Count asked, Count right, Count wrong);
 
 // ---------------------------------------------------------------------------
+// The drill of the number-entry editions (4.0, 5.0, 6.0).
+
+// When a number-entry drill draws its next pair.
+enum class PairPolicy {
+  kNewPairEachPrompt,  // every question has a pair of its own
+  kRepeatOnWrong,      // a missed pair is asked again
+};
+
+// Asks for the products of pairs drawn from [0, kBasicRange) until the quit
+// number -1, the end of input or an interruption, and hands each judged
+// answer to `reply(bool right, Pair pair)`, which types the verdict as the
+// edition does. Returns the run's exit status (RunStatus).
+//
+// A template rather than a std::function: `reply` types, so it pauses, and
+// on the page a call that can be on the stack during a pause must be a
+// direct one (web/CMakeLists.txt, the functions that never wait).
+template <typename Reply>
+int RunNumberDrill(Platform& platform, PairPolicy policy, Reply reply) {
+  std::int32_t question = 0;
+  bool new_pair = true;
+  Pair pair;
+  for (;;) {
+    question = NextQuestion(question);
+    if (new_pair || policy == PairPolicy::kNewPairEachPrompt) {
+      pair = DrawPair(platform, kBasicRange);
+    }
+    const std::optional<NumberEntry> entry =
+        AskNumber(platform, question, pair);
+    if (!entry || IsQuitNumber(*entry)) return RunStatus(platform);
+    const bool right = JudgeNumber(platform, *entry, pair, kBasicRange);
+    new_pair = right;
+    reply(right, pair);
+  }
+}
+
+// ---------------------------------------------------------------------------
 // The drill of the line-entry editions (7.0, 8.0, 10.0).
 
 // The counters of a run: the number of the last question asked, and the

@@ -91,10 +91,50 @@ void AppendWithoutCr(std::string_view bytes, std::string* text,
   }
 }
 
+bool IsContinuation(char byte) {
+  return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+// The length of the UTF-8 sequence that `byte` begins, 0 if it begins none.
+std::size_t SequenceLength(char byte) {
+  const auto b = static_cast<unsigned char>(byte);
+  if (b >= 0xC2 && b <= 0xDF) return 2;
+  if (b >= 0xE0 && b <= 0xEF) return 3;
+  if (b >= 0xF0 && b <= 0xF4) return 4;
+  return 0;
+}
+
+// Reads the line keeping one byte beyond `limit`, which tells whether the
+// bound splits a character, and cuts it there.
+LineStatus ReadBoundedLine(ByteSource& in, std::string* text, CtrlZ ctrl_z,
+                           std::size_t limit);
+
 }  // namespace
+
+std::size_t CutBound(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit || !IsContinuation(text[limit])) return limit;
+  for (std::size_t back = 1; back <= 3 && back <= limit; ++back) {
+    const char byte = text[limit - back];
+    if (IsContinuation(byte)) continue;
+    return SequenceLength(byte) > back ? limit - back : limit;
+  }
+  return limit;
+}
 
 LineStatus ReadLine(ByteSource& in, std::string* text, CtrlZ ctrl_z,
                     std::size_t limit) {
+  if (text == nullptr || limit == std::string::npos) {
+    return ReadBoundedLine(in, text, ctrl_z, limit);
+  }
+  const LineStatus status = ReadBoundedLine(in, text, ctrl_z, limit + 1);
+  if (text->size() > limit) text->resize(CutBound(*text, limit));
+  return status;
+}
+
+namespace {
+
+LineStatus ReadBoundedLine(ByteSource& in, std::string* text, CtrlZ ctrl_z,
+                           std::size_t limit) {
   if (text != nullptr) text->clear();
   bool started = false;
   for (;;) {
@@ -120,6 +160,8 @@ LineStatus ReadLine(ByteSource& in, std::string* text, CtrlZ ctrl_z,
     in.Consume(stop);
   }
 }
+
+}  // namespace
 
 std::uint64_t SkipLines(ByteSource& in, std::uint64_t n, CtrlZ ctrl_z) {
   std::uint64_t skipped = 0;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/platform.h"
 
@@ -29,9 +30,15 @@ enum class CtrlZ { kIsText, kEndsFile };
 // unless text is null, in which case the line is skipped without being held.
 // At most `limit` bytes of the text are kept: the rest of a longer line is
 // read up to its end and dropped, so a line of any length takes no more
-// memory than that.
+// memory than that. The cut falls on a character boundary (CutBound).
 LineStatus ReadLine(ByteSource& in, std::string* text, CtrlZ ctrl_z,
                     std::size_t limit = std::string::npos);
+
+// Where a text longer than `limit` bytes is cut: at `limit`, unless a UTF-8
+// character would be split there, which is then dropped whole. Bytes that
+// form no UTF-8 sequence across the bound (a code page's letters) are cut
+// at the bound.
+std::size_t CutBound(std::string_view text, std::size_t limit);
 
 // Skips up to n lines by the same rules, as n calls of ReadLine without a
 // text would, scanning the buffered bytes in bulk. Returns how many lines

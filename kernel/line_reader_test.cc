@@ -173,5 +173,45 @@ TEST(LineReaderTest, LineWithoutALimitIsReadWhole) {
   EXPECT_EQ(long_line, line);
 }
 
+// Where a text is cut at a byte bound: never inside a UTF-8 character,
+// which is dropped whole; bytes that are no UTF-8 across the bound (a code
+// page's letters, stray continuation bytes, bytes never in UTF-8) are cut
+// at the bound.
+TEST(CutBoundTest, FallsOnACharacterBoundary) {
+  struct Case {
+    std::string text;
+    std::size_t limit;
+    std::size_t bound;
+  };
+  const Case cases[] = {
+      {"abcdef", 4, 4},
+      {"abcd", 4, 4},  // not longer than the bound: nothing cut
+      {"ab\xC4\x85", 3, 2},
+      {"ab\xC4\x85", 4, 4},
+      {"ab\xC4\x85z", 4, 4},
+      {"a\xE2\x82\xAC", 2, 1},
+      {"a\xE2\x82\xAC", 3, 1},
+      {"a\xE2\x82\xACz", 4, 4},
+      {"a\xF0\x9F\x98\x80", 2, 1},
+      {"a\xF0\x9F\x98\x80", 3, 1},
+      {"a\xF0\x9F\x98\x80", 4, 1},
+      {"a\xF0\x9F\x98\x80z", 5, 5},
+      {"\xC4\x85", 1, 0},  // the first character alone
+      // Windows-1250: "ąą" and "aą" are continuation bytes in UTF-8 terms.
+      {"\xB9\xB9\xB9\xB9\xB9", 3, 3},
+      {"a\xB9\xB9", 2, 2},
+      // A 2-byte lead before two continuation bytes: no character of its.
+      {"\xC4\x85\x85", 2, 2},
+      // Bytes never in UTF-8 as leads.
+      {"\xC0\x80", 1, 1},
+      {"\xF5\x80\x80", 1, 1},
+      {"\xFF\x80", 1, 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.bound, CutBound(c.text, c.limit))
+        << ::testing::PrintToString(c.text) << " at " << c.limit;
+  }
+}
+
 }  // namespace
 }  // namespace ilo

@@ -294,5 +294,55 @@ TEST(MessageFileTextTest, LongUtf16LineIsCutAtTheBound) {
   EXPECT_EQ(expected, PickAt(platform, 0, 1));
 }
 
+// The bound of a message line falls on a character boundary in every form
+// a file comes in: a line of `before` bytes of 'q', a character, and more
+// text, for every place of the character around the bound. A character
+// that the bound would split is dropped whole.
+TEST(MessageFileTextTest, CutFallsOnACharacterBoundary) {
+  struct Character {
+    std::string utf8;
+    std::u16string utf16;
+  };
+  const Character characters[] = {
+      {"a", u"a"},
+      {"\xC4\x85", u"\u0105"},              // a with ogonek
+      {"\xE2\x82\xAC", u"\u20AC"},          // the euro sign
+      {"\xF0\x9F\x98\x80", u"\U0001F600"},  // a smiling face
+  };
+  enum class Form { kUtf8, kUtf8WithMark, kUtf16Le, kUtf16Be };
+  for (const Form form :
+       {Form::kUtf8, Form::kUtf8WithMark, Form::kUtf16Le, Form::kUtf16Be}) {
+    for (const Character& c : characters) {
+      for (std::size_t before = kMaxMessageLineBytes - 4;
+           before <= kMaxMessageLineBytes; ++before) {
+        SCOPED_TRACE(::testing::Message()
+                     << "form " << static_cast<int>(form) << ", "
+                     << c.utf8.size() << "-byte character after " << before
+                     << " bytes");
+        const std::string line = std::string(before, 'q') + c.utf8 + "zz";
+        FakePlatform platform;
+        switch (form) {
+          case Form::kUtf8:
+            platform.files[kFile] = line + "\r\n";
+            break;
+          case Form::kUtf8WithMark:
+            platform.files[kFile] = "\xEF\xBB\xBF" + line + "\r\n";
+            break;
+          case Form::kUtf16Le:
+          case Form::kUtf16Be:
+            platform.files[kFile] =
+                Utf16(std::u16string(before, u'q') + c.utf16 + u"zz\r\n",
+                      form == Form::kUtf16Le);
+            break;
+        }
+        const bool fits = before + c.utf8.size() <= kMaxMessageLineBytes;
+        EXPECT_EQ(fits ? line.substr(0, kMaxMessageLineBytes)
+                       : std::string(before, 'q'),
+                  PickAt(platform, 0, 1));
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ilo

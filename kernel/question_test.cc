@@ -259,6 +259,10 @@ TEST_P(ChunkedReaderTest, LineEntry) {
       {std::string(kMaxEntryBytes, 'z') + "\n", {std::string(4096, 'z')}},
       {"7" + std::string(10000, 'z') + "\r\n42\n",
        {"7" + std::string(4095, 'z'), "42"}},
+      // A character the bound would split is dropped whole.
+      {std::string(4095, 'z') + "\xC4\x85\n", {std::string(4095, 'z')}},
+      {std::string(4094, 'z') + "\xC4\x85\n",
+       {std::string(4094, 'z') + "\xC4\x85"}},
   };
   for (const ReaderCase& c : cases) {
     FakePlatform platform(c.input, GetParam());

@@ -3,6 +3,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -20,22 +21,27 @@
 #include <linux/fs.h>
 #endif
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/buffered_source.h"
 #include "platform/cadence.h"
 #include "platform/entry_gate.h"
+#include "platform/error_reasons.h"
 #include "platform/file_calls_posix.h"
 #include "platform/null_device_posix.h"
 #include "platform/output_loss.h"
 #include "platform/platform.h"
 #include "platform/replace_by_temporary.h"
+#include "platform/report_access.h"
 
 namespace ilo {
 namespace {
@@ -57,13 +63,14 @@ EntryGate g_entry_gate;
 // The self-pipe: each interruption writes a byte, so that a wait in poll()
 // that starts just after the signal still wakes up.
 std::array<int, 2> g_wake = {-1, -1};
-// Once a caught hang-up has come, standard output is this descriptor (the
-// null device): a write that was about to start then ends at once instead
-// of waiting for a terminal stopped by XOFF. -1 while not armed, or where
-// the device cannot be opened.
-int g_dropped_output = -1;
+// Once a caught hang-up has come, standard output is the null device at
+// this path, opened by the handler: a write that was about to start then
+// ends at once instead of waiting for a terminal stopped by XOFF. Opened
+// only then, so that it takes no descriptor the run needs (the report's,
+// under a low limit of open files). Null while hang-ups are not caught.
+const char* volatile g_dropped_output = nullptr;
 // Standard error is a terminal: once a caught hang-up has come it too is
-// pointed at g_dropped_output, so that a warning written after the hang-up
+// pointed at the null device, so that a warning written after the hang-up
 // (the report that cannot be saved) cannot wait for a terminal stopped by
 // XOFF, and the process ends at once as it should.
 volatile sig_atomic_t g_drop_errors_on_hang_up = 0;
@@ -121,10 +128,18 @@ void RestoreTerminal() {
 
 extern "C" void OnInterruption(int sig) {
   const int saved = errno;
-  if (IsHangUp(sig) && g_dropped_output >= 0) {
-    (void)::dup2(g_dropped_output, STDOUT_FILENO);
-    if (g_drop_errors_on_hang_up != 0) {
-      (void)::dup2(g_dropped_output, STDERR_FILENO);
+  if (IsHangUp(sig) && g_dropped_output != nullptr) {
+    // open, dup2 and close are async-signal-safe. Where no descriptor is
+    // free the write that waits still ends, as the handler restarts none.
+    const int null = ::open(g_dropped_output, O_WRONLY | O_CLOEXEC);
+    if (null >= 0) {
+      const bool errors = g_drop_errors_on_hang_up != 0;
+      (void)::dup2(null, STDOUT_FILENO);
+      if (errors) (void)::dup2(null, STDERR_FILENO);
+      // One of the standard three that was closed at start stays closed.
+      if (null != STDOUT_FILENO && !(errors && null == STDERR_FILENO)) {
+        ::close(null);
+      }
     }
   }
   if (IsHangUp(sig) || g_signal == 0) g_signal = sig;
@@ -315,6 +330,53 @@ bool WriteUnlessHungUp(int fd, std::string_view bytes) {
   return true;
 }
 
+// True iff a write to `fd` would not wait now (or would fail at once).
+bool WritableNow(int fd) {
+  pollfd entry{fd, POLLOUT, 0};
+  return ::poll(&entry, 1, 0) > 0 && entry.revents != 0;
+}
+
+// What a write to standard output came to.
+enum class Written { kAll, kHeld, kFailed };
+
+// Writes all bytes to standard output as WriteUnlessHungUp does, except
+// that, where `hold` is set, once the run is interrupted nothing waits:
+// what the output does not take at once (a pipe whose reader has stopped)
+// is appended to *held, so that a stalled output cannot keep the record
+// from being saved. A pipe that polls as writable takes PIPE_BUF bytes
+// without waiting, so the bytes go in pieces of that size then; a signal
+// that comes between the test and the write leaves that one write waiting.
+Written WriteOrHold(std::string_view bytes, bool hold, std::string* held) {
+  while (!bytes.empty()) {
+    const bool interrupted = hold && g_signal != 0;
+    if (interrupted && !WritableNow(STDOUT_FILENO)) {
+      held->append(bytes);
+      return Written::kHeld;
+    }
+    const std::size_t size = interrupted
+                                 ? std::min<std::size_t>(bytes.size(), PIPE_BUF)
+                                 : bytes.size();
+    const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), size);
+    if (n < 0) {
+      if (IsHangUp(g_signal)) return Written::kFailed;
+      if (errno == EINTR) continue;
+      if (IsNotNow(errno)) {
+        // Waits for room or for a signal; the loop then looks again.
+        std::array<pollfd, 2> entries = {pollfd{STDOUT_FILENO, POLLOUT, 0},
+                                         pollfd{g_wake[0], POLLIN, 0}};
+        const int ready =
+            ::poll(entries.data(), hold && g_wake[0] >= 0 ? 2 : 1, -1);
+        if (ready < 0 && errno != EINTR) return Written::kFailed;
+        if (ready > 0 && entries[1].revents != 0) DrainWake();
+        continue;
+      }
+      return Written::kFailed;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return Written::kAll;
+}
+
 // A line on standard error.
 void ErrorLine(std::string_view line) {
   std::string text(line);
@@ -322,7 +384,11 @@ void ErrorLine(std::string_view line) {
   (void)WriteUnlessHungUp(STDERR_FILENO, text);
 }
 
-std::string ErrnoText(int err) { return ::strerror(err); }
+// The reason for a failure: in Polish where the cause is a common one.
+std::string ErrnoText(int err) {
+  const char* polish = ErrnoReason(err);
+  return polish != nullptr ? polish : ::strerror(err);
+}
 
 // What a wait for standard input ended with.
 enum class Wait { kReady, kInterrupted };
@@ -454,10 +520,15 @@ class FileSource : public DescriptorSource {
 // BeginEntry(). A failed read is reported once on standard error.
 class StandardInputSource : public DescriptorSource {
  public:
-  StandardInputSource() : DescriptorSource(STDIN_FILENO) {}
+  // `before_waiting` is called before each wait for input: what the
+  // program has written must show first.
+  explicit StandardInputSource(std::function<void()> before_waiting)
+      : DescriptorSource(STDIN_FILENO),
+        before_waiting_(std::move(before_waiting)) {}
 
  private:
   void Refill() override {
+    if (!IsHangUp(g_signal) && g_output_lost == 0) before_waiting_();
     if (IsHangUp(g_signal) || g_output_lost != 0) {
       End();
       return;
@@ -489,6 +560,7 @@ class StandardInputSource : public DescriptorSource {
     }
   }
 
+  std::function<void()> before_waiting_;
   bool reported_ = false;
 };
 
@@ -528,104 +600,98 @@ std::string KeptInPlaceLine(const std::string& name, int err) {
          " w nowym pliku, zapisuje go w miejscu starego: " + ErrnoText(err);
 }
 
-// What the report replacing the regular file `name` keeps of it: its
-// permission bits, with the owner's write bit added, so that a private
-// report stays private; its owner and group; and its access ACL, the
-// extended attribute that holds the entries beyond the permission bits
-// (a teacher allowed to read a pupil's private report).
-struct KeptFile {
-  mode_t old_mode = 0;  // the permission bits as they were
-  uid_t uid = 0;
-  gid_t gid = 0;
-  std::string acl;           // empty when the file has none
-  bool acl_unknown = false;  // it could not be read
-  mode_t Mode() const { return old_mode | S_IWUSR; }
+// The old report as read: what decides who may read and write it
+// (report_access.h), and its access ACL, the extended attribute that holds
+// the entries beyond the permission bits (a teacher allowed to read a
+// pupil's private report).
+struct ReadReport {
+  OldReport facts;
+  // The attribute's bytes, when facts.acl is kPresent (read and written on
+  // Linux only, which cppcheck does not see).
+  // cppcheck-suppress unusedStructMember
+  std::string acl;
 };
 
 #if defined(__linux__)
 constexpr const char* kAccessAcl = "system.posix_acl_access";
 #endif
 
-// Nothing when there is no such file (a new file gets 0666 less the umask,
-// as any other).
-std::optional<KeptFile> WhatToKeep(const std::string& name) {
+// Nothing when there is no such regular file (a new file gets 0666 less
+// the umask, as any other).
+std::optional<ReadReport> ReadOldReport(const std::string& name) {
   struct stat info {};
   if (::lstat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
     return std::nullopt;
   }
-  KeptFile kept;
-  kept.old_mode = info.st_mode & 0777;
-  kept.uid = info.st_uid;
-  kept.gid = info.st_gid;
+  ReadReport old;
+  old.facts.mode = info.st_mode & 0777;
+  old.facts.uid = info.st_uid;
+  old.facts.gid = info.st_gid;
+  old.facts.acl = AclKind::kNone;
 #if defined(__linux__)
-  for (int attempt = 0; attempt < 3; ++attempt) {
+  int error = ERANGE;
+  for (int attempt = 0; attempt < 3 && error == ERANGE; ++attempt) {
     const ssize_t size = ::lgetxattr(name.c_str(), kAccessAcl, nullptr, 0);
-    if (size < 0) {
-      // No ACL, or a file system without them.
-      kept.acl_unknown = errno != ENODATA && errno != ENOTSUP;
-      return kept;
-    }
-    kept.acl.resize(static_cast<std::size_t>(size));
+    error = size < 0 ? errno : 0;
+    if (error != 0) break;
+    old.acl.resize(static_cast<std::size_t>(size));
     const ssize_t got =
-        ::lgetxattr(name.c_str(), kAccessAcl, kept.acl.data(), kept.acl.size());
-    if (got >= 0) {
-      kept.acl.resize(static_cast<std::size_t>(got));
-      return kept;
-    }
-    if (errno != ERANGE) break;  // ERANGE: it grew meanwhile
+        ::lgetxattr(name.c_str(), kAccessAcl, old.acl.data(), old.acl.size());
+    error = got < 0 ? errno : 0;  // ERANGE: it grew meanwhile
+    if (got >= 0) old.acl.resize(static_cast<std::size_t>(got));
   }
-  kept.acl.clear();
-  kept.acl_unknown = true;
+  old.facts.acl = AclFromRead(error);
+  if (old.facts.acl != AclKind::kPresent) old.acl.clear();
 #endif
-  return kept;
+  return old;
 }
 
-// Whether a new owner (group) would change who may read the file: the owner
-// (group) class reads where the others do not, or the other way round, or an
-// ACL names users and groups beside the owner. The old owner root reads
-// whatever the bits say, so a file of root's needs no owner of its own.
-bool OwnerDecidesReading(const KeptFile& kept) {
-  return !kept.acl.empty() ||
-         (kept.uid != 0 && ((kept.old_mode >> 6) & 4) != (kept.old_mode & 4));
-}
-bool GroupDecidesReading(const KeptFile& kept) {
-  return !kept.acl.empty() || ((kept.old_mode >> 3) & 4) != (kept.old_mode & 4);
-}
-
-// Gives the new file `fd` what it keeps of the old one. Returns 0, or the
-// errno of the step that failed; *cannot_keep then tells that the file
-// could not get an owner, group or ACL that decides who may read it (so
-// that the old file is better written in place), rather than failing as
-// any write may.
-int GiveWhatIsKept(int fd, const KeptFile& kept, bool* cannot_keep) {
+// Gives the new file `fd` what it keeps of the old one (PlanKeeping).
+// Returns 0, or the errno of the step that failed; *cannot_keep then tells
+// that the file could not be given what decides who may read and write it
+// (so that the old file is better written in place), rather than failing
+// as any write may.
+int GiveWhatIsKept(int fd, const ReadReport& old, bool* cannot_keep) {
   *cannot_keep = false;
-  if (kept.acl_unknown) {
-    *cannot_keep = true;
-    return ENOTSUP;
-  }
   struct stat info {};
   if (::fstat(fd, &info) != 0) return errno;
-  const bool other_owner = info.st_uid != kept.uid;
-  const bool other_group = info.st_gid != kept.gid;
-  if ((other_owner || other_group) &&
-      ::fchown(fd, other_owner ? kept.uid : static_cast<uid_t>(-1),
-               other_group ? kept.gid : static_cast<gid_t>(-1)) != 0) {
-    const int err = errno;
-    if ((other_owner && OwnerDecidesReading(kept)) ||
-        (other_group && GroupDecidesReading(kept))) {
-      *cannot_keep = true;
-      return err;
+  const KeepPlan plan = PlanKeeping(old.facts, info.st_uid, info.st_gid);
+  GivenFile given{info.st_uid, info.st_gid, false};
+  int failed = EPERM;  // the reason said when nothing else failed
+  if (plan.give_owner) {
+    if (::fchown(fd, old.facts.uid, static_cast<gid_t>(-1)) == 0) {
+      given.uid = old.facts.uid;
+    } else {
+      failed = errno;
+    }
+  }
+  if (plan.give_group) {
+    if (::fchown(fd, static_cast<uid_t>(-1), old.facts.gid) == 0) {
+      given.gid = old.facts.gid;
+    } else {
+      failed = errno;
     }
   }
 #if defined(__linux__)
-  if (!kept.acl.empty() &&
-      ::fsetxattr(fd, kAccessAcl, kept.acl.data(), kept.acl.size(), 0) != 0) {
-    *cannot_keep = true;
-    return errno;
+  if (plan.copy_acl) {
+    given.acl_kept =
+        ::fsetxattr(fd, kAccessAcl, old.acl.data(), old.acl.size(), 0) == 0;
+    if (!given.acl_kept) failed = errno;
+  } else {
+    // Entries the folder's default ACL gave the new file.
+    const int removed = ::fremovexattr(fd, kAccessAcl) == 0 ? 0 : errno;
+    given.acl_kept = AclRemovalLeftNone(removed);
+    if (!given.acl_kept) failed = removed;
   }
+#else
+  given.acl_kept = !plan.copy_acl;
 #endif
-  // After the ACL, whose owner entry this changes: the owner may write.
-  if (::fchmod(fd, kept.Mode()) != 0) return errno;
+  if (!KeepsWhoMayReadAndWrite(old.facts, given)) {
+    *cannot_keep = true;
+    return failed;
+  }
+  // After the ACL, whose owner, group and other entries this sets.
+  if (::fchmod(fd, static_cast<mode_t>(plan.mode)) != 0) return errno;
   return 0;
 }
 
@@ -638,22 +704,19 @@ ReportFileOps::Error Done(int result) {
 
 // Writes `contents` under a fresh temporary name beside `name`, flushes it
 // to the disk and renames it over `name` (ReplaceByTemporary), giving it
-// first what it keeps of the old file. On failure the temporary file is
-// gone and *err holds the reason; *cannot_keep tells that it failed because
-// the new file could not keep what decides who may read the old one.
+// first what it keeps of the old file `old`. On failure the temporary file
+// is gone and *err holds the reason; *cannot_keep tells that it failed
+// because the new file could not keep who may read and write the old one.
 bool ReplaceByRename(const std::string& name, std::string_view contents,
-                     int* err, bool* cannot_keep) {
+                     const std::optional<ReadReport>& old, int* err,
+                     bool* cannot_keep) {
   *cannot_keep = false;
-  const std::optional<KeptFile> keep = WhatToKeep(name);
-  // A file that replaces another is made private until it has what it
-  // keeps of that file; a new one gets 0666 less the umask, as any new
-  // file.
   *err = static_cast<int>(ReplaceByTemporary(
-      ReportFileCalls(), name, contents, keep.has_value(),
-      [&keep, cannot_keep](ReportFileOps::File file) {
+      ReportFileCalls(), name, contents, TemporaryMode(old.has_value()),
+      [&old, cannot_keep](ReportFileOps::File file) {
         return static_cast<ReportFileOps::Error>(
-            keep ? GiveWhatIsKept(static_cast<int>(file), *keep, cannot_keep)
-                 : 0);
+            old ? GiveWhatIsKept(static_cast<int>(file), *old, cannot_keep)
+                : 0);
       }));
   return *err == 0;
 }
@@ -723,6 +786,7 @@ class PosixPlatform : public Platform {
   }
 
   ~PosixPlatform() override {
+    WriteHeldOutput();
     RestoreTerminal();
     g_terminal = 0;
   }
@@ -733,10 +797,46 @@ class PosixPlatform : public Platform {
   // gone away (hung up) fails writes with EIO; the interrupt key ends every
   // program of a pipeline, so the reader may be gone because of it; a
   // caught hang-up during the write abandons it.
+  //
+  // Once the run is interrupted in a program that has a record to save, a
+  // write that would wait is held back instead (WriteOrHold), with every
+  // write after it, until the program waits for input or ends; the record
+  // is saved meanwhile.
   void Write(std::string_view bytes) override {
     if (IsHangUp(g_signal) || g_output_lost != 0) return;
-    if (WriteUnlessHungUp(STDOUT_FILENO, bytes)) return;
-    const int err = errno;
+    if (!held_.empty()) {
+      held_.append(bytes);
+      return;
+    }
+    if (WriteOrHold(bytes, catch_hang_up_, &held_) != Written::kFailed) return;
+    OutputFailed(errno);
+  }
+
+  // Writes what was held back, waiting for the output as long as it takes,
+  // unless a hang-up or another interruption comes meanwhile: what is left
+  // is then dropped, so that a second interrupt key ends the wait.
+  void WriteHeldOutput() {
+    if (held_.empty()) return;
+    const std::string bytes = std::move(held_);
+    held_.clear();
+    const sig_atomic_t arrivals = g_arrivals;
+    std::string_view rest = bytes;
+    while (!rest.empty() && !IsHangUp(g_signal) && g_output_lost == 0 &&
+           g_arrivals == arrivals) {
+      const ssize_t n = ::write(STDOUT_FILENO, rest.data(), rest.size());
+      if (n >= 0) {
+        rest.remove_prefix(static_cast<std::size_t>(n));
+      } else if (errno == EINTR) {
+        continue;
+      } else if (!IsNotNow(errno) || !AwaitReady(STDOUT_FILENO, POLLOUT)) {
+        if (!IsHangUp(g_signal)) OutputFailed(errno);
+        return;
+      }
+    }
+  }
+
+  // What a failed write to standard output leads to.
+  void OutputFailed(int err) {
     switch (WhenOutputFails(catch_hang_up_, g_signal != 0,
                             err == EIO && stdout_terminal_)) {
       case OutputLoss::kCaughtHangUp:
@@ -867,12 +967,18 @@ class PosixPlatform : public Platform {
   // The body of ReplaceFile; *err is the reason the rename form failed.
   static bool Replace(const std::string& name, std::string_view contents,
                       std::string* error, bool* cannot_keep, int* err) {
+    const std::optional<ReadReport> old = ReadOldReport(name);
+    std::optional<OldReport> facts;
+    if (old) facts = old->facts;
     // Always false where the flags cannot be read (cppcheck sees that
     // branch only).
-    // cppcheck-suppress knownConditionTrueFalse
-    if (!DirectoryKeepsEveryName()) {
-      if (ReplaceByRename(name, contents, err, cannot_keep)) return true;
-      if (!*cannot_keep && !IsPermissionError(*err)) {
+    const FirstStep first = FirstWay(DirectoryKeepsEveryName(), facts);
+    *cannot_keep = first.cannot_keep;
+    if (first.cannot_keep) *err = ENOTSUP;
+    if (first.way == ReportWay::kReplace) {
+      if (ReplaceByRename(name, contents, old, err, cannot_keep)) return true;
+      if (AfterReplaceFailed(IsPermissionError(*err), *cannot_keep) ==
+          ReportWay::kRefuse) {
         *error = ErrnoText(*err);
         return false;
       }
@@ -880,9 +986,8 @@ class PosixPlatform : public Platform {
     bool opened = false;
     int in_place_err = 0;
     if (OverwriteInPlace(name, contents, &opened, &in_place_err)) return true;
-    // A file that could not even be opened for it keeps the first reason,
-    // unless that reason was what the new file could not keep.
-    *error = ErrnoText(opened || *cannot_keep ? in_place_err : *err);
+    *error = ErrnoText(InPlaceReasonWins(opened, *cannot_keep) ? in_place_err
+                                                               : *err);
     return false;
   }
 
@@ -897,23 +1002,16 @@ class PosixPlatform : public Platform {
   // it (no SA_RESTART) and the write is abandoned (WriteUnlessHungUp), as
   // every later one is. The handler also points standard output at the
   // null device, so that a write about to start when the signal comes ends
-  // there at once instead of waiting; where the device cannot be opened,
-  // that moment is the one left open. Standard error goes there too when it
-  // is a terminal, which nobody reads after a hang-up and which XOFF may
-  // hold; elsewhere (a log file, a pipe) a line written after the hang-up
-  // still arrives, and one that a signal cuts short is abandoned.
+  // there at once instead of waiting; where the device cannot be opened
+  // (or no descriptor is free then), that moment is the one left open. Standard
+  // error goes there too when it is a terminal, which nobody reads after a
+  // hang-up and which XOFF may hold; elsewhere (a log file, a pipe) a line
+  // written after the hang-up still arrives, and one that a signal cuts short
+  // is abandoned.
   void CatchHangUp() override {
     catch_hang_up_ = true;
     g_drop_errors_on_hang_up = ::isatty(STDERR_FILENO) != 0 ? 1 : 0;
-    if (g_dropped_output < 0) {
-      g_dropped_output = ::open(NullDevicePath(), O_WRONLY | O_CLOEXEC);
-      if (g_dropped_output >= 0 && g_dropped_output <= STDERR_FILENO) {
-        // Not one of the standard three, which must stay as they were.
-        const int moved = ::fcntl(g_dropped_output, F_DUPFD_CLOEXEC, 3);
-        ::close(g_dropped_output);
-        g_dropped_output = moved;
-      }
-    }
+    g_dropped_output = NullDevicePath();
     if (!sighup_ignored_) Handle(SIGHUP, OnInterruption, /*restart=*/false);
     if (!sigterm_ignored_) Handle(SIGTERM, OnInterruption, /*restart=*/false);
   }
@@ -935,6 +1033,7 @@ class PosixPlatform : public Platform {
   }
 
   void ExitForInterruption() override {
+    WriteHeldOutput();
     const int sig = g_signal;
     if (sig != 0) DieBy(sig);
   }
@@ -986,7 +1085,9 @@ class PosixPlatform : public Platform {
     }
   }
 
-  StandardInputSource input_;
+  StandardInputSource input_{[this] { WriteHeldOutput(); }};
+  // Standard output held back after an interruption (Write).
+  std::string held_;
   std::uint64_t last_deadline_ns_ = 0;  // of the last pause, 0 before any
   bool stdout_terminal_ = false;
   bool catch_hang_up_ = false;
@@ -1005,10 +1106,10 @@ FileReadCalls& MessageFileCalls() {
 ReportFileOps& ReportFileCalls() {
   using File = ReportFileOps::File;
   static ReportFileOps calls{
-      [](const std::string& name, bool replacing, File* file, bool* taken) {
+      [](const std::string& name, std::uint32_t mode, File* file, bool* taken) {
         const int fd = ::open(
             name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-            replacing ? 0600 : 0666);
+            static_cast<mode_t>(mode));
         *taken = fd < 0 && errno == EEXIST;
         *file = fd;
         return Done(fd < 0 ? -1 : 0);

@@ -30,6 +30,7 @@
 #include "platform/null_device_posix.h"
 #include "platform/platform.h"
 #include "platform/replace_by_temporary.h"
+#include "platform/report_access.h"
 #include "testkit/fake_platform.h"
 #include "testkit/platform_contract.h"
 #include "testkit/platform_test_fixture.h"
@@ -66,7 +67,7 @@ TEST_F(ScratchDirTest, PresenceFollowsSymbolicLinks) {
 TEST_F(ScratchDirTest, OpeningFailsWithAReason) {
   std::string error;
   EXPECT_EQ(nullptr, platform_->OpenForReading("missing.txt", &error));
-  EXPECT_EQ("No such file or directory", error);
+  EXPECT_EQ("nie ma takiego pliku ani katalogu", error);
   ASSERT_EQ(0, ::mkfifo("fifo.txt", 0644));
   error.clear();
   // A FIFO without a writer must neither block the open nor be read.
@@ -109,7 +110,7 @@ TEST_F(ScratchDirTest, ReplaceFailureGivesTheSystemsReason) {
   ASSERT_EQ(0, ::mkdir("raport.txt", 0755));
   std::string error;
   EXPECT_FALSE(platform_->ReplaceFile("raport.txt", "new", &error));
-  EXPECT_EQ("Is a directory", error);
+  EXPECT_EQ("to jest katalog", error);
   EXPECT_EQ(std::set<std::string>{"raport.txt"}, Names("."));
 }
 
@@ -120,14 +121,15 @@ TEST_F(ScratchDirTest, ATemporaryFileIsPrivateUntilPrepared) {
   for (const bool replacing : {true, false}) {
     mode_t mode = 0;
     const mode_t old_mask = ::umask(022);
-    EXPECT_EQ(0u,
-              ReplaceByTemporary(ReportFileCalls(), "raport.txt", "new",
-                                 replacing, [&mode](ReportFileOps::File file) {
-                                   struct stat info {};
-                                   (void)::fstat(static_cast<int>(file), &info);
-                                   mode = info.st_mode & 07777;
-                                   return ReportFileOps::Error{0};
-                                 }));
+    EXPECT_EQ(0u, ReplaceByTemporary(ReportFileCalls(), "raport.txt", "new",
+                                     TemporaryMode(replacing),
+                                     [&mode](ReportFileOps::File file) {
+                                       struct stat info {};
+                                       (void)::fstat(static_cast<int>(file),
+                                                     &info);
+                                       mode = info.st_mode & 07777;
+                                       return ReportFileOps::Error{0};
+                                     }));
     ::umask(old_mask);
     EXPECT_EQ(replacing ? 0600u : 0644u, mode) << replacing;
   }
@@ -139,7 +141,7 @@ TEST_F(ScratchDirTest, FileRemovedAfterThePresenceTestFailsToOpen) {
   ASSERT_EQ(0, ::unlink("kpoz.txt"));
   std::string error;
   EXPECT_EQ(nullptr, platform_->OpenForReading("kpoz.txt", &error));
-  EXPECT_EQ("No such file or directory", error);
+  EXPECT_EQ("nie ma takiego pliku ani katalogu", error);
 }
 
 // Runs `body` in a child process; gives its exit status, or 128 + the
@@ -572,6 +574,115 @@ TEST(HangUpTest, EndsAWriteThatWaitsWithOrWithoutTheNullDevice) {
   }
 }
 
+// Standard output a full pipe whose reader has stopped, and the interrupt
+// key during a write, in a program that has a record to save: the write
+// and those after it are held back, so that the report is saved at once;
+// the held bytes come out in order when the program ends and the reader
+// goes on. The test's process reads for the reader.
+TEST(InterruptionTest, StalledOutputIsHeldBackUntilTheRecordIsSaved) {
+  const testing::ScratchDir scratch;
+  const std::string report = scratch / "raport.txt";
+  std::array<int, 2> ends{};
+  ASSERT_EQ(0, ::pipe(ends.data()));
+  (void)::fcntl(ends[1], F_SETPIPE_SZ, 4096);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::alarm(20);
+    if (::chdir(scratch.path().c_str()) != 0) ::_exit(72);
+    ::dup2(ends[1], STDOUT_FILENO);
+    ::close(ends[0]);
+    ::close(ends[1]);
+    (void)::fcntl(STDOUT_FILENO, F_SETFL, O_NONBLOCK);
+    while (::write(STDOUT_FILENO, "#", 1) == 1) {
+    }
+    (void)::fcntl(STDOUT_FILENO, F_SETFL, 0);
+    auto platform = MakeSystemPlatform();
+    platform->CatchHangUp();
+    std::atomic<bool> written{false};
+    std::thread signaller = SignalUntil(written, SIGINT);
+    platform->Write("summary, ");  // waits until the interrupt key
+    written = true;
+    signaller.join();
+    platform->Write("closing pause");
+    std::string error;
+    if (!platform->ReplaceFile("raport.txt", "saved", &error)) ::_exit(70);
+    platform->ExitForInterruption();  // ends by SIGINT once written
+    ::_exit(71);
+  }
+  ::close(ends[1]);
+  bool saved = false;
+  for (int i = 0; i < 100 && !saved; ++i) {
+    ::usleep(50000);
+    saved = ReadBytes(report) == "saved";
+  }
+  EXPECT_TRUE(saved) << "no report 5 s after the interrupt key";
+  std::string shown;
+  char buffer[4096];
+  ssize_t n = 0;
+  while ((n = ::read(ends[0], buffer, sizeof buffer)) > 0) {
+    shown.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(ends[0]);
+  int status = 0;
+  ASSERT_EQ(pid, ::waitpid(pid, &status, 0));
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+  const std::size_t filled = shown.find_first_not_of('#');
+  EXPECT_EQ("summary, closing pause",
+            shown.substr(std::min(filled, shown.size())));
+}
+
+// The lowest descriptor not open.
+int LowestFreeDescriptor() {
+  const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) ::close(fd);
+  return fd;
+}
+
+bool IsTheNullDevice(int fd) {
+  struct stat null {};
+  struct stat info {};
+  return ::stat("/dev/null", &null) == 0 && ::fstat(fd, &info) == 0 &&
+         S_ISCHR(info.st_mode) && info.st_rdev == null.st_rdev;
+}
+
+// Where standard output and error lead once a caught hang-up has come:
+// standard output to the null device always, standard error only when it
+// is a terminal. Catching hang-ups keeps no descriptor open before one
+// comes (under a low limit of open files the report needs it), nor after.
+TEST(HangUpTest, PointsStandardOutputAtTheNullDevice) {
+  for (const bool error_on_a_terminal : {false, true}) {
+    SCOPED_TRACE(error_on_a_terminal ? "standard error a terminal"
+                                     : "standard error a pipe");
+    const int status = InChild([error_on_a_terminal] {
+      ::alarm(10);
+      std::array<int, 2> ends{};
+      if (::pipe(ends.data()) != 0) return 70;
+      ::dup2(ends[1], STDOUT_FILENO);
+      ::dup2(ends[1], STDERR_FILENO);
+      ::close(ends[1]);
+      if (error_on_a_terminal) {
+        const int pty = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (pty < 0 || ::grantpt(pty) != 0 || ::unlockpt(pty) != 0) return 72;
+        const int tty = ::open(::ptsname(pty), O_RDWR | O_NOCTTY);
+        if (tty < 0) return 72;
+        ::dup2(tty, STDERR_FILENO);
+        ::close(tty);
+      }
+      auto platform = MakeSystemPlatform();
+      const int free_before = LowestFreeDescriptor();
+      platform->CatchHangUp();
+      if (LowestFreeDescriptor() != free_before) return 73;
+      if (IsTheNullDevice(STDOUT_FILENO)) return 74;
+      ::raise(SIGHUP);
+      if (!IsTheNullDevice(STDOUT_FILENO)) return 75;
+      if (IsTheNullDevice(STDERR_FILENO) != error_on_a_terminal) return 76;
+      if (LowestFreeDescriptor() != free_before) return 77;
+      return platform->Interrupted() == Interruption::kHangUp ? 0 : 71;
+    });
+    EXPECT_EQ(0, status);
+  }
+}
+
 // --- Faults of the report's file operations ------------------------------
 
 // The shared table (testkit/report_fault_test.cc), with the errors as this
@@ -579,11 +690,11 @@ TEST(HangUpTest, EndsAWriteThatWaitsWithOrWithoutTheNullDevice) {
 testing::ReportSystem PosixReportSystem() {
   using testing::FileError;
   return {"Posix",
-          {{FileError::kDiskFull, {ENOSPC, "No space left on device"}},
-           {FileError::kIoError, {EIO, "Input/output error"}},
+          {{FileError::kDiskFull, {ENOSPC, "brak miejsca na dysku"}},
+           {FileError::kIoError, {EIO, "blad wejscia/wyjscia"}},
            {FileError::kCrossDevice, {EXDEV, "Invalid cross-device link"}},
            {FileError::kBusy, {EBUSY, "Device or resource busy"}},
-           {FileError::kDenied, {EACCES, "Permission denied"}},
+           {FileError::kDenied, {EACCES, "brak uprawnien"}},
            {FileError::kExists, {EEXIST, "File exists"}}},
           /*writes_in_place=*/true};
 }

@@ -19,7 +19,8 @@
 
 // clang-format off
 // Bytes handed to the host: put(what, name, bytes) with `what` one of
-// "file", "input", "inputLater".
+// "file", "input", "inputLater", or "refuse" (every later write of that
+// file fails).
 EM_JS(void, ilo_test_put, (const char* what, const char* name,
                            const char* bytes, std::size_t size), {
   Module.iloHost.put(UTF8ToString(what), UTF8ToString(name),
@@ -97,6 +98,9 @@ class WebUnderTest : public testing::PlatformUnderTest {
       start = end == std::string::npos ? lines.size() : end + 1;
     }
     return names;
+  }
+  void RefuseWriting(const std::string& name) override {
+    ilo_test_put("refuse", name.c_str(), "", 0);
   }
   bool HasDirectories() override { return false; }
   bool OutputCanFail() override { return false; }

@@ -38,8 +38,8 @@
 //   FlushFileBuffers and moved over the old one with MoveFileExA, which
 //   fails on a read-only file (the caller resets the attributes first).
 //   (POSIX: fsync and rename, which replace any file.)
-// - Error texts come from FormatMessage, in the system's language. (POSIX:
-//   strerror.)
+// - Error texts of the common causes are Polish (error_reasons.h), others
+//   come from FormatMessage, in the system's language. (POSIX: strerror.)
 // - Interruptions come through a console control handler, not signals:
 //   Ctrl-C and Ctrl-Break are the interrupt; closing the console window,
 //   logoff and shutdown are the hang-up. The handler runs on a thread of
@@ -102,6 +102,7 @@
 #include "platform/console_control_windows.h"
 #include "platform/console_text.h"
 #include "platform/entry_gate.h"
+#include "platform/error_reasons.h"
 #include "platform/output_loss.h"
 #include "platform/platform.h"
 #include "platform/replace_by_temporary.h"
@@ -114,8 +115,10 @@ namespace {
 constexpr DWORD kConsoleChunk = 16 * 1024;
 constexpr DWORD kFileChunk = 64 * 1024;
 
-// The system's text for an error code, without its trailing line end.
+// The reason for a failure: in Polish where the cause is a common one,
+// else the system's text, without its trailing line end.
 std::string ErrorText(DWORD code) {
+  if (const char* polish = WindowsErrorReason(code)) return polish;
   char* text = nullptr;
   DWORD length = ::FormatMessageA(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
@@ -820,7 +823,8 @@ class WindowsPlatform : public Platform {
 ReportFileOps& ReportFileCalls() {
   using File = ReportFileOps::File;
   static ReportFileOps calls{
-      [](const std::string& name, bool /*replacing*/, File* file, bool* taken) {
+      [](const std::string& name, std::uint32_t /*mode*/, File* file,
+         bool* taken) {
         HANDLE handle =
             ::CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                           FILE_ATTRIBUTE_NORMAL, nullptr);

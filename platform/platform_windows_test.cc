@@ -230,7 +230,8 @@ TEST_F(ScratchDirTest, ResetThenReplaceTakesTheNameOfAReadOnlyHiddenFile) {
 
 // --- Faults of the report's file operations ------------------------------
 
-// The system's text for an error, as the platform gives it in a reason.
+// The system's text for an error, as the platform gives it in a reason
+// that has no Polish text.
 std::string SystemText(DWORD code) {
   char* text = nullptr;
   const DWORD length = ::FormatMessageA(
@@ -251,15 +252,15 @@ std::string SystemText(DWORD code) {
 testing::ReportSystem WindowsReportSystem() {
   using testing::FileError;
   testing::ReportSystem system{"Windows", {}, /*writes_in_place=*/false};
-  for (const auto& [error, code] :
-       {std::pair{FileError::kDiskFull, ERROR_DISK_FULL},
-        std::pair{FileError::kIoError, ERROR_IO_DEVICE},
-        std::pair{FileError::kCrossDevice, ERROR_NOT_SAME_DEVICE},
-        std::pair{FileError::kBusy, ERROR_SHARING_VIOLATION},
-        std::pair{FileError::kDenied, ERROR_ACCESS_DENIED},
-        std::pair{FileError::kExists, ERROR_FILE_EXISTS}}) {
-    system.errors[error] = {code, SystemText(code)};
-  }
+  system.errors = {
+      {FileError::kDiskFull, {ERROR_DISK_FULL, "brak miejsca na dysku"}},
+      {FileError::kIoError, {ERROR_IO_DEVICE, "blad wejscia/wyjscia"}},
+      {FileError::kCrossDevice,
+       {ERROR_NOT_SAME_DEVICE, SystemText(ERROR_NOT_SAME_DEVICE)}},
+      {FileError::kBusy,
+       {ERROR_SHARING_VIOLATION, SystemText(ERROR_SHARING_VIOLATION)}},
+      {FileError::kDenied, {ERROR_ACCESS_DENIED, "brak uprawnien"}},
+      {FileError::kExists, {ERROR_FILE_EXISTS, SystemText(ERROR_FILE_EXISTS)}}};
   return system;
 }
 

@@ -49,7 +49,7 @@ ReportFileOps::Error WriteWhole(const ReportFileOps& ops,
 ReportFileOps::Error ReplaceByTemporary(const ReportFileOps& ops,
                                         const std::string& name,
                                         std::string_view contents,
-                                        bool replacing,
+                                        std::uint32_t mode,
                                         const PrepareTemporary& prepare) {
   std::string temporary;
   ReportFileOps::File file{};
@@ -58,7 +58,7 @@ ReportFileOps::Error ReplaceByTemporary(const ReportFileOps& ops,
   for (int attempt = 0; attempt < kNameAttempts && taken; ++attempt) {
     temporary = TemporaryName(name);
     taken = false;
-    error = ops.create(temporary, replacing, &file, &taken);
+    error = ops.create(temporary, mode, &file, &taken);
   }
   if (error != 0) return error;
   if (prepare) error = prepare(file);

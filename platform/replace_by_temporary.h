@@ -25,10 +25,10 @@ struct ReportFileOps {
   using Error = std::uint32_t;
 
   // Creates the file `name` for writing, only if nothing of that name is
-  // there; *taken then tells that something was. A file that will replace
-  // another (`replacing`) may be made private at first (POSIX: 0600
-  // instead of 0666 less the umask).
-  Error (*create)(const std::string& name, bool replacing, File* file,
+  // there; *taken then tells that something was. POSIX makes it with the
+  // permission bits `mode` less the umask (a file that will replace
+  // another is private at first); other systems have no such bits.
+  Error (*create)(const std::string& name, std::uint32_t mode, File* file,
                   bool* taken);
   // Writes the start of `bytes`, at least one byte; *written says how many.
   Error (*write)(File file, std::string_view bytes, std::size_t* written);
@@ -63,13 +63,14 @@ using PrepareTemporary =
     std::function<ReportFileOps::Error(ReportFileOps::File)>;
 
 // Creates a file under a fresh temporary name beside `name` (another name
-// while the one drawn is taken), prepares it, writes `contents`, flushes
+// while the one drawn is taken) with the permission bits `mode`, prepares
+// it, writes `contents`, flushes
 // and closes it, and renames it over `name`. Returns 0, or the error of
 // the first step that failed; a temporary file made is then removed (as
 // far as the system lets it) and `name` is as it was.
 ReportFileOps::Error ReplaceByTemporary(
     const ReportFileOps& ops, const std::string& name,
-    std::string_view contents, bool replacing = false,
+    std::string_view contents, std::uint32_t mode = 0666,
     const PrepareTemporary& prepare = nullptr);
 
 }  // namespace ilo

@@ -43,7 +43,7 @@ TEST_F(ReplaceByTemporaryTest, PreparesTheTemporaryFileBeforeItsContents) {
     ReportFaults faults;
     std::vector<std::string> before;
     const ReportFileOps::Error error =
-        ReplaceByTemporary(ReportFileCalls(), "raport.txt", "new", true,
+        ReplaceByTemporary(ReportFileCalls(), "raport.txt", "new", 0600,
                            [&before, failure](ReportFileOps::File /*file*/) {
                              before = ReportFaults::Log();
                              return failure;

@@ -34,10 +34,17 @@ class PlatformUnderTest {
   virtual std::string FileBytes(const std::string& name) = 0;
   virtual std::set<std::string> Names() = 0;
 
-  // What the page's storage lacks: directories beside the files, and a
-  // standard output that can fail. The tests that need them pass there.
+  // What the page lacks, and so what the tests that need it skip there:
+  // directories beside the files (its storage holds files alone), and a
+  // standard output that can fail (its output is the page itself, which
+  // has no reader that can go away).
   virtual bool HasDirectories() { return true; }
   virtual bool OutputCanFail() { return true; }
+
+  // Makes every later attempt to create or replace `name` fail. Where there
+  // are directories, a directory of that name is in the way; the page's
+  // host refuses the write, as a full storage does.
+  virtual void RefuseWriting(const std::string& name) { PutDirectory(name); }
 
   // The suites below need these only for the interruption rules.
 

@@ -118,13 +118,13 @@ TEST_P(PlatformFileContract, ReplaceWritesTheWholeFileAndNothingElse) {
 
 TEST_P(PlatformFileContract, ReplaceFailureLeavesNothingBehind) {
   Run([](PlatformUnderTest& t) {
-    if (!t.HasDirectories()) GTEST_SKIP() << "no directories here";
-    t.PutDirectory("raport.txt");
+    t.RefuseWriting("raport.txt");
     t.PutFile("kpoz.txt", "kept");
+    const std::set<std::string> before = t.Names();
     std::string error;
     EXPECT_FALSE(t.platform().ReplaceFile("raport.txt", "new", &error));
     EXPECT_FALSE(error.empty());
-    EXPECT_EQ((std::set<std::string>{"kpoz.txt", "raport.txt"}), t.Names());
+    EXPECT_EQ(before, t.Names());
     EXPECT_EQ("kept", t.FileBytes("kpoz.txt"));
     EXPECT_FALSE(t.platform().IsPresentFile("raport.txt"));
   });

@@ -39,12 +39,14 @@ Result RunBuiltProgram(const std::string& binary, const Session& run) {
   }
   uid_t nobody_uid = 0;
   gid_t nobody_gid = 0;
+  std::vector<gid_t> groups;  // beside the group
   bool drop = run.unprivileged && ::geteuid() == 0 &&
               NobodyIds(&nobody_uid, &nobody_gid);
   if (run.user && ::geteuid() == 0) {
     drop = true;
     nobody_uid = run.user->uid;
     nobody_gid = run.user->gid;
+    groups = run.user->groups;
   }
   // The command line is made before the fork: the child only executes it.
   std::vector<std::string> words = run.args;
@@ -106,8 +108,17 @@ Result RunBuiltProgram(const std::string& binary, const Session& run) {
       if (::setrlimit(resource, &limit) != 0) ::_exit(124);
     }
     if (::chdir(run.cwd.c_str()) != 0) ::_exit(126);
-    if (drop && (::setgroups(0, nullptr) != 0 || ::setgid(nobody_gid) != 0 ||
-                 ::setuid(nobody_uid) != 0)) {
+    if (run.instant_pauses) {
+      ::setenv("LD_PRELOAD", ILO_INSTANT_PAUSES, 1);
+      // A sanitizer's runtime would otherwise refuse to start after it.
+      std::string asan = "verify_asan_link_order=0";
+      if (const char* set = std::getenv("ASAN_OPTIONS")) {
+        asan = std::string(set) + ":" + asan;
+      }
+      ::setenv("ASAN_OPTIONS", asan.c_str(), 1);
+    }
+    if (drop && (::setgroups(groups.size(), groups.data()) != 0 ||
+                 ::setgid(nobody_gid) != 0 || ::setuid(nobody_uid) != 0)) {
       ::_exit(125);
     }
     ::execv(binary.c_str(), argv.data());

@@ -54,15 +54,20 @@ struct Session {
   bool close_stderr = false;
   bool broken_stderr = false;  // nobody reads standard error
   bool unprivileged = false;
-  // Another user the program runs as (its user and its only group), when
-  // this process is root; numbers need no entry in /etc/passwd.
+  // Another user the program runs as (its user, its group and any groups
+  // beside it), when this process is root; numbers need no entry in
+  // /etc/passwd.
   struct User {
     uid_t uid;
     gid_t gid;
+    std::vector<gid_t> groups = {};
   };
   std::optional<User> user;
   bool ignore_sigpipe = false;
   std::string input_file;  // read as standard input with In::kFile
+  // Every pause of the program ends at once (a library loaded with it), for
+  // a run that types a long text; the bytes it writes are the same.
+  bool instant_pauses = false;
   // Resource limits the program starts under (setrlimit: resource, value).
   std::vector<std::pair<int, rlim_t>> limits;
   // Called once the first prompt has been read, before it is answered.

@@ -1,5 +1,9 @@
 #include "testkit/report_faults.h"
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
 #include <array>
 #include <map>
 #include <set>
@@ -24,6 +28,7 @@ struct Faults {
   std::map<std::pair<int, int>, Error> failing;  // (kind, nth) -> error
   std::set<int> taken;  // the creates whose name is taken first
   std::vector<std::string> log;
+  std::vector<ReportFaults::Created> created;
 };
 Faults* g_faults = nullptr;
 
@@ -52,19 +57,38 @@ Error Made(ReportFaults::Call call, const Make& make) {
   return Logged(call, injected != 0 ? injected : make());
 }
 
-Error Create(const std::string& name, bool replacing, File* file, bool* taken) {
+// The permission bits the file `file` got.
+std::uint32_t MadeMode(File file, std::uint32_t asked) {
+#if defined(_WIN32)
+  (void)file;
+  return asked;
+#else
+  (void)asked;
+  struct stat info {};
+  if (::fstat(static_cast<int>(file), &info) != 0) return 0;
+  return info.st_mode & 07777;
+#endif
+}
+
+Error Create(const std::string& name, std::uint32_t mode, File* file,
+             bool* taken) {
   const ReportFileOps& system = g_faults->system;
   const std::set<int>& takes = g_faults->taken;
   if (takes.count(g_faults->made[ReportFaults::kCreate] + 1) != 0 ||
       takes.count(0) != 0) {
     File other{};
     bool ignored = false;
-    if (system.create(name, false, &other, &ignored) == 0) {
+    if (system.create(name, 0666, &other, &ignored) == 0) {
       (void)system.close(other);
     }
   }
-  return Made(ReportFaults::kCreate,
-              [&] { return system.create(name, replacing, file, taken); });
+  const Error error = Made(ReportFaults::kCreate, [&] {
+    return system.create(name, mode, file, taken);
+  });
+  if (error == 0) {
+    g_faults->created.push_back({name, mode, MadeMode(*file, mode)});
+  }
+  return error;
 }
 
 Error Write(File file, std::string_view bytes, std::size_t* written) {
@@ -120,5 +144,9 @@ void ReportFaults::Fail(Call call, int nth, std::uint32_t error) {
 void ReportFaults::TakeName(int nth) { g_faults->taken.insert(nth); }
 
 std::vector<std::string> ReportFaults::Log() { return g_faults->log; }
+
+std::vector<ReportFaults::Created> ReportFaults::Creates() {
+  return g_faults->created;
+}
 
 }  // namespace ilo::testing

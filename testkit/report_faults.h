@@ -4,7 +4,10 @@
 // makes goes through it and is logged by its name ("create", "write",
 // "flush", "close", "rename", "remove", with "!" after one that failed),
 // the Nth call of a kind can be made to fail with a chosen error, and the
-// name of the Nth create can be taken by another file just before it. Each
+// name of the Nth create can be taken by another file just before it.
+// Each file created is recorded with the permission bits it was asked for
+// (0600 for one that replaces a report, 0666 for a new report) and those
+// it got. Each
 // write takes at most 16 KiB, as a write may stop short, so that a long
 // report takes several writes on every system. The system's operations
 // come back when it goes.
@@ -42,6 +45,15 @@ class ReportFaults {
 
   // The calls made so far, in order.
   static std::vector<std::string> Log();
+
+  // A file that a create made.
+  struct Created {
+    std::string name;
+    std::uint32_t mode = 0;  // asked for
+    // Got (POSIX: less the umask; elsewhere as asked).
+    std::uint32_t made_mode = 0;
+  };
+  static std::vector<Created> Creates();
 };
 
 }  // namespace ilo::testing

@@ -7,8 +7,6 @@
 //   d: as c, and a missed pair is asked again.
 // A token that is not a number is judged wrong.
 
-#include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -69,21 +67,11 @@ void Reply(Platform& platform, const BuildFacts& facts, bool right, Pair pair) {
 int Ilo06Main(Platform& platform, Build6 build) {
   const BuildFacts facts = FactsOf(build);
   WriteBanner(platform, "6.0");
-  std::int32_t question = 0;
-  bool new_pair = true;
-  Pair pair;
-  for (;;) {
-    question = NextQuestion(question);
-    if (new_pair || !facts.repeat_on_wrong) {
-      pair = DrawPair(platform, kBasicRange);
-    }
-    const std::optional<NumberEntry> entry =
-        AskNumber(platform, question, pair);
-    if (!entry || IsQuitNumber(*entry)) return RunStatus(platform);
-    const bool right = JudgeNumber(platform, *entry, pair, kBasicRange);
-    new_pair = right;
-    Reply(platform, facts, right, pair);
-  }
+  return RunNumberDrill(
+      platform,
+      facts.repeat_on_wrong ? PairPolicy::kRepeatOnWrong
+                            : PairPolicy::kNewPairEachPrompt,
+      [&](bool right, Pair pair) { Reply(platform, facts, right, pair); });
 }
 
 }  // namespace ilo

@@ -1,36 +1,99 @@
-// The practice set of the web page: the line drill of edition 10.0 at the
-// basic level, with verdict texts from the message files, whose pairs come
-// from the page (a PairSource) and which ends by itself after the set's
-// last question. It writes no report file: the page keeps its record.
+// The practice set of the web page: the line dialogue of edition 10.0 at
+// the basic level, with verdict texts from the message files, whose
+// questions come from the page (a PracticeSource) and which ends by itself
+// after the set's last question. Its summary is the set's progress, not a
+// grade. It writes no report file: the page keeps its record.
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "editions/editions.h"
 #include "kernel/iloczynek.h"
 
 namespace ilo {
 
-int PracticeSet(Platform& platform, PairSource& pairs, std::int32_t questions) {
+std::optional<PracticeAsk> DrawnPracticeAsks::Next(Platform& platform,
+                                                   std::int32_t /*question*/) {
+  if (again_) {
+    again_ = false;
+    return PracticeAsk{last_.pair, true};
+  }
+  if (given_ >= questions_) return std::nullopt;
+  ++given_;
+  last_ = PracticeAsk{DrawPair(platform, kBasicRange), false};
+  return last_;
+}
+
+void DrawnPracticeAsks::Answered(bool right) {
+  again_ = !right && !last_.repeat;
+  last_.repeat = last_.repeat || again_;
+}
+
+std::string FormatPracticeSummary(Count asked, Count first_right,
+                                  const std::vector<std::string>& progress) {
+  std::string text(kLineEnd);
+  text.append(kLineEnd);
+  text.append("Za pierwszym razem: ")
+      .append(std::to_string(first_right))
+      .append(" z ")
+      .append(std::to_string(asked))
+      .append(kLineEnd);
+  for (const std::string& line : progress) {
+    std::string kept;
+    for (const char c : line) {
+      if (c >= ' ' && c <= '~') kept.push_back(c);
+    }
+    text.append(kept).append(kLineEnd);
+  }
+  return text;
+}
+
+int PracticeSet(Platform& platform, PracticeSource& source,
+                std::int32_t questions) {
   WriteTitledBanner(platform, "trening");
   // An interruption while the files are counted ends the drill before its
   // first prompt.
   MessageVerdicts verdicts(platform);
-  Tally tally;
-  RunLineDrill(
-      platform, pairs, [&](bool right) { return verdicts.Pick(right); }, &tally,
-      std::max<std::int32_t>(questions, 1));
-  const Count asked = tally.right + tally.wrong;
+  const std::int32_t first_asks = std::max<std::int32_t>(questions, 1);
+  Count asked = 0;        // first asks answered
+  Count first_right = 0;  // of them, right
+  Count repeats = 0;
+  std::int32_t question = 0;
+  for (;;) {
+    const std::int32_t number = NextQuestion(question);
+    const std::optional<PracticeAsk> ask = source.Next(platform, number);
+    if (!ask || (ask->repeat ? repeats >= first_asks : asked >= first_asks)) {
+      break;
+    }
+    question = number;
+    const std::optional<std::string> entry =
+        AskLine(platform, question, ask->pair);
+    // Once standard output is lost, nothing more is shown: an entry read
+    // after that answers no question the pupil saw.
+    if (!entry || platform.OutputLost() || IsQuitWord(*entry)) break;
+    const bool right = JudgeLine(platform, *entry, ask->pair, kBasicRange);
+    if (ask->repeat) {
+      ++repeats;
+    } else {
+      ++asked;
+      if (right) ++first_right;
+    }
+    source.Answered(right);
+    SlowType(platform, verdicts.Pick(right));
+    if (!right) SlowType(platform, MakeCorrection(ask->pair.Product()));
+  }
   if (asked <= 0) return RunStatus(platform);
-  WriteSummary(platform, asked, tally.right, tally.wrong,
-               SummaryForm::kEdition10);
+  platform.Write(FormatPracticeSummary(asked, first_right, source.Progress()));
   WaitForEnter(platform);
   return RunStatus(platform);
 }
 
 int PracticeMain(Platform& platform) {
-  DrawnPairs pairs(kBasicRange);
-  return PracticeSet(platform, pairs, kPracticeQuestions);
+  DrawnPracticeAsks asks(kPracticeQuestions);
+  return PracticeSet(platform, asks, kPracticeQuestions);
 }
 
 }  // namespace ilo

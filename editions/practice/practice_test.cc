@@ -18,143 +18,194 @@ namespace {
 const std::string kPracticeBanner = "--== Iloczynek - trening ==--\r\n" +
                                     std::string(kAttributionLine) + "\r\n";
 
-// Gives its pairs in turn, the last one again once they run out, and keeps
-// the question numbers it was asked for.
-class ScriptedPairs : public PairSource {
+// Gives its questions in turn (the last one again once they run out),
+// keeps the question numbers it was asked for and the verdicts it was told,
+// and gives `progress` for the summary.
+class ScriptedAsks : public PracticeSource {
  public:
-  explicit ScriptedPairs(std::vector<Pair> pairs) : pairs_(std::move(pairs)) {}
-
-  std::uint32_t Range() const override { return kBasicRange; }
-  Pair Next(Platform& /*platform*/, std::int32_t question) override {
-    asked_for.push_back(question);
-    const std::size_t i = std::min(next_++, pairs_.size() - 1);
-    return pairs_[i];
+  explicit ScriptedAsks(std::vector<PracticeAsk> asks,
+                        std::vector<std::string> progress = {})
+      : asks_(std::move(asks)), progress_(std::move(progress)) {}
+  // The set ends after the scripted questions.
+  ScriptedAsks& Ending() {
+    ends_ = true;
+    return *this;
   }
+  std::optional<PracticeAsk> Next(Platform& /*platform*/,
+                                  std::int32_t question) override {
+    asked_for.push_back(question);
+    if (ends_ && next_ >= asks_.size()) return std::nullopt;
+    const std::size_t i = std::min(next_++, asks_.size() - 1);
+    return asks_[i];
+  }
+  void Answered(bool right) override { verdicts.push_back(right); }
+  std::vector<std::string> Progress() override { return progress_; }
 
   std::vector<std::int32_t> asked_for;
+  std::vector<bool> verdicts;
 
  private:
-  std::vector<Pair> pairs_;
+  std::vector<PracticeAsk> asks_;
+  std::vector<std::string> progress_;
   std::size_t next_ = 0;
+  bool ends_ = false;
 };
 
-// The summary block of the 10.0 form with the closing pause.
-std::string Closing(Count asked, Count right, Count wrong) {
-  return "\r\n\r\n" + FormatReport(asked, right, wrong) + kClosingPause;
+// The grade-free summary with the closing pause.
+std::string Closing(Count asked, Count first_right,
+                    const std::vector<std::string>& progress = {}) {
+  return FormatPracticeSummary(asked, first_right, progress) + kClosingPause;
 }
 
-TEST(PracticeTest, SetOfThreeWithAMissedPairAskedAgain) {
-  const Pair first{7, 8};
-  const Pair second{3, 9};
-  ScriptedPairs pairs({first, second, {5, 0}});
-  const std::string input = RightAnswer(first) + "\r\n" + WrongAnswer(second) +
-                            "\r\n" + RightAnswer(second) + "\r\n\r\n42\r\n";
+TEST(PracticeTest, RepeatsAreExtraAndComeWhenTheSourceSays) {
+  const Pair a{7, 8};
+  const Pair b{3, 9};
+  const Pair c{5, 0};
+  // b missed, asked again after c; missed again, asked once more at the end.
+  ScriptedAsks asks({{a, false}, {b, false}, {c, false}, {b, true}, {b, true}},
+                    {"Do powtorki jutro: 2"});
+  const std::string input = RightAnswer(a) + "\r\n" + WrongAnswer(b) + "\r\n" +
+                            RightAnswer(c) + "\r\n" + WrongAnswer(b) + "\r\n" +
+                            RightAnswer(b) + "\r\n\r\n42\r\n";
   FakePlatform platform(input);
   platform.SetClock(1000);
-  EXPECT_EQ(0, PracticeSet(platform, pairs, 3));
-  EXPECT_EQ(kPracticeBanner + Prompt(1, first) + Typed("Bardzo dobrze") +
-                Prompt(2, second) + Typed("Bardzo zle") +
-                Typed(Correction(second)) + Prompt(3, second) +
-                Typed("Bardzo dobrze") + Closing(3, 2, 1),
+  EXPECT_EQ(0, PracticeSet(platform, asks.Ending(), 3));
+  EXPECT_EQ(kPracticeBanner + Prompt(1, a) + Typed("Bardzo dobrze") +
+                Prompt(2, b) + Typed("Bardzo zle") + Typed(Correction(b)) +
+                Prompt(3, c) + Typed("Bardzo dobrze") + Prompt(4, b) +
+                Typed("Bardzo zle") + Typed(Correction(b)) + Prompt(5, b) +
+                Typed("Bardzo dobrze") +
+                Closing(3, 2, {"Do powtorki jutro: 2"}),
             platform.Transcript());
-  // Asked for the two new pairs only; the third question repeats the miss.
-  EXPECT_EQ((std::vector<std::int32_t>{1, 2}), pairs.asked_for);
-  // The pause took its line; the line after it was never read as an entry.
+  // The source was asked for every question, and once more, which ended
+  // the set.
+  EXPECT_EQ((std::vector<std::int32_t>{1, 2, 3, 4, 5, 6}), asks.asked_for);
+  EXPECT_EQ((std::vector<bool>{true, false, true, false, true}), asks.verdicts);
   EXPECT_EQ(input.size() - 4, platform.input_consumed());
-  ASSERT_EQ(3u, platform.judgements.size());
+  ASSERT_EQ(5u, platform.judgements.size());
   for (const Platform::Judgement& judgement : platform.judgements) {
     EXPECT_EQ(kBasicRange, judgement.range);
   }
-  EXPECT_EQ(second.left, platform.judgements[2].left);
-  EXPECT_EQ(second.right, platform.judgements[2].right);
-  EXPECT_TRUE(platform.judgements[2].correct);
   EXPECT_TRUE(platform.error_lines().empty());
+  // No grade in a practice set's summary.
+  EXPECT_EQ(std::string::npos, platform.Output().find("ocena"));
 }
 
-TEST(PracticeTest, EndsAfterItsLastQuestionOrSooner) {
-  // Each answer: 'r' right, 'w' wrong, 'q' the quit word. The pairs are
-  // 2 x 3, 4 x 5, 6 x 7, ... each new pair the next one.
+TEST(PracticeTest, TheSummaryCountsFirstTriesAndKeepsPlainText) {
+  struct Case {
+    Count asked;
+    Count first_right;
+    std::vector<std::string> progress;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {10, 7, {}, "\r\n\r\nZa pierwszym razem: 7 z 10\r\n"},
+      {1,
+       0,
+       {"Od teraz umiem: 7 x 8", ""},
+       "\r\n\r\nZa pierwszym razem: 0 z 1\r\nOd teraz umiem: 7 x 8\r\n\r\n"},
+      {3,
+       3,
+       {"a\r\nb\x1b"
+        "[2Jc\xc3\xb3"
+        "d\te"},
+       "\r\n\r\nZa pierwszym razem: 3 z 3\r\nab[2Jcde\r\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.expected,
+              FormatPracticeSummary(c.asked, c.first_right, c.progress));
+  }
+}
+
+TEST(PracticeTest, DrawnSetsEndAfterTheirFirstAsksOrSooner) {
+  // Each answer: 'r' right, 'w' wrong, 'q' the quit word; a missed first
+  // ask is asked again once, straight after. Answers that run out end the
+  // set at the end of input; a set that ends by itself leaves lines unread.
   struct Case {
     std::int32_t questions;
     std::string answers;
-    Count right;
-    Count wrong;
-    std::size_t new_pairs;  // how many times the source was asked
-    bool summary;
+    Count asked;  // first asks answered
+    Count first_right;
+    std::int32_t prompts;
   };
   const std::vector<Case> cases = {
-      {1, "r", 1, 0, 1, true},
-      {1, "w", 0, 1, 1, true},
-      {2, "ww", 0, 2, 1, true},
-      {3, "wrw", 1, 2, 2, true},
-      {4, "rrrr", 4, 0, 4, true},
-      {5, "rwq", 1, 1, 2, true},
-      {5, "q", 0, 0, 1, false},
-      {10, "rwwr", 2, 2, 3, false},
-      {20, "wrwrwrwrwrwrwrwrwrwr", 10, 10, 10, true},
+      {1, "r", 1, 1, 1},
+      {1, "ww", 1, 0, 2},
+      {1, "wr", 1, 0, 2},
+      {2, "wrwr", 2, 0, 4},
+      {3, "rwq", 2, 1, 3},
+      {5, "q", 0, 0, 1},
+      {4, "rrrr", 4, 4, 4},
+      {10, "rwrw", 3, 1, 5},
+      {20, std::string(40, 'w'), 20, 0, 40},
   };
   for (const Case& c : cases) {
-    std::vector<Pair> script;
-    for (std::int32_t i = 0; i < 30; ++i) script.push_back({2 + i % 9, 3});
-    ScriptedPairs pairs(script);
-    // Pairs as the drill will ask them, to write the answers.
+    const std::string label = std::to_string(c.questions) + " " + c.answers;
+    Model model(5, 2654435761u);
     std::string input;
-    std::size_t next = 0;
-    Pair current = script[0];
-    bool new_pair = true;
-    for (char answer : c.answers) {
-      if (new_pair) current = script[next++];
+    Pair current;
+    bool repeat = false;
+    bool ends_itself = false;
+    for (std::size_t i = 0; i < c.answers.size(); ++i) {
+      if (!repeat) current = model.Draw();
+      const char answer = c.answers[i];
       if (answer == 'q') {
         input += "koniec\n";
         break;
       }
       input +=
           (answer == 'r' ? RightAnswer(current) : WrongAnswer(current)) + "\n";
-      new_pair = answer == 'r';
+      repeat = answer == 'w' && !repeat;
     }
-    // A case without 'q' and without enough answers ends at the end of
-    // input; one with more than enough leaves lines unread.
-    input += "\n";
-    for (int i = 0; i < 5; ++i) input += "99\n";
-    const bool ends_at_input_end =
-        !c.summary && c.answers.find('q') == std::string::npos;
-    if (ends_at_input_end) input.resize(input.size() - 5 * 3 - 1);
+    const std::string rest = "\n99\n";
+    ends_itself = c.answers.find('q') == std::string::npos &&
+                  c.asked == c.questions && !repeat;
+    if (ends_itself) input += rest;
     FakePlatform platform(input);
-    EXPECT_EQ(0, PracticeSet(platform, pairs, c.questions));
+    platform.SetClock(5, 2654435761u);
+    DrawnPracticeAsks asks(c.questions);
+    EXPECT_EQ(0, PracticeSet(platform, asks, c.questions)) << label;
     const std::string out = platform.Output();
-    const std::string label = std::to_string(c.questions) + " " + c.answers;
-    EXPECT_EQ(c.new_pairs, pairs.asked_for.size()) << label;
-    EXPECT_EQ(static_cast<std::size_t>(c.right + c.wrong),
-              platform.judgements.size())
-        << label;
-    const Count asked = c.right + c.wrong;
-    if (c.summary) {
-      const std::string closing = Closing(asked, c.right, c.wrong);
+    const std::size_t judged =
+        c.answers.size() - (c.answers.find('q') == std::string::npos ? 0 : 1);
+    EXPECT_EQ(judged, platform.judgements.size()) << label;
+    const std::string last = "\r\n" + std::to_string(c.prompts) + ") ";
+    const std::string beyond = "\r\n" + std::to_string(c.prompts + 1) + ") ";
+    EXPECT_NE(std::string::npos, out.find(last)) << label;
+    EXPECT_EQ(std::string::npos, out.find(beyond)) << label;
+    if (c.asked > 0) {
+      const std::string closing = Closing(c.asked, c.first_right);
       ASSERT_GE(out.size(), closing.size()) << label;
       EXPECT_EQ(closing, out.substr(out.size() - closing.size())) << label;
-    } else if (asked > 0) {
-      // The end of input ends the set as "koniec" would.
-      EXPECT_NE(std::string::npos,
-                out.find(FormatReport(asked, c.right, c.wrong)))
-          << label;
     } else {
-      EXPECT_EQ(std::string::npos, out.find("Ilosc zadanych pytan")) << label;
+      EXPECT_EQ(std::string::npos, out.find("Za pierwszym razem")) << label;
       EXPECT_EQ(std::string::npos, out.find("ENTER")) << label;
     }
-    // No prompt beyond the set's last question.
-    const std::string beyond = "\r\n" + std::to_string(c.questions + 1) + ") ";
-    EXPECT_EQ(std::string::npos, out.find(beyond)) << label;
+    if (ends_itself) {
+      EXPECT_EQ(input.size() - 3, platform.input_consumed()) << label;
+    }
+  }
+}
+
+TEST(PracticeTest, ASourceCannotStretchTheSetBeyondItsSize) {
+  // A source that never ends: three first asks, and as many repeats.
+  for (const bool repeat : {false, true}) {
+    ScriptedAsks asks({{{2, 2}, false}, {{3, 3}, repeat}});
+    FakePlatform platform("4\n" +
+                          std::string("9\n").append(std::string(20, '\n')));
+    EXPECT_EQ(0, PracticeSet(platform, asks, 3));
+    EXPECT_EQ(repeat ? 4u : 3u, platform.judgements.size()) << repeat;
   }
 }
 
 TEST(PracticeTest, WritesNoReport) {
   const std::vector<std::string> earlier = {"", "old report\r\n"};
   for (const std::string& old : earlier) {
-    ScriptedPairs pairs({{6, 7}});
+    ScriptedAsks asks({{{6, 7}, false}, {{6, 7}, false}, {{6, 7}, true}});
     FakePlatform platform("42\n41\n42\n\n");
     if (!old.empty()) platform.files["raport.txt"] = old;
-    EXPECT_EQ(0, PracticeSet(platform, pairs, 3));
-    EXPECT_NE(std::string::npos, platform.Output().find(FormatReport(3, 2, 1)));
+    EXPECT_EQ(0, PracticeSet(platform, asks.Ending(), 3));
+    EXPECT_NE(std::string::npos, platform.Output().find(Closing(2, 1)));
     if (old.empty()) {
       EXPECT_EQ(0u, platform.files.count("raport.txt"));
     } else {
@@ -177,45 +228,45 @@ TEST(PracticeTest, VerdictTextsFromTheMessageFiles) {
       {nullptr, "Ojej\n", "Bardzo dobrze", "Ojej"},
   };
   for (const Case& c : cases) {
-    ScriptedPairs pairs({{4, 7}, {2, 2}});
+    ScriptedAsks asks({{{4, 7}, false}, {{2, 2}, false}, {{2, 2}, true}});
     FakePlatform platform("28\n5\n4\n\n");
     platform.SetClock(1000);
     if (c.kpoz != nullptr) platform.files["kpoz.txt"] = c.kpoz;
     if (c.kneg != nullptr) platform.files["kneg.txt"] = c.kneg;
-    EXPECT_EQ(0, PracticeSet(platform, pairs, 3));
+    EXPECT_EQ(0, PracticeSet(platform, asks.Ending(), 3));
     EXPECT_EQ(kPracticeBanner + Prompt(1, {4, 7}) + Typed(c.praise) +
                   Prompt(2, {2, 2}) + Typed(c.scold) +
                   Typed(Correction({2, 2})) + Prompt(3, {2, 2}) +
-                  Typed(c.praise) + Closing(3, 2, 1),
+                  Typed(c.praise) + Closing(2, 1),
               platform.Transcript())
         << c.praise << " / " << c.scold;
   }
 }
 
 TEST(PracticeTest, UnreadableMessageFileWarnedOnce) {
-  ScriptedPairs pairs({{1, 1}});
+  ScriptedAsks asks({{{1, 1}, false}});
   FakePlatform platform("1\n1\n\n");
   platform.files["kpoz.txt"] = "Brawo\n";
   platform.unopenable.insert("kpoz.txt");
   platform.files["kneg.txt"] = "Nie\n";
-  EXPECT_EQ(0, PracticeSet(platform, pairs, 2));
+  EXPECT_EQ(0, PracticeSet(platform, asks, 2));
   EXPECT_EQ(
       std::vector<std::string>{"nie mozna odczytac pliku kpoz.txt, uzywam "
                                "tekstow wbudowanych: Permission denied"},
       platform.error_lines());
   EXPECT_EQ(kPracticeBanner + Prompt(1, {1, 1}) + Typed("Bardzo dobrze") +
-                Prompt(2, {1, 1}) + Typed("Bardzo dobrze") + Closing(2, 2, 0),
+                Prompt(2, {1, 1}) + Typed("Bardzo dobrze") + Closing(2, 2),
             platform.Transcript());
 }
 
 TEST(PracticeTest, InterruptedWhileTypingClosesWithTheSummary) {
-  ScriptedPairs pairs({{3, 3}});
+  ScriptedAsks asks({{{3, 3}, false}});
   FakePlatform platform("9\n9\n\n");
   platform.InterruptAtPause(2);
-  PracticeSet(platform, pairs, 5);
+  PracticeSet(platform, asks, 5);
   const std::string out = platform.Output();
   EXPECT_EQ(std::string::npos, out.find("2) "));
-  const std::string closing = Closing(1, 1, 0);
+  const std::string closing = Closing(1, 1);
   ASSERT_GE(out.size(), closing.size());
   EXPECT_EQ(closing, out.substr(out.size() - closing.size()));
 }
@@ -234,7 +285,7 @@ TEST(PracticeTest, TheTablesRoutineDrawsTenPairsAsTheProgramsDo) {
   FakePlatform platform(input + "\n");
   platform.SetClock(5, 2654435761u);
   EXPECT_EQ(0, routine(platform));
-  EXPECT_EQ(expected + Closing(kPracticeQuestions, kPracticeQuestions, 0),
+  EXPECT_EQ(expected + Closing(kPracticeQuestions, kPracticeQuestions),
             platform.Transcript());
 }
 

@@ -102,10 +102,17 @@
              percent: asked > 0 ? Math.floor((100 * right) / asked) : 0 };
   }
 
-  // Whether a run's stated totals are those of its questions.
+  // Whether a run's stated totals can be those of its questions: every
+  // try an answer, each solved question's last try right, and in a set
+  // that asks a fact again later (Trening) an earlier try may have been
+  // right too; the percentage rounded down.
   function totalsAgree(run, totals = totalsOf(run.questions)) {
-    return run.asked === totals.asked && run.right === totals.right &&
-           run.wrong === totals.wrong && run.percent === totals.percent;
+    let repeats = 0;
+    for (const question of run.questions) repeats += question[2] - 1;
+    const { asked, right, wrong, percent } = run;
+    return asked === totals.asked && Number.isInteger(right) && right >= totals.right &&
+           right <= totals.right + repeats && wrong === asked - right &&
+           percent === (asked > 0 ? Math.floor((100 * right) / asked) : 0);
   }
 
   // A stored record as the page may use it, or null when it is damaged:
@@ -131,6 +138,10 @@
       asked: record.asked, right: record.right, wrong: record.wrong, percent: record.percent,
       grade, interrupted: interrupted === true, questions: questions.map((q) => q.slice()),
     };
+    // A practice set's name and its settings' key, where the run has them.
+    for (const key of ["set", "choice"]) {
+      if (typeof record[key] === "string" && record[key].length <= 200) run[key] = record[key];
+    }
     const totals = totalsOf(run.questions);
     if (!totalsAgree(run, totals)) Object.assign(run, totals, { grade: "" });
     return run;

@@ -33,9 +33,9 @@
   // Reads the file with one decoder; gives null when it turns out not to
   // be valid in a fatal one (UTF-8 without a mark: read again as
   // Windows-1250).
-  async function readAs(file, label, fatal, skip, now) {
+  async function readAs(file, label, fatal, skip, programs, now) {
     const decoder = new TextDecoder(label, { fatal, ignoreBOM: false });
-    const runs = new Csv.CsvRuns(now);
+    const runs = new Csv.CsvRuns(programs, now);
     const splitter = new Csv.CsvSplitter((row) => runs.row(row));
     for (let from = skip; from < file.size; from += SLICE) {
       const bytes = new Uint8Array(await file.slice(from, from + SLICE).arrayBuffer());
@@ -56,13 +56,14 @@
   // { runs, skipped, contradicted, encoding } (encoding: a key of
   // ENCODING_NAMES). Throws an Error with a Polish message for a file too
   // large, one that is not ours, or one whose rows cannot be split.
-  async function readClassFile(file, now = Date.now()) {
+  // programs: the page's table, by which the programs' names read back.
+  async function readClassFile(file, programs, now = Date.now()) {
     const refusal = C.sizeRefusal(file.size, Csv.FILE_LIMIT);
     if (refusal) throw new Error(refusal);
     const head = new Uint8Array(await file.slice(0, 4).arrayBuffer());
     const mark = View.fileMark(head);
     const read = async (encoding, label, fatal, skip) => {
-      const result = await readAs(file, label, fatal, skip, now);
+      const result = await readAs(file, label, fatal, skip, programs, now);
       return result && { ...result, encoding };
     };
     if (mark === "utf-16le" || mark === "utf-16be") return read(mark, mark, false, 2);

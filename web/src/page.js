@@ -37,6 +37,8 @@ const PROGRAMS = TABLE.filter((program) => program.console).reverse();
 const PRACTICE = TABLE.find((program) => program.name === "practice");
 const Practice = globalThis.IloczynekPractice;
 const { PracticeForm, PracticeProgress, joinHost } = globalThis.IloczynekPracticeForm;
+const TeacherSet = globalThis.IloczynekTeacherSet;
+const { TeacherView, setPanel } = globalThis.IloczynekTeacherView;
 const MESSAGE_FILES = ["kpoz.txt", "kneg.txt"];
 const REPORT = "raport.txt";
 // The largest message file read: the browser's storage holds about 5 MB
@@ -125,12 +127,17 @@ const state = {
   lastPress: -Infinity, // when the last press of a pointer began (performance.now())
   menuButtons: [], // the controls that start a run, off while one runs
   practiceForm: null, // Trening's form, made when first opened
+  // The set of a teacher's link in the address ({ kind: "set", set, name }
+  // or another kind: teacher_set.js), and Trening's panel that starts it.
+  teacherSet: TeacherSet.decodeFragment(location.hash),
+  setPanel: null,
+  teacherView: null, // "Dla nauczyciela", made when first opened
   resultsView: null, // Wyniki, made when first shown
   resultsNote: "", // what the last recording (or the storage) had to say
   framed: false, // the page's first frame has begun
   // The run's entry (below).
   entry: {
-    box: null, keys: null, input: null, ok: null, quit: null, next: null,
+    box: null, keys: null, input: null, ok: null, quit: null, next: null, levels: null,
     mode: "", // "line" at a prompt, "pause" at the closing pause, "" while the program types
     nextShown: 0, // when Dalej appeared (performance.now())
     pauseTimer: 0,
@@ -277,11 +284,20 @@ function makeEntry() {
     send("");
   });
   next.hidden = true;
+  // At 10.0's level question, a button for each level beside the field:
+  // each sends its digit as if typed.
+  const levels = document.createElement("span");
+  levels.className = "entry-levels";
+  levels.append(...[["1", "1 — podstawowy"], ["2", "2 — rozszerzony"]].map(([digit, text]) =>
+    entryButton(text, "level", () => {
+      if (state.entry.mode === "line") send(digit);
+    })));
+  levels.hidden = true;
   const keys = document.createElement("span");
   keys.className = "entry-keys";
-  keys.append(input, ok);
+  keys.append(input, ok, levels);
   box.append(keys, next, quit);
-  Object.assign(state.entry, { box, keys, input, ok, quit, next, mode: "" });
+  Object.assign(state.entry, { box, keys, input, ok, quit, next, levels, mode: "" });
   return box;
 }
 
@@ -301,7 +317,7 @@ function closeEntry() {
   clearTimeout(state.entry.pauseTimer);
   view.keepLast(null);
   Object.assign(state.entry, { box: null, keys: null, input: null, ok: null, quit: null, next: null,
-                         mode: "" });
+                               levels: null, mode: "" });
 }
 
 // The program types: the field stays, read-only and empty.
@@ -311,6 +327,7 @@ function idleEntry() {
   state.entry.mode = "";
   state.entry.input.readOnly = true;
   state.entry.input.value = "";
+  state.entry.levels.hidden = true;
   state.entry.box.classList.add("idle");
 }
 
@@ -356,7 +373,9 @@ function showEntry() {
   }
   state.entry.mode = "line";
   state.entry.input.setAttribute("aria-label", "Odpowiedź: " + prompt);
-  state.entry.quit.hidden = /poziom/i.test(prompt);
+  const level = /poziom/i.test(prompt);
+  state.entry.quit.hidden = level;
+  state.entry.levels.hidden = !level;
   if (state.runProgram) {
     state.entry.quit.setAttribute("aria-label", "Koniec (wysyła " + state.runProgram.quits + ")");
   }
@@ -419,6 +438,29 @@ function speakPrompt(prompt) {
   }
 }
 
+// --- The page's parts -----------------------------------------------------
+//
+// Below the menu one part is open at a time: Trening's form, Wyniki, "Dla
+// nauczyciela" or the run. Opening one closes the others, except a run
+// that goes on: it stays (Wyniki can be looked at during it), and the menu
+// is off while it lasts.
+
+const runSection = $("run");
+function closeParts(opened) {
+  if (opened !== practiceSection && !practiceSection.hidden) closePractice();
+  if (opened !== resultsSection && !resultsSection.hidden) showResults(false);
+  if (opened !== teacherSection && !teacherSection.hidden) showTeacher(false);
+  if (opened !== runSection && !state.run) runSection.hidden = true;
+}
+
+// Scrolls an opened part into view where it is not: the whole of it where
+// the window holds it, else from its top.
+function bringIntoView(part) {
+  const box = part.getBoundingClientRect();
+  if (box.top >= 0 && box.bottom <= globalThis.innerHeight) return;
+  part.scrollIntoView({ block: box.height > globalThis.innerHeight ? "start" : "nearest" });
+}
+
 // --- A run -------------------------------------------------------------
 
 function setMenuEnabled(enabled) {
@@ -449,6 +491,7 @@ function record(host, program, interrupted = host && host.interrupted() !== 0) {
   if (!host || host.recorded) return Promise.resolve("");
   host.recorded = true;
   const started = performance.now();
+  if (host.takeJudgements) host.takeJudgements();
   const kept = Results.recordRun({
     id: Results.newRunId(host.startedAt),
     pupil: host.pupil,
@@ -457,8 +500,10 @@ function record(host, program, interrupted = host && host.interrupted() !== 0) {
     judgements: host.judgements,
     tally: host.lastTally,
     interrupted,
+    set: host.setName,
   });
   if (!kept) return Promise.resolve("");
+  if (host.choice) kept.choice = host.choice;
   const writing = results.add(kept);
   if (state.resultsView && !resultsSection.hidden) state.resultsView.render();
   return writing.then((saved) => recorded(saved, started));
@@ -496,6 +541,8 @@ function beginRun(program, host, focusNow = true) {
   state.run = host;
   state.runProgram = program;
   state.reportWritten = false;
+  closeParts(runSection);
+  runSection.hidden = false;
   setMenuEnabled(false);
   view.clear();
   openEntry(focusNow);
@@ -513,6 +560,7 @@ function beginRun(program, host, focusNow = true) {
 function endRun(program, outcome) {
   const recording = record(state.run, program);
   state.run = null;
+  followPupil();
   state.runProgram = null;
   state.nextDrill = prepareDrill();
   setMenuEnabled(true);
@@ -546,6 +594,18 @@ function endRun(program, outcome) {
   document.dispatchEvent(new CustomEvent("iloczynek-ended", { detail: { program, outcome } }));
 }
 
+// How the end message names the run's end: "Ćwiczenie 10.0 zakończone",
+// "Trening zakończony".
+function outcomeWords(program) {
+  if (program === PRACTICE) {
+    return { ended: "Trening zakończony", stopped: "Trening przerwany",
+             failed: "Trening zakończył się błędem: " };
+  }
+  const name = "Ćwiczenie " + program.edition;
+  return { ended: name + " zakończone", stopped: name + " przerwane",
+           failed: name + " zakończyło się błędem: " };
+}
+
 // practice: the set's settings ({ tables, questions, hardFirst }) when
 // the program is practice; its pairs come from a picker over the pupil's
 // history, and a progress line above the log counts its questions.
@@ -553,13 +613,18 @@ async function start(program, { focusNow = true, practice = null } = {}) {
   if (state.run) return;
   let progress = null;
   let question = null;
-  const host = makeHost(practice ? () => progress.show(question()) : null);
+  const host = makeHost(practice ? () => {
+    const now = question();
+    progress.show(now.question, now.repeat);
+  } : null);
   if (practice) {
-    const stats = Practice.factStats(Practice.pupilRuns(results.runs(),
-                                                        pupilInput.value.trim()));
+    const own = Practice.pupilRuns(results.runs(), pupilInput.value.trim());
+    const choice = Practice.choiceKey(practice);
     question = joinHost(host, new Practice.PairPicker({
-      tables: practice.tables, stats, hardFirst: practice.hardFirst,
-    }));
+      tables: practice.tables, questions: practice.questions, stats: Practice.factStats(own),
+      hardFirst: practice.hardFirst,
+    }), Practice.bestFirstTries(own, choice));
+    host.choice = choice;
     progress = new PracticeProgress({ total: practice.questions });
     progress.element.id = "practice-progress";
     $("practice-progress")?.remove();
@@ -568,6 +633,8 @@ async function start(program, { focusNow = true, practice = null } = {}) {
     $("practice-progress")?.remove();
   }
   state.lastPractice = practice;
+  host.setName = practice && practice.setName ? practice.setName : "";
+  const said = outcomeWords(program);
   beginRun(program, host, focusNow);
   let outcome;
   try {
@@ -577,12 +644,10 @@ async function start(program, { focusNow = true, practice = null } = {}) {
       ? await drill.ccall("ilo_practice", "number", ["number"], [practice.questions],
                           { async: true })
       : await drill.ccall("ilo_run", "number", ["number"], [program.number], { async: true });
-    outcome = "Ćwiczenie " + program.edition + " zakończone" +
-      (status === 0 ? "." : " (kod wyjścia " + status + ").");
+    outcome = said.ended + (status === 0 ? "." : " (kod wyjścia " + status + ").");
   } catch (e) {
-    outcome = e instanceof RunInterrupted
-      ? "Ćwiczenie " + program.edition + " przerwane."
-      : "Ćwiczenie " + program.edition + " zakończyło się błędem: " + String(e) + ".";
+    outcome = e instanceof RunInterrupted ? said.stopped + "."
+      : said.failed + String(e) + ".";
   }
   endRun(program, outcome);
 }
@@ -748,21 +813,25 @@ $("samples").addEventListener("click", () => {
 
 // --- The menu ----------------------------------------------------------
 
-// The buttons are in the page as built (tools/assemble.mjs); a program
-// without one gets it here, at the end of the list.
-for (const program of PROGRAMS) {
-  let button = $("run-" + program.name);
-  if (!button) {
+// The buttons are in the page as built (tools/assemble.mjs): each
+// program's among the versions, 10.0's also at the head of the menu. A
+// program without one gets it here, at the end of the versions.
+for (const program of [...PROGRAMS].reverse()) {
+  const buttons = [$("run-" + program.name), $("version-" + program.name)].filter(Boolean);
+  if (buttons.length === 0) {
     const item = document.createElement("li");
-    button = document.createElement("button");
+    const button = document.createElement("button");
     button.type = "button";
     button.id = "run-" + program.name;
     button.textContent = program.title;
     item.append(button);
-    $("programs").append(item);
+    $("versions").append(item);
+    buttons.push(button);
   }
-  button.addEventListener("click", () => start(program));
-  state.menuButtons.push(button);
+  for (const button of buttons) {
+    button.addEventListener("click", () => start(program));
+    state.menuButtons.push(button);
+  }
 }
 
 // Trening: its button opens the set's form (made when first opened) in
@@ -770,15 +839,39 @@ for (const program of PROGRAMS) {
 // time it opens, for "najpierw trudne".
 const practiceSection = $("practice");
 const practiceButton = $("run-practice");
+// What the pupil's history says for the form: { facts, due } (facts
+// practised, and due again today).
 function hasHistory() {
-  return Practice.factStats(Practice.pupilRuns(results.runs(), pupilInput.value.trim()))
-    .practised().facts > 0;
+  const stats = Practice.factStats(Practice.pupilRuns(results.runs(), pupilInput.value.trim()));
+  return { facts: stats.practised().facts, due: stats.dueCount(Practice.dayNumber(Date.now())) };
+}
+// A teacher's set from the address: its panel alone, which starts that
+// set and no other.
+function openTeacherSet() {
+  if (!state.setPanel) {
+    const { set, name } = state.teacherSet;
+    state.setPanel = setPanel({
+      name,
+      onStart: () => start(PRACTICE, { practice: { ...set, setName: name } }),
+    });
+    state.menuButtons.push(state.setPanel.start);
+    practiceSection.append(state.setPanel.element);
+  }
+  practiceSection.hidden = false;
+  practiceButton.setAttribute("aria-expanded", "true");
 }
 function openPractice() {
   // The form says whether the pupil has a history: it waits for the runs'
-  // first read (a few milliseconds after the page's first frame).
+  // first read (a few milliseconds after the page's start).
   if (!results.loaded) {
     results.load().then(openPractice);
+    return;
+  }
+  closeParts(practiceSection);
+  if (state.teacherSet.kind === "set") {
+    openTeacherSet();
+    state.setPanel.start.focus();
+    bringIntoView(practiceSection);
     return;
   }
   const history = hasHistory();
@@ -795,8 +888,12 @@ function openPractice() {
   }
   practiceSection.hidden = false;
   practiceButton.setAttribute("aria-expanded", "true");
-  practiceSection.scrollIntoView({ block: "nearest" });
   state.practiceForm.focus();
+  bringIntoView(practiceSection);
+}
+function closePractice() {
+  practiceSection.hidden = true;
+  practiceButton.setAttribute("aria-expanded", "false");
 }
 practiceButton.addEventListener("click", openPractice);
 state.menuButtons.push(practiceButton);
@@ -808,15 +905,34 @@ pupilInput.value = results.pupil();
 pupilInput.addEventListener("change", () => {
   pupilInput.value = globalThis.IloczynekChecks.normalizeName(pupilInput.value);
   results.setPupil(pupilInput.value);
-  if (state.practiceForm) state.practiceForm.setHistory(hasHistory());
+  followPupil();
 });
 // On a shared tablet the next child starts with an empty name.
 $("new-pupil").addEventListener("click", () => {
   pupilInput.value = "";
   results.setPupil("");
-  if (state.practiceForm) state.practiceForm.setHistory(false);
+  followPupil();
   pupilInput.focus();
 });
+
+// What the menu and Trening's form say of the pupil, from the runs kept
+// under the name on the page: Trening leads the menu for a pupil who has
+// runs here (as the script in the menu puts it before the first paint),
+// and the form's note on "najpierw trudne" says whether there is a
+// history to go by. Follows a change of name and every recorded run.
+function followPupil() {
+  if (state.practiceForm) state.practiceForm.setHistory(hasHistory());
+  const name = pupilInput.value.trim();
+  const leads = name !== "" && results.runs().some((run) => run.pupil === name);
+  const list = $("programs");
+  const entry = $("menu-practice");
+  if (leads === (list.firstElementChild === entry)) return;
+  // The focus stays on a button that moves.
+  const focused = document.activeElement;
+  if (leads) list.prepend(entry);
+  else list.append(entry);
+  if (focused && focused !== document.activeElement) focused.focus({ preventScroll: true });
+}
 
 const resultsSection = $("results");
 const resultsButton = $("show-results");
@@ -826,6 +942,7 @@ state.resultsNote = opened.note;
 // Shows the view at once; a chart drawn before the program has given the
 // grade bands gets them as soon as it has.
 function showResults(show) {
+  if (show) closeParts(resultsSection);
   resultsSection.hidden = !show;
   resultsButton.setAttribute("aria-expanded", String(show));
   if (!show) return;
@@ -845,7 +962,36 @@ function showResults(show) {
     }, () => {});
   }
 }
-resultsButton.addEventListener("click", () => showResults(resultsSection.hidden));
+// Opened by its button, the view comes into view with the focus on its
+// heading.
+resultsButton.addEventListener("click", () => {
+  const open = resultsSection.hidden;
+  showResults(open);
+  if (!open) return;
+  $("results-title").focus({ preventScroll: true });
+  bringIntoView(resultsSection);
+});
+
+// "Dla nauczyciela": the part that makes a set's link, made when first
+// opened.
+const teacherSection = $("teacher");
+const teacherButton = $("show-teacher");
+function showTeacher(show) {
+  if (show) closeParts(teacherSection);
+  teacherSection.hidden = !show;
+  teacherButton.setAttribute("aria-expanded", String(show));
+  if (!show) return;
+  if (!state.teacherView) {
+    state.teacherView = new TeacherView({
+      section: teacherSection,
+      pageAddress: () => location.href,
+      makeForm: (options) => new PracticeForm(options),
+    });
+  }
+  state.teacherView.focus();
+  bringIntoView(teacherSection);
+}
+teacherButton.addEventListener("click", () => showTeacher(teacherSection.hidden));
 // The runs read again (another tab recorded or cleared): the view shows
 // them.
 results.onChange(() => {
@@ -880,7 +1026,8 @@ function afterFirstFrame() {
 // For automation and for people who want to look inside.
 globalThis.iloczynek = {
   view, files, PROGRAMS, PRACTICE, start, openPractice, beginRun, endRun, makeHost,
-  results, showResults, recordMs: null,
+  results, showResults, showTeacher, recordMs: null,
+  get teacherView() { return state.teacherView; },
   get resultsView() { return state.resultsView; },
   get run() { return state.run; },
 };
@@ -889,6 +1036,10 @@ requestAnimationFrame(() => {
   state.framed = true;
   setTimeout(afterFirstFrame);
 });
-// A link to "iloczynek.html#ilo_10" opens that program at once.
+// A link to "iloczynek.html#ilo_10" opens that program at once; a link with
+// a teacher's set opens Trening with that set ready, and one whose set
+// cannot be read says so above the menu.
 const wanted = PROGRAMS.find((p) => "#" + p.name === location.hash);
 if (wanted) start(wanted, { focusNow: false });
+else if (state.teacherSet.kind === "set") openTeacherSet();
+else if (state.teacherSet.kind === "bad") $("set-note").textContent = state.teacherSet.message;

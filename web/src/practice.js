@@ -23,25 +23,39 @@
   const SET_SIZES = [10, 20, 30];
   // A right answer within this time is a fluent one.
   const FAST_MS = 3000;
-  // A fact is known ("umiem") when its last KNOWN_STREAK answers were right
-  // and fast.
-  const KNOWN_STREAK = 3;
+  // A fact comes back after these many days at its level (level 0: a fact
+  // missed since it was last raised, back at once); a right and fast first
+  // answer on a day the fact was not yet raised takes it one level up, a
+  // miss takes it back to 0.
+  const INTERVALS = [0, 1, 2, 4, 8, 16];
+  const TOP_LEVEL = INTERVALS.length - 1;
+  // A fact is known ("umiem") from this level on: right and fast on two
+  // different days, and not missed since.
+  const KNOWN_LEVEL = 2;
 
-  // The weighting. Every fact starts at BASE. Each miss adds MISS and each
-  // slow right answer SLOW, both fading by FADE for every later answer of
-  // the same fact, so that recent misses count most. A known fact weighs
-  // KNOWN_SHARE of what it would (asked rarely, but still now and then); no
-  // fact weighs more than CAP, so that one fact cannot fill a set.
+  // The draw's weights. With "najpierw trudne" at most WEAK_SHARE of a set's
+  // first asks are weak facts (missed, slow or due again), shared among
+  // them by weight: a missed one weighs 1 + its faded misses (fading by FADE
+  // for every later answer of the fact), at most MISS_CAP; a slow or due
+  // one WEAK_BASE, so that a slow fact comes at least a third as often as a
+  // missed one. The rest of the set comes from the other facts, known ones
+  // at KNOWN_SHARE of the weight of the others. No fact comes more than
+  // SET_CAP times among a set's first asks (more only where the chosen
+  // facts are too few to fill the set).
   const WEIGHTS = {
-    BASE: 1,
-    MISS: 3,
-    SLOW: 0.5,
+    WEAK_SHARE: 1 / 3,
+    WEAK_BASE: 1,
+    MISS_CAP: 3,
     FADE: 0.8,
-    KNOWN_SHARE: 0.25,
-    CAP: 10,
+    KNOWN_SHARE: 0.5,
+    SET_CAP: 2,
   };
+  // A missed first ask comes back after REPEAT_GAP[0] to REPEAT_GAP[1]
+  // other questions; missed again, once more near the set's end.
+  const REPEAT_GAP = [1, 2];
 
   const SIDE = MAX_FACTOR + 1;
+  const DAY_MS = 86400000;
 
   // A fact is a pair without its order: 7 x 8 and 8 x 7 are one fact. Its
   // index: smaller factor * 11 + larger factor.
@@ -49,8 +63,19 @@
     return left <= right ? left * SIDE + right : right * SIDE + left;
   }
 
+  function factOf(index) {
+    return [Math.floor(index / SIDE), index % SIDE];
+  }
+
   function isFactor(value) {
     return Number.isInteger(value) && value >= 0 && value <= MAX_FACTOR;
+  }
+
+  // The calendar day (the device's own) of a time in ms, as a whole number
+  // of days: consecutive days differ by 1.
+  function dayNumber(time) {
+    const d = new Date(time);
+    return Math.round(Date.UTC(d.getFullYear(), d.getMonth(), d.getDate()) / DAY_MS);
   }
 
   // The runs of one pupil (the name as the page keeps it, trimmed), oldest
@@ -70,7 +95,10 @@
   // of all of them, so it is the time of an answer only when tries is 1. A
   // right answer after a miss follows the correction that showed the
   // product: it counts as right, but never as fast, and its time is not one
-  // of the fact's times.
+  // of the fact's times. Every answer of a run is on the calendar day the
+  // run started.
+
+  const NEVER = -1e9;
 
   class FactStats {
     constructor() {
@@ -78,17 +106,18 @@
       this.answers = new Uint32Array(n);
       this.misses = new Uint32Array(n);
       this.missScore = new Float64Array(n); // faded misses
-      this.slowScore = new Float64Array(n); // faded slow right answers
-      this.fastStreak = new Uint32Array(n); // right and fast answers at the end
-      this.lastRight = new Uint8Array(n); // the last answer was right
+      this.level = new Uint8Array(n);
+      this.raised = new Float64Array(n).fill(NEVER); // day of the last raise
+      this.missedSince = new Uint8Array(n); // missed since the last raise
+      this.slow = new Uint8Array(n); // the last right first answer was slow
       this.times = new Array(n); // ms of the right first answers
     }
 
     // A copy that answers added later do not share.
     copy() {
       const copy = new FactStats();
-      for (const name of ["answers", "misses", "missScore", "slowScore", "fastStreak",
-                          "lastRight"]) {
+      for (const name of ["answers", "misses", "missScore", "level", "raised", "missedSince",
+                          "slow"]) {
         copy[name].set(this[name]);
       }
       for (let i = 0; i < this.times.length; ++i) {
@@ -97,31 +126,34 @@
       return copy;
     }
 
-    // One answer of the fact: right or not, and its time when known.
-    add(index, correct, ms) {
+    // One answer of the fact on calendar day `day`: right or not, and its
+    // time when it is a first answer (null for a retry after a miss).
+    add(index, correct, ms, day) {
       this.answers[index] += 1;
       this.missScore[index] *= WEIGHTS.FADE;
-      this.slowScore[index] *= WEIGHTS.FADE;
-      this.lastRight[index] = correct ? 1 : 0;
       if (!correct) {
         this.misses[index] += 1;
         this.missScore[index] += 1;
-        this.fastStreak[index] = 0;
+        this.level[index] = 0;
+        this.raised[index] = NEVER;
+        this.missedSince[index] = 1;
         return;
       }
       const timed = typeof ms === "number" && Number.isFinite(ms) && ms >= 0;
-      if (timed) (this.times[index] || (this.times[index] = [])).push(ms);
-      if (timed && ms < FAST_MS) {
-        this.fastStreak[index] += 1;
-      } else {
-        this.fastStreak[index] = 0;
-        this.slowScore[index] += 1;
+      if (!timed) return;
+      (this.times[index] || (this.times[index] = [])).push(ms);
+      const fast = ms < FAST_MS;
+      this.slow[index] = fast ? 0 : 1;
+      if (fast && day !== this.raised[index]) {
+        this.level[index] = Math.min(TOP_LEVEL, this.level[index] + 1);
+        this.raised[index] = day;
+        this.missedSince[index] = 0;
       }
     }
 
-    // One question record of a run (results.js); pairs outside 0..10 are
-    // not facts of a set and are passed over.
-    addQuestion(question) {
+    // One question record of a run (results.js) on calendar day `day`;
+    // pairs outside 0..10 are not facts of a set and are passed over.
+    addQuestion(question, day) {
       if (!Array.isArray(question)) return;
       // Indexed, not destructured: a page's first set reads every record
       // before the code is optimised, and the interpreter's iterators are
@@ -134,12 +166,38 @@
       if (!isFactor(left) || !isFactor(right)) return;
       const count = Number.isInteger(tries) && tries > 0 ? tries : 1;
       const index = factIndex(left, right);
-      for (let i = 1; i < count; ++i) this.add(index, false, null);
-      this.add(index, solved === 1 || solved === true, count === 1 ? ms : null);
+      for (let i = 1; i < count; ++i) this.add(index, false, null, day);
+      this.add(index, solved === 1 || solved === true, count === 1 ? ms : null, day);
     }
 
     known(index) {
-      return this.fastStreak[index] >= KNOWN_STREAK;
+      return this.level[index] >= KNOWN_LEVEL;
+    }
+
+    // The day the fact is due again: null for a fact never raised and never
+    // missed (new, or only slow so far).
+    dueDay(index) {
+      if (this.missedSince[index]) return NEVER;
+      if (this.level[index] === 0) return null;
+      return this.raised[index] + INTERVALS[this.level[index]];
+    }
+
+    due(index, today) {
+      const day = this.dueDay(index);
+      return day !== null && day <= today;
+    }
+
+    // Missed, slow or due again on `today`: what "najpierw trudne" asks
+    // first.
+    weak(index, today) {
+      if (this.answers[index] === 0) return false;
+      return this.missedSince[index] === 1 || this.slow[index] === 1 || this.due(index, today);
+    }
+
+    // The fact's weight among the weak ones.
+    weakWeight(index) {
+      if (!this.missedSince[index]) return WEIGHTS.WEAK_BASE;
+      return Math.min(WEIGHTS.MISS_CAP, WEIGHTS.WEAK_BASE + this.missScore[index]);
     }
 
     // The median time of the fact's right first answers, in ms; null when
@@ -154,15 +212,9 @@
         : (sorted[middle - 1] + sorted[middle]) / 2;
     }
 
-    weight(index) {
-      const raw = WEIGHTS.BASE + WEIGHTS.MISS * this.missScore[index] +
-        WEIGHTS.SLOW * this.slowScore[index];
-      const share = this.known(index) ? WEIGHTS.KNOWN_SHARE : 1;
-      return Math.min(raw, WEIGHTS.CAP) * share;
-    }
-
-    // What the view shows of a fact.
-    fact(left, right) {
+    // What the view shows of a fact; today: the calendar day (dayNumber)
+    // that "due" is of, when given.
+    fact(left, right, today = null) {
       const index = factIndex(left, right);
       return {
         left: Math.min(left, right),
@@ -171,7 +223,8 @@
         misses: this.misses[index],
         medianMs: this.medianMs(index),
         known: this.known(index),
-        weight: this.weight(index),
+        level: this.level[index],
+        due: today === null ? null : this.due(index, today),
       };
     }
 
@@ -186,6 +239,15 @@
       }
       return { facts, known };
     }
+
+    // How many facts are due on `day` (missed ones among them).
+    dueCount(day) {
+      let count = 0;
+      for (let index = 0; index < this.answers.length; ++index) {
+        if (this.answers[index] > 0 && this.due(index, day)) count += 1;
+      }
+      return count;
+    }
   }
 
   // The facts as the runs leave them, the runs oldest first.
@@ -194,8 +256,9 @@
     for (let r = 0; r < runs.length; ++r) {
       const run = runs[r];
       if (!run || !Array.isArray(run.questions)) continue;
+      const day = dayNumber(Number(run.time) || 0);
       const questions = run.questions;
-      for (let q = 0; q < questions.length; ++q) stats.addQuestion(questions[q]);
+      for (let q = 0; q < questions.length; ++q) stats.addQuestion(questions[q], day);
     }
     return stats;
   }
@@ -235,64 +298,222 @@
     return pairs;
   }
 
-  // The next pairs of a set. tables: the chosen tables; runs: the pupil's
-  // runs, oldest first (pupilRuns), or stats: factStats of them made
-  // before (when the form opened), which the set then does not change;
-  // hardFirst: weigh the facts by the history, else draw evenly; seed: the
-  // generator's seed.
+  // The facts of the tables (factIndex), each once, in order.
+  function candidateFacts(tables) {
+    return [...new Set(candidatePairs(tables).map(([l, r]) => factIndex(l, r)))]
+      .sort((a, b) => a - b);
+  }
+
+  // `count` picks from `facts` by `weight`, none more than `cap` times
+  // (uses: how often each was picked already, updated): every fact is
+  // picked once before any twice, and so on.
+  function drawRounds(facts, weight, count, cap, uses, random) {
+    const picked = [];
+    for (let round = 0; round < cap && picked.length < count; ++round) {
+      const left = facts.filter((f) => (uses.get(f) || 0) === round);
+      while (left.length > 0 && picked.length < count) {
+        let total = 0;
+        for (const f of left) total += weight(f);
+        let point = random() * total;
+        let chosen = left.length - 1;
+        for (let i = 0; i < left.length; ++i) {
+          point -= weight(left[i]);
+          if (point < 0) {
+            chosen = i;
+            break;
+          }
+        }
+        const fact = left.splice(chosen, 1)[0];
+        uses.set(fact, (uses.get(fact) || 0) + 1);
+        picked.push(fact);
+      }
+    }
+    return picked;
+  }
+
+  // The first asks of a set of `questions` from `facts` (factIndex), in the
+  // order asked, with the history `stats` on calendar day `today`:
+  // { facts: [...], weak: count of weak facts among them }. hardFirst: a
+  // weak share of missed, slow and due facts, the due ones first; else every
+  // fact alike often.
+  function planSet({ facts, stats, today, questions, hardFirst, random }) {
+    const cap = Math.max(WEIGHTS.SET_CAP, Math.ceil(questions / facts.length));
+    const uses = new Map();
+    const weakFacts = hardFirst ? facts.filter((f) => stats.weak(f, today)) : [];
+    const otherFacts = facts.filter((f) => !weakFacts.includes(f));
+    const weakSlots = Math.min(Math.round(questions * WEIGHTS.WEAK_SHARE),
+                               weakFacts.length * cap);
+    const weak = drawRounds(weakFacts, (f) => stats.weakWeight(f), weakSlots, cap, uses, random);
+    const otherWeight = (f) => (hardFirst && stats.known(f) ? WEIGHTS.KNOWN_SHARE : 1);
+    let others = drawRounds(otherFacts, otherWeight, questions - weak.length, cap, uses, random);
+    // Too few other facts: the weak ones fill the set, then any fact.
+    if (weak.length + others.length < questions) {
+      others = others.concat(drawRounds(weakFacts, () => 1,
+                                        questions - weak.length - others.length, cap, uses,
+                                        random));
+    }
+    while (weak.length + others.length < questions) {
+      others.push(facts[Math.floor(random() * facts.length)]);
+    }
+    const order = weak.concat(others);
+    for (let i = order.length - 1; i > 0; --i) {
+      const j = Math.floor(random() * (i + 1));
+      [order[i], order[j]] = [order[j], order[i]];
+    }
+    // The due facts first, the longest overdue first.
+    if (hardFirst) {
+      const dueDay = (f) => (stats.due(f, today) && !stats.missedSince[f] ? stats.dueDay(f) : null);
+      const dueFirst = order.filter((f) => dueDay(f) !== null);
+      const seen = new Set();
+      const leading = [];
+      for (const f of dueFirst.sort((a, b) => dueDay(a) - dueDay(b))) {
+        if (!seen.has(f)) {
+          seen.add(f);
+          leading.push(f);
+        }
+      }
+      const rest = order.slice();
+      for (const f of leading) rest.splice(rest.indexOf(f), 1);
+      order.splice(0, order.length, ...leading, ...rest);
+    }
+    // No fact right after itself where another order avoids it.
+    for (let i = 1; i < order.length; ++i) {
+      if (order[i] !== order[i - 1]) continue;
+      const j = order.findIndex((f, k) => k > i && f !== order[i] &&
+                                          (k + 1 >= order.length || order[k + 1] !== order[i]) &&
+                                          order[k - 1] !== order[i]);
+      if (j > 0) [order[i], order[j]] = [order[j], order[i]];
+    }
+    return { facts: order, weak: weak.length };
+  }
+
+  // What a set was chosen from, as its record keeps it ("7;10": the tables,
+  // then the size): the sets whose best result a summary gives.
+  function choiceKey({ tables, questions }) {
+    return chosenTables(tables).join(",") + ";" + questions;
+  }
+
+  // The most first tries right in one set of the choice: { right, asked },
+  // or null when the runs hold no finished set of it.
+  function bestFirstTries(runs, choice) {
+    let best = null;
+    for (const run of runs) {
+      if (!run || run.choice !== choice || run.interrupted || !Array.isArray(run.questions)) {
+        continue;
+      }
+      const right = run.questions.filter((q) => Array.isArray(q) && q[2] === 1 && q[3] === 1)
+        .length;
+      if (!best || right > best.right) best = { right, asked: run.questions.length };
+    }
+    return best;
+  }
+
+  // A practice set: its first asks planned when it starts, and the repeats
+  // of missed ones. tables: the chosen tables; questions: the set's first
+  // asks; runs: the pupil's runs, oldest first (pupilRuns), or stats:
+  // factStats of them made before (when the form opened), which the set
+  // then does not change; hardFirst: weak facts first (else evenly); now:
+  // the clock (ms) for the calendar day; seed: the generator's seed.
   //
-  // next() gives { left, right }; the fact just given (in either order)
-  // does not come right after itself. record({ left, right, correct, ms })
-  // adds an answer of this set to the history the weights come from; a
-  // right answer to a pair just missed is the retry after the correction,
-  // and its time does not count.
+  // next() gives { left, right, repeat } or null once the set is over.
+  // record({ left, right, correct, ms }) takes the answer to the question
+  // given last: a missed first ask comes back after one or two other
+  // questions, missed again once more near the end.
   class PairPicker {
-    constructor({ tables, runs = [], stats = null, hardFirst = true, seed = Date.now() }) {
-      this.pairs = candidatePairs(tables);
-      this.facts = this.pairs.map(([left, right]) => factIndex(left, right));
+    constructor({ tables, questions = SET_SIZES[0], runs = [], stats = null, hardFirst = true,
+                  now = Date.now(), seed = Date.now() }) {
+      this.tables = chosenTables(tables);
+      this.questions = Math.max(1, Math.floor(questions));
       this.hardFirst = Boolean(hardFirst);
-      if (!this.hardFirst) this.stats = new FactStats();
-      else this.stats = stats ? stats.copy() : factStats(runs);
+      this.today = dayNumber(now);
+      this.before = stats || factStats(runs);
+      this.stats = this.before.copy();
       this.random = generator(seed);
-      this.last = -1; // the fact just given
-      this.missed = -1; // the fact of the last answer recorded, if missed
-      this.weights = new Float64Array(this.pairs.length);
-      this.reweigh();
+      this.facts = candidateFacts(this.tables);
+      const plan = planSet({ facts: this.facts, stats: this.before, today: this.today,
+                             questions: this.questions, hardFirst: this.hardFirst,
+                             random: this.random });
+      this.plan = plan.facts.map((f) => this.order(f));
+      this.weakAsks = plan.weak;
+      this.asks = []; // every question given, in order
+      this.recorded = 0; // of them, answers recorded
+      this.firstAsked = 0; // first asks given
+      this.repeats = []; // { left, right, round, after: first asks before it comes }
     }
 
-    reweigh() {
-      for (let i = 0; i < this.pairs.length; ++i) {
-        const [left, right] = this.pairs[i];
-        this.weights[i] = this.hardFirst ? this.stats.weight(factIndex(left, right)) : 1;
-      }
+    // A fact's pair in one of its orders, chosen at random.
+    order(fact) {
+      const [small, large] = factOf(fact);
+      return this.random() < 0.5 ? [small, large] : [large, small];
     }
 
     next() {
-      // Every chosen table has eleven facts, so another fact is always there.
-      const skip = this.last;
-      let total = 0;
-      for (let i = 0; i < this.weights.length; ++i) {
-        if (this.facts[i] !== skip) total += this.weights[i];
+      const last = this.asks[this.asks.length - 1];
+      const lastFact = last ? factIndex(last.left, last.right) : -1;
+      let ask = null;
+      const ready = this.repeats.findIndex((r) => r.after <= this.firstAsked &&
+                                                  factIndex(r.left, r.right) !== lastFact);
+      if (ready >= 0) {
+        const [repeat] = this.repeats.splice(ready, 1);
+        ask = { left: repeat.left, right: repeat.right, repeat: true, round: repeat.round };
+      } else if (this.firstAsked < this.questions) {
+        let at = this.firstAsked;
+        const [l, r] = this.plan[at];
+        if (factIndex(l, r) === lastFact) {
+          const other = this.plan.findIndex((p, k) => k > at && factIndex(p[0], p[1]) !== lastFact);
+          if (other > 0) {
+            [this.plan[at], this.plan[other]] = [this.plan[other], this.plan[at]];
+          }
+        }
+        const [left, right] = this.plan[at];
+        at += 1;
+        this.firstAsked = at;
+        ask = { left, right, repeat: false, round: 0 };
+      } else if (this.repeats.length > 0) {
+        const repeat = this.repeats.shift();
+        ask = { left: repeat.left, right: repeat.right, repeat: true, round: repeat.round };
       }
-      let point = this.random() * total;
-      let chosen = -1;
-      for (let i = 0; i < this.weights.length; ++i) {
-        if (this.facts[i] === skip) continue;
-        chosen = i;
-        point -= this.weights[i];
-        if (point < 0) break;
-      }
-      this.last = this.facts[chosen];
-      const [left, right] = this.pairs[chosen];
-      return { left, right };
+      if (ask) this.asks.push(ask);
+      return ask ? { left: ask.left, right: ask.right, repeat: ask.repeat } : null;
     }
 
     record({ left, right, correct, ms }) {
-      if (!this.hardFirst || !isFactor(left) || !isFactor(right)) return;
-      const index = factIndex(left, right);
-      this.stats.add(index, Boolean(correct), index === this.missed ? null : ms);
-      this.missed = correct ? -1 : index;
-      this.reweigh();
+      const ask = this.asks[this.recorded];
+      this.recorded += 1;
+      if (ask) ask.correct = Boolean(correct);
+      if (!isFactor(left) || !isFactor(right)) return;
+      const repeat = ask ? ask.repeat : false;
+      this.stats.add(factIndex(left, right), Boolean(correct), repeat ? null : ms, this.today);
+      if (correct || !ask || ask.round >= 2) return;
+      const gap = REPEAT_GAP[0] +
+        Math.floor(this.random() * (REPEAT_GAP[1] - REPEAT_GAP[0] + 1));
+      const after = ask.round === 0
+        ? this.firstAsked + gap
+        : Math.max(this.firstAsked + REPEAT_GAP[1], this.questions - 1);
+      this.repeats.push({ left, right, round: ask.round + 1, after });
+    }
+
+    // The facts that became known in this set, as "7 x 8".
+    newlyKnown() {
+      return this.facts.filter((f) => this.stats.known(f) && !this.before.known(f))
+        .map((f) => factOf(f).join(" x "));
+    }
+
+    // The set's summary lines after the first tries (plain ASCII, as the
+    // program types them): what became "umiem", how many facts are due
+    // tomorrow, and the best first tries of the same choice (best: the
+    // best before this set, { right, asked } or null).
+    progressLines(best = null) {
+      const known = this.newlyKnown();
+      const first = this.asks.filter((a) => !a.repeat && a.correct !== undefined);
+      const right = first.filter((a) => a.correct).length;
+      const lines = [
+        "Od teraz umiem: " + (known.length ? known.join(", ") : "nic nowego"),
+        "Do powtorki jutro: " + this.stats.dueCount(this.today + 1),
+      ];
+      const top = best && best.right >= right ? best : { right, asked: first.length };
+      lines.push("Najlepszy wynik w tym wyborze: " + top.right + " z " + top.asked);
+      return lines;
     }
   }
 
@@ -301,14 +522,20 @@
     MAX_FACTOR,
     SET_SIZES,
     FAST_MS,
-    KNOWN_STREAK,
+    INTERVALS,
+    KNOWN_LEVEL,
     WEIGHTS,
     factIndex,
+    dayNumber,
     pupilRuns,
     factStats,
     generator,
     chosenTables,
     candidatePairs,
+    candidateFacts,
+    planSet,
+    choiceKey,
+    bestFirstTries,
     PairPicker,
   };
 });

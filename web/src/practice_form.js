@@ -23,6 +23,15 @@
 
   let made = 0; // for ids unique on the page
 
+  // "Na dziś do powtórki: 5 działań."
+  function dueText(due) {
+    if (due === 0) return "Na dziś nie ma działań do powtórki.";
+    const tens = due % 100;
+    const word = due === 1 ? "działanie"
+      : due % 10 >= 2 && due % 10 <= 4 && (tens < 12 || tens > 14) ? "działania" : "działań";
+    return "Na dziś do powtórki: " + due + " " + word + ".";
+  }
+
   function element(doc, tag, properties = {}, children = []) {
     const node = doc.createElement(tag);
     for (const [name, value] of Object.entries(properties)) {
@@ -43,10 +52,13 @@
 
   // The form. doc: the page's document; onStart({ tables, questions,
   // hardFirst }) when the pupil starts a set; hasHistory: whether the pupil
-  // (by the name given) has stored runs, which "najpierw trudne" needs.
+  // (by the name given) has stored runs, which "najpierw trudne" needs;
+  // heading and action: the form's title and its button's text (the
+  // teacher's part composes a set with the same form).
   class PracticeForm {
     constructor({ doc = globalThis.document, onStart, hasHistory = false,
-                  tables = [], questions = SET_SIZES[0], hardFirst = true }) {
+                  tables = [], questions = SET_SIZES[0], hardFirst = true,
+                  heading: title = "Trening", action = "Zacznij" }) {
       const id = "practice-" + ++made;
       this.onStart = onStart;
       this.doc = doc;
@@ -87,9 +99,9 @@
 
       this.error = element(doc, "p", { id: id + "-error", className: "practice-error",
                                        role: "alert" });
-      this.start = element(doc, "button", { type: "submit", text: "Zacznij" });
+      this.start = element(doc, "button", { type: "submit", text: action });
 
-      const heading = element(doc, "h2", { id: id + "-title", text: "Trening" });
+      const heading = element(doc, "h2", { id: id + "-title", text: title });
       this.element = element(doc, "form", { className: "practice-form",
                                             "aria-labelledby": heading.id, noValidate: true }, [
         heading, tablesSet, sizesSet, this.hard.label, hint, this.error, this.start,
@@ -101,11 +113,17 @@
       this.showAll();
     }
 
-    // Says what "najpierw trudne" will do for this pupil.
-    setHistory(hasHistory) {
-      this.hint.textContent = hasHistory
-        ? "Pytania z błędami i długim namysłem wracają częściej, opanowane rzadziej."
+    // Says what "najpierw trudne" will do for this pupil, and how many
+    // facts are due today. history: { facts, due } (facts practised, due
+    // today), or whether there is any.
+    setHistory(history) {
+      const { facts, due } = typeof history === "object" && history
+        ? history : { facts: history ? 1 : 0, due: 0 };
+      this.hint.textContent = facts > 0
+        ? "Działania z błędami, z długim namysłem i te na dziś zajmą około jednej trzeciej " +
+          "pytań, reszta to pozostałe działania. " + dueText(due)
         : "Brak zapisanych wyników dla tego imienia: pytania będą losowane po równo.";
+      this.due = due;
     }
 
     // "wszystkie" checked when every table is, mixed when some are.
@@ -149,7 +167,8 @@
     }
   }
 
-  // "Pytanie k z n" and a <progress> that it names.
+  // "Pytanie k z n" and a <progress> that it names; a repeat of a missed
+  // question says so ("powtórka") and leaves k as it was.
   class PracticeProgress {
     constructor({ doc = globalThis.document, total }) {
       const id = "practice-progress-" + ++made;
@@ -161,31 +180,46 @@
       this.show(1);
     }
 
-    // The question being asked: 1..total.
-    show(question) {
+    // The question being asked: the first ask 1..total, and whether it is
+    // a repeat (asked after first ask `question`).
+    show(question, repeat = false) {
       const k = Math.min(Math.max(1, question), this.total);
-      this.text.textContent = "Pytanie " + k + " z " + this.total;
+      this.text.textContent = "Pytanie " + k + " z " + this.total + (repeat ? " — powtórka" : "");
       this.bar.value = k;
     }
   }
 
   // Joins a set to the run's host before the run starts: the host's
-  // nextPair gives the picker's pairs, and every answer judged since the
-  // last pair goes into the picker first (the retry of a missed pair asks
-  // for no pair; its answer is taken at the next one). Gives what the
-  // question being asked is (judged answers + 1), for the progress line.
-  function joinHost(host, picker) {
+  // nextAsk gives the picker's questions, and every answer judged since the
+  // last question goes into the picker first; each judgement is marked as
+  // a repeat or not, for the run's record. The host's practiceProgress
+  // gives the summary's lines (best: the best first tries of the same
+  // choice before this set). Gives what the question being asked is
+  // ({ question: first asks given, repeat }), for the progress line.
+  function joinHost(host, picker, best = null) {
     let taken = 0;
     const take = () => {
       const judgements = host.judgements || [];
-      for (; taken < judgements.length; ++taken) picker.record(judgements[taken]);
+      for (; taken < judgements.length; ++taken) {
+        const ask = picker.asks[taken];
+        judgements[taken].repeat = Boolean(ask && ask.repeat);
+        picker.record(judgements[taken]);
+      }
     };
-    host.nextPair = () => {
+    host.nextAsk = () => {
       take();
       return picker.next();
     };
-    return () => (host.judgements ? host.judgements.length : 0) + 1;
+    host.practiceProgress = () => {
+      take();
+      return picker.progressLines(best);
+    };
+    host.takeJudgements = take;
+    return () => {
+      const last = picker.asks[picker.asks.length - 1];
+      return { question: Math.max(1, picker.firstAsked), repeat: Boolean(last && last.repeat) };
+    };
   }
 
-  return { PracticeForm, PracticeProgress, joinHost, TABLES, SET_SIZES };
+  return { PracticeForm, PracticeProgress, joinHost, dueText, TABLES, SET_SIZES };
 });

@@ -24,26 +24,34 @@
   // { id, pupil, time (ms since 1970), program ("ilo_10"), version (its
   //   edition, "10.0"),
   //   range (11 or 31: factors 0..range-1), asked, right, wrong, percent,
-  //   grade, interrupted, questions: [[left, right, tries, solved, ms], ...] }
+  //   grade, interrupted, set (the short name of the teacher's set it was
+  //   drawn from; absent for none), questions: [[left, right, tries, solved, ms], ...] }
   //
   // A question is one pair as the pupil met it: in an edition that asks a
   // missed pair again, the repeats are tries of the same question; solved
   // (1 or 0) says whether its last try was right, so the first answer was
   // right iff tries is 1 and solved is 1. ms is the time from the first
-  // prompt to the last answer.
+  // prompt to the last answer. A practice set asks a missed pair again
+  // later in the set: its judgements say which are repeats, and a repeat
+  // is a try of the last question of its pair; ms is then the time of its
+  // answers alone.
 
   // Builds the record of a run from the judgements the program announced
   // ({left, right, range, correct, ms} each, ms the time the answer took) and
   // its last tally ({asked, right, wrong, percent, grade}, the kernel's).
   // Null when nothing was judged.
-  function recordRun({ id, pupil, time, program, judgements, tally, interrupted }) {
+  function recordRun({ id, pupil, time, program, judgements, tally, interrupted, set = "" }) {
     if (!judgements.length || !tally) return null;
     const questions = [];
     let last = null;
     for (const judged of judgements) {
-      const again = program.repeats && last && !last.correct;
+      const again = typeof judged.repeat === "boolean"
+        ? judged.repeat && questions.some((q) => q[0] === judged.left && q[1] === judged.right)
+        : program.repeats && last && !last.correct;
       if (again) {
-        const question = questions[questions.length - 1];
+        const question = typeof judged.repeat === "boolean"
+          ? questions.findLast((q) => q[0] === judged.left && q[1] === judged.right)
+          : questions[questions.length - 1];
         question[2] += 1;
         question[3] = judged.correct ? 1 : 0;
         question[4] += judged.ms;
@@ -66,8 +74,18 @@
       percent: tally.percent,
       grade: tally.grade,
       interrupted: Boolean(interrupted),
+      ...(set ? { set: String(set) } : {}),
       questions,
     };
+  }
+
+  // A program's name as the page shows it to a teacher, in the CSV files
+  // too: "Ćwiczenie 10.0" for a console program, the page's own name
+  // ("Trening") for a drill only the page runs. program: { name, edition,
+  // title, console } as the page's table gives it.
+  function programLabel(program) {
+    if (program.console === false) return String(program.title).split(" — ")[0];
+    return "Ćwiczenie " + program.edition;
   }
 
   function firstRight(question) {
@@ -124,18 +142,39 @@
         }
       }
     }
-    const medianMs = (left, right) => {
-      const list = times.get(left * size + right);
-      if (!list) return null;
+    const median = (list) => {
+      if (!list || list.length === 0) return null;
       const sorted = [...list].sort((a, b) => a - b);
       const middle = sorted.length >> 1;
       return sorted.length % 2 === 1 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+    };
+    const medianMs = (left, right) => median(times.get(left * size + right));
+    const order = (left, right) => ({ left, right, missed: missed[left * size + right],
+                                      asked: asked[left * size + right],
+                                      medianMs: medianMs(left, right) });
+    // A fact, both orders together: { left, right (the smaller factor
+    // first), missed, asked, medianMs, orders: each order asked, as
+    // { left, right, missed, asked, medianMs } }.
+    const fact = (one, other) => {
+      const left = Math.min(one, other);
+      const right = Math.max(one, other);
+      const orders = [order(left, right)];
+      if (left !== right) orders.push(order(right, left));
+      const both = orders.length === 1 ? orders[0] : {
+        missed: orders[0].missed + orders[1].missed,
+        asked: orders[0].asked + orders[1].asked,
+        medianMs: median([...(times.get(left * size + right) || []),
+                          ...(times.get(right * size + left) || [])]),
+      };
+      return { left, right, missed: both.missed, asked: both.asked, medianMs: both.medianMs,
+               orders: orders.filter((o) => o.asked > 0) };
     };
     return {
       size,
       asked: (left, right) => asked[left * size + right],
       missed: (left, right) => missed[left * size + right],
       medianMs,
+      fact,
     };
   }
 
@@ -143,18 +182,18 @@
   // (a fluent pupil answers within about 3 s).
   const SLOW_MS = 3000;
 
-  // The hardest pairs, hardest first: those missed, most often first (then
-  // by share, then the slower), and after them those answered right but
-  // slowly (a median of SLOW_MS or more), slowest first; then in table
-  // order: [{ left, right, missed, asked, medianMs }].
+  // The hardest facts (7 x 8 and 8 x 7 together), hardest first: those
+  // missed, most often first (then by share, then the slower), and after
+  // them those answered right but slowly (a median of SLOW_MS or more),
+  // slowest first; then in table order: [{ left, right, missed, asked,
+  // medianMs, orders }] (grid.fact).
   function hardestPairs(grid, count = 10) {
     const pairs = [];
     for (let left = 0; left < grid.size; ++left) {
-      for (let right = 0; right < grid.size; ++right) {
-        const missed = grid.missed(left, right);
-        const medianMs = grid.medianMs ? grid.medianMs(left, right) : null;
-        if (missed > 0 || (medianMs !== null && medianMs >= SLOW_MS)) {
-          pairs.push({ left, right, missed, asked: grid.asked(left, right), medianMs });
+      for (let right = left; right < grid.size; ++right) {
+        const fact = grid.fact(left, right);
+        if (fact.missed > 0 || (fact.medianMs !== null && fact.medianMs >= SLOW_MS)) {
+          pairs.push(fact);
         }
       }
     }
@@ -165,19 +204,21 @@
     return pairs.slice(0, count);
   }
 
-  // "7 × 8: 3 z 4 błędnie"
-  // "7 × 8: wolno, 4,2 s" for a pair never missed but slow.
-  function describePair({ left, right, missed, asked, medianMs }) {
-    if (missed === 0 && medianMs != null) {
-      return left + " × " + right + ": wolno, " +
-             (medianMs / 1000).toFixed(1).replace(".", ",") + " s";
-    }
-    return left + " × " + right + ": " + missed + " z " + asked + " błędnie";
-  }
+  const seconds = (ms) => (ms / 1000).toFixed(1).replace(".", ",") + " s";
 
-  // The whole time a run's answers took, in seconds.
-  function answerSeconds(run) {
-    return run.questions.reduce((sum, question) => sum + question[4], 0) / 1000;
+  // "7 × 8: 3 z 4 błędnie"
+  // "7 × 8: wolno, 4,2 s" for a fact never missed but slow;
+  // with both orders asked, each order's figures after it:
+  // "7 × 8: 20 z 20 błędnie (7 × 8: 6 z 6 i 8 × 7: 14 z 14)".
+  function describePair({ left, right, missed, asked, medianMs, orders }) {
+    const slow = missed === 0 && medianMs != null;
+    const name = left + " × " + right + ": ";
+    const text = slow ? name + "wolno, " + seconds(medianMs)
+      : name + missed + " z " + asked + " błędnie";
+    if (!orders || orders.length < 2) return text;
+    return text + " (" + orders.map((o) => o.left + " × " + o.right + ": " +
+      (slow ? (o.medianMs == null ? "bez czasu" : seconds(o.medianMs))
+            : o.missed + " z " + o.asked)).join(" i ") + ")";
   }
 
   // The median time of a run's answers, in seconds: of its questions
@@ -194,8 +235,8 @@
 
   // Each pupil's sums over the runs, by name: runs, questions, right and
   // wrong answers, the right share (whole percent, rounded down as the
-  // programs round theirs), the three facts missed most often and the last
-  // run's time. In the order of the names.
+  // programs round theirs), the three facts missed most often (7 x 8 and
+  // 8 x 7 one fact, with each order's counts) and the last run's time. In the order of the names.
   function pupilSummary(runs, collator = new Intl.Collator("pl")) {
     const byPupil = new Map();
     for (const run of runs) {
@@ -210,11 +251,22 @@
       sums.wrong += run.wrong;
       sums.last = Math.max(sums.last, run.time);
       for (const question of run.questions) {
-        const key = question[0] + "x" + question[1];
+        // One fact for both orders, each order's counts kept beside.
+        const left = Math.min(question[0], question[1]);
+        const right = Math.max(question[0], question[1]);
+        const key = left + "x" + right;
         const pair = sums.pairs.get(key) ||
+          { left, right, missed: 0, asked: 0, byOrder: new Map() };
+        const orderKey = question[0] + "x" + question[1];
+        const order = pair.byOrder.get(orderKey) ||
           { left: question[0], right: question[1], missed: 0, asked: 0 };
         pair.asked += 1;
-        if (!firstRight(question)) pair.missed += 1;
+        order.asked += 1;
+        if (!firstRight(question)) {
+          pair.missed += 1;
+          order.missed += 1;
+        }
+        pair.byOrder.set(orderKey, order);
         sums.pairs.set(key, pair);
       }
     }
@@ -224,7 +276,11 @@
       hardest: [...sums.pairs.values()].filter((pair) => pair.missed > 0)
         .sort((a, b) => b.missed - a.missed || b.missed / b.asked - a.missed / a.asked ||
                         a.left - b.left || a.right - b.right)
-        .slice(0, 3),
+        .slice(0, 3)
+        .map(({ left, right, missed, asked, byOrder }) => ({
+          left, right, missed, asked,
+          orders: [...byOrder.values()].sort((a, b) => a.left - b.left),
+        })),
       last: sums.last,
     }));
   }
@@ -284,8 +340,8 @@
   }
 
   return {
-    RUN_LIMIT, recordRun, newRunId, firstRight, gradeBands, pairGrid, hardestPairs,
+    RUN_LIMIT, recordRun, programLabel, newRunId, firstRight, gradeBands, pairGrid, hardestPairs,
     describePair, mergeRuns, sharedIds, count, dateText, clockText, rangeText, decimal,
-    answerSeconds, medianAnswerSeconds, pupilSummary,
+    medianAnswerSeconds, pupilSummary,
   };
 });

@@ -12,7 +12,26 @@
   const R = node ? require("./results.js") : globalThis.IloczynekResults;
   const C = node ? require("./checks.js") : globalThis.IloczynekChecks;
 
-  const { firstRight, dateText, clockText, rangeText, decimal, answerSeconds, describePair } = R;
+  const { firstRight, dateText, clockText, rangeText, decimal, medianAnswerSeconds, describePair,
+          programLabel } = R;
+
+  // The programs' names in the files are the page's ("Trening",
+  // "Ćwiczenie 10.0"; results.js's programLabel), and read back to the
+  // programs they name; a file written before (with "practice" or
+  // "ilo_10") reads as well. programs: the page's table of the programs.
+  function programNames(programs = []) {
+    const label = new Map();
+    const program = new Map();
+    for (const p of programs) {
+      label.set(p.name, programLabel(p));
+      program.set(programLabel(p), p.name);
+      program.set(p.name, p.name);
+    }
+    return {
+      label: (name) => label.get(name) ?? name,
+      program: (text) => program.get(text) ?? text,
+    };
+  }
 
   // UTF-8 with a byte order mark (so that a double-click opens it with the
   // Polish letters), fields separated by semicolons (the comma is the
@@ -23,8 +42,10 @@
     "Uczeń", "Data", "Godzina", "Program", "Wersja", "Zakres", "Pytania",
     "Dobrze", "Źle", "Procent dobrze", "Ocena", "Przerwane", "Nr pytania",
     "Czynnik 1", "Czynnik 2", "Iloczyn", "Pierwsza odpowiedź dobra", "Próby",
-    "Rozwiązane", "Czas [s]", "Identyfikator",
+    "Rozwiązane", "Czas [s]", "Identyfikator", "Zestaw",
   ];
+  // Columns a file written before them may lack.
+  const OPTIONAL_COLUMNS = new Set(["Zestaw"]);
 
   // A text field. A field that a spreadsheet would take for a formula (it
   // starts with =, +, -, @, a tab or a CR) gets an apostrophe in front, so
@@ -36,12 +57,13 @@
     return text;
   }
 
-  function toCsv(runs) {
+  function toCsv(runs, programs) {
+    const names = programNames(programs);
     const lines = [CSV_COLUMNS.map(textField).join(";")];
     for (const run of runs) {
       const common = [
         textField(run.pupil), dateText(run.time), clockText(run.time),
-        textField(run.program), textField(run.version), rangeText(run.range),
+        textField(names.label(run.program)), textField(run.version), rangeText(run.range),
         run.asked, run.right, run.wrong, run.percent, textField(run.grade),
         run.interrupted ? "tak" : "nie",
       ];
@@ -50,6 +72,7 @@
         lines.push(common.concat([
           i + 1, left, right, left * right, firstRight(question) ? "tak" : "nie",
           tries, solved ? "tak" : "nie", decimal(ms / 1000, 1), textField(run.id),
+          textField(run.set || ""),
         ]).join(";"));
       });
     }
@@ -57,28 +80,36 @@
   }
 
   // One row per run, for a teacher who sums a column: the run's own counts
-  // once each.
+  // once each, and the median time of its answers, as the screen's
+  // "s/odp." gives it (empty for a run without a first-try answer).
   const RUN_CSV_COLUMNS = [
     "Uczeń", "Data", "Godzina", "Program", "Wersja", "Zakres", "Pytania", "Dobrze", "Źle",
-    "Procent dobrze", "Ocena", "Przerwane", "Czas odpowiedzi [s]", "Identyfikator",
+    "Procent dobrze", "Ocena", "Przerwane", "Mediana czasu odpowiedzi [s]", "Identyfikator",
+    "Zestaw",
   ];
 
-  function toRunsCsv(runs) {
+  function toRunsCsv(runs, programs) {
+    const names = programNames(programs);
     const lines = [RUN_CSV_COLUMNS.map(textField).join(";")];
     for (const run of runs) {
+      const median = medianAnswerSeconds(run);
       lines.push([
         textField(run.pupil), dateText(run.time), clockText(run.time),
-        textField(run.program), textField(run.version), rangeText(run.range),
+        textField(names.label(run.program)), textField(run.version), rangeText(run.range),
         run.asked, run.right, run.wrong, run.percent, textField(run.grade),
-        run.interrupted ? "tak" : "nie", decimal(answerSeconds(run), 1), textField(run.id),
+        run.interrupted ? "tak" : "nie", median === null ? "" : decimal(median, 1),
+        textField(run.id), textField(run.set || ""),
       ].join(";"));
     }
     return "\ufeff" + lines.join("\r\n") + "\r\n";
   }
 
+  // One row per pupil: the table on the screen, with "Umiem" as it gives
+  // it ("12 z 40": facts known of those practised) and the pupil's
+  // sentence for a descriptive assessment, when the summary carries them.
   const PUPIL_CSV_COLUMNS = [
     "Uczeń", "Ćwiczenia", "Pytania", "Dobrze", "Źle", "Procent dobrze",
-    "Najtrudniejsze działania", "Ostatnie ćwiczenie",
+    "Najtrudniejsze działania", "Ostatnie ćwiczenie", "Umiem", "Ocena opisowa",
   ];
 
   function toPupilsCsv(summary) {
@@ -88,6 +119,7 @@
         textField(sums.pupil), sums.runs, sums.asked, sums.right, sums.wrong, sums.percent,
         textField(sums.hardest.map(describePair).join(", ")),
         dateText(sums.last) + " " + clockText(sums.last).slice(0, 5),
+        textField(sums.known ?? ""), textField(sums.sentence ?? ""),
       ].join(";"));
     }
     return "\ufeff" + lines.join("\r\n") + "\r\n";
@@ -238,7 +270,8 @@
   // missing field) is skipped and counted; a run is the rows of one
   // identifier under one name, and its totals are those of its rows.
   class CsvRuns {
-    constructor(now = Date.now()) {
+    constructor(programs, now = Date.now()) {
+      this.names = programNames(programs);
       this.now = now;
       this.column = null;
       this.runs = new Map();
@@ -251,7 +284,7 @@
         this.column = {};
         for (const name of CSV_COLUMNS) {
           this.column[name] = fields.indexOf(name);
-          if (this.column[name] < 0) {
+          if (this.column[name] < 0 && !OPTIONAL_COLUMNS.has(name)) {
             throw new Error("to nie jest plik wyników Iloczynka (brak kolumny „" + name + "”)");
           }
         }
@@ -264,7 +297,7 @@
     // Reads one question's row into its run; false when the row fails.
     take(fields) {
       if (fields.length < this.width) return false;
-      const get = (name) => fields[this.column[name]];
+      const get = (name) => (this.column[name] < 0 ? "" : fields[this.column[name]]);
       const { LIMITS } = C;
       const id = unformula(get("Identyfikator"));
       const pupil = C.normalizeName(unformula(get("Uczeń")));
@@ -295,10 +328,12 @@
       let run = this.runs.get(key);
       if (!run) {
         run = {
-          id, pupil, time, program: unformula(get("Program")), version: unformula(get("Wersja")),
-          range, ...stated, grade: unformula(get("Ocena")), interrupted: interrupted === 1,
-          questions: new Map(),
+          id, pupil, time, program: this.names.program(unformula(get("Program"))),
+          version: unformula(get("Wersja")), range, ...stated, grade: unformula(get("Ocena")),
+          interrupted: interrupted === 1, questions: new Map(),
         };
+        const set = unformula(get("Zestaw"));
+        if (set) run.set = set;
         this.runs.set(key, run);
       } else if (run.range !== range || run.questions.has(number)) {
         return false;
@@ -328,22 +363,23 @@
 
   // Reads a whole exported text back into runs: { runs, skipped,
   // contradicted } (CsvRuns). Throws an Error with a Polish message when
-  // the file is not one of ours.
-  function readCsv(text, now = Date.now()) {
-    const reader = new CsvRuns(now);
+  // the file is not one of ours. programs: the page's table, by which the
+  // programs' names read back.
+  function readCsv(text, programs, now = Date.now()) {
+    const reader = new CsvRuns(programs, now);
     const splitter = new CsvSplitter((row) => reader.row(row));
     splitter.push(text);
     splitter.end();
     return reader.finish();
   }
 
-  function fromCsv(text, now) {
-    return readCsv(text, now).runs;
+  function fromCsv(text, programs, now) {
+    return readCsv(text, programs, now).runs;
   }
 
   const api = {
-    toCsv, fromCsv, readCsv, parseCsvRows, toRunsCsv, toPupilsCsv, CsvSplitter, CsvRuns,
-    FILE_LIMIT, FIELD_LIMIT,
+    toCsv, fromCsv, readCsv, parseCsvRows, toRunsCsv, toPupilsCsv, programNames, CsvSplitter,
+    CsvRuns, FILE_LIMIT, FIELD_LIMIT,
   };
   if (node) module.exports = api;
   else globalThis.IloczynekResultsCsv = api;

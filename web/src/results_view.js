@@ -58,6 +58,24 @@
   root.document.addEventListener("mousemove", (event) => { pointer = screenPlace(event); },
                                  { capture: true, passive: true });
 
+  // A grid cell's fact: "7 × 8 i 8 × 7" (the smaller factor first), or
+  // "7 × 7".
+  function factName(l, r) {
+    const a = Math.min(l, r);
+    const b = Math.max(l, r);
+    return a === b ? `${a} × ${b}` : `${a} × ${b} i ${b} × ${a}`;
+  }
+
+  // Each order's figures after a fact's, for a fact of two orders:
+  // " (7 × 8: 2 z 3, 8 × 7: 1 z 1)", or with times " (7 × 8: 1,5 s, 8 × 7:
+  // bez czasu)"; only the orders asked.
+  function ordersText(orders, twoOrders, times = false) {
+    if (!twoOrders || orders.length === 0) return "";
+    return " (" + orders.map((o) => `${o.left} × ${o.right}: ` + (times
+      ? (o.medianMs === null ? "bez czasu" : R.decimal(o.medianMs / 1000, 1) + " s")
+      : `${o.missed} z ${o.asked}`)).join(", ") + ")";
+  }
+
   // The colour of a grid cell by the share of first answers that missed.
   function cellClass(missed, asked) {
     if (asked === 0) return "none";
@@ -71,21 +89,25 @@
 
   const GRID_MODES = ["misses", "time", "known"];
 
-  // The grid's table: a header row of the right factors, then the rows.
-  function gridTable(size, rows) {
-    const corner = make("th", { scope: "col" },
-      make("span", { class: "visually-hidden" }, "lewy czynnik \\ prawy czynnik"), "×");
-    const heads = [corner];
-    for (let r = 0; r < size; ++r) heads.push(make("th", { scope: "col" }, r));
-    return make("table", { class: "grid r" + size, role: "grid", "aria-labelledby": "grid-title" },
-      make("thead", {}, make("tr", {}, ...heads)), make("tbody", {}, ...rows));
-  }
+  // The cells of the tables' less needed columns: on a narrow screen they
+  // fold into a line of details under the row's other cells, each named
+  // by its column (page.css).
+  const FOLD = {
+    program: "Program", range: "Zakres", asked: "Pytania", seconds: "s/odp.",
+    runs: "Ćwiczenia", hardest: "Najtrudniejsze", last: "Ostatnio",
+  };
+  // A cell that folds under its row on a narrow screen, with its label.
+  const foldCell = (key, ...children) =>
+    make("td", { class: "fold", "data-label": FOLD[key] }, ...children);
 
-  // One cell of the grid; the first takes the grid's Tab stop.
-  function gridCell(cls, l, r, label, text) {
-    return make("td", { class: cls, tabindex: l === 0 && r === 0 ? 0 : -1, "data-pair": l + "x" + r,
-                        "aria-label": label, title: label }, text);
-  }
+  // What the grid's line above it says until a cell is chosen, by the
+  // input in use.
+  const GRID_HINT = {
+    touch: "Dotknij kratki, aby zobaczyć jej liczby.",
+    other: "Najedź na pole albo przejdź do niego klawiszem Tab i strzałkami, aby zobaczyć liczby.",
+  };
+  const touchFirst = () => Boolean(root.matchMedia &&
+    root.matchMedia("(hover: none) and (pointer: coarse)").matches);
 
   // "2,4" seconds, or a dash for none.
   function secondsText(seconds) {
@@ -111,8 +133,25 @@
     return groups;
   }
 
+  // The grid's table: a header row of the right factors, then the rows.
+  function gridTable(size, rows) {
+    const corner = make("th", { scope: "col" },
+      make("span", { class: "visually-hidden" }, "lewy czynnik \\ prawy czynnik"), "×");
+    const heads = [corner];
+    for (let r = 0; r < size; ++r) heads.push(make("th", { scope: "col" }, r));
+    return make("table", { class: "grid r" + size, role: "grid", "aria-labelledby": "grid-title" },
+      make("thead", {}, make("tr", {}, ...heads)), make("tbody", {}, ...rows));
+  }
+
+  // One cell of the grid; the first takes the grid's Tab stop.
+  function gridCell(cls, l, r, label, text) {
+    return make("td", { class: cls, tabindex: l === 0 && r === 0 ? 0 : -1, "data-pair": l + "x" + r,
+                        "aria-label": label, title: label }, text);
+  }
+
   const TEMPLATE = `
-<h2 id="results-title">Wyniki</h2>
+<h2 id="results-title" tabindex="-1">Wyniki</h2>
+<p id="results-print-title" class="print-only"></p>
 <p id="results-note" role="status" aria-live="polite"></p>
 <div class="results-source" role="group" aria-label="Czyje wyniki">
   <button type="button" id="source-device" aria-pressed="true">Na tym urządzeniu</button>
@@ -121,6 +160,7 @@
 <div class="results-filters">
   <label>Uczeń <select id="filter-pupil"></select></label>
   <label>Program <select id="filter-program"></select></label>
+  <label id="filter-set-label" hidden>Zestaw <select id="filter-set"></select></label>
 </div>
 <div class="results-actions">
   <button type="button" id="results-export">Pobierz CSV: pytania</button>
@@ -135,7 +175,7 @@
 <h3 id="pupils-title">Uczniowie</h3>
 <div class="results-table-wrap results-pupils-wrap" tabindex="0" role="region" aria-labelledby="pupils-title">
 <table id="results-pupils" aria-labelledby="pupils-title">
-  <thead><tr><th scope="col">Uczeń</th><th scope="col">Ćwiczenia</th><th scope="col">Pytania</th><th scope="col">Dobrze</th><th scope="col">Najtrudniejsze działania</th><th scope="col">Ostatnio</th><th scope="col">Umiem</th></tr></thead>
+  <thead><tr><th scope="col">Uczeń</th><th scope="col" class="fold">Ćwiczenia</th><th scope="col" class="fold">Pytania</th><th scope="col">Dobrze</th><th scope="col" class="fold">Najtrudniejsze działania</th><th scope="col" class="fold">Ostatnio</th><th scope="col">Umiem</th></tr></thead>
   <tbody></tbody>
 </table>
 </div>
@@ -152,7 +192,7 @@
   <button type="button" id="grid-time" aria-pressed="false">czas</button>
   <button type="button" id="grid-known" aria-pressed="false">umiem</button>
 </div>
-<p id="grid-detail" aria-live="polite">Najedź na pole albo przejdź do niego klawiszem Tab i strzałkami, aby zobaczyć liczby.</p>
+<p id="grid-detail" aria-live="polite"></p>
 <div id="results-grid"></div>
 <p class="legend legend-misses" aria-hidden="true">
   <span class="swatch m0"></span> bez błędów
@@ -180,7 +220,7 @@
 <h3 id="runs-title">Ćwiczenia (najnowsze na górze)</h3>
 <div class="results-table-wrap" tabindex="0" role="region" aria-labelledby="runs-title">
 <table id="results-runs" aria-labelledby="runs-title">
-  <thead><tr><th scope="col">Data</th><th scope="col">Uczeń</th><th scope="col">Program</th><th scope="col">Zakres</th><th scope="col">Pytania</th><th scope="col">Dobrze</th><th scope="col">Ocena</th><th scope="col"><abbr title="mediana sekund na odpowiedź">s/odp.</abbr></th></tr></thead>
+  <thead><tr><th scope="col" class="date">Data</th><th scope="col">Uczeń</th><th scope="col" class="fold">Program</th><th scope="col" class="fold">Zakres</th><th scope="col" class="fold">Pytania</th><th scope="col">Dobrze</th><th scope="col">Ocena</th><th scope="col" class="fold"><abbr title="mediana sekund na odpowiedź">s/odp.</abbr></th></tr></thead>
   <tbody></tbody>
 </table>
 </div>
@@ -214,6 +254,7 @@
       this.$ = $;
       $("filter-pupil").addEventListener("change", () => this.render());
       $("filter-program").addEventListener("change", () => this.render());
+      $("filter-set").addEventListener("change", () => this.render());
       $("source-device").addEventListener("click", () => this.setSource("device"));
       $("source-class").addEventListener("click", () => this.setSource("class"));
       $("grid-11").addEventListener("click", () => this.setGrid(11));
@@ -299,13 +340,34 @@
     filtered(runs) {
       const pupil = this.$("filter-pupil").value;
       const program = this.$("filter-program").value;
+      const set = this.$("filter-set").value;
       return runs.filter((run) => (pupil === "*" || run.pupil === pupil) &&
-                                  (program === "*" || run.program === program));
+                                  (program === "*" || run.program === program) &&
+                                  (set === "*" || (run.set || "") === set));
     }
 
     programLabel(name) {
       const program = this.programs.find((p) => p.name === name);
       return program ? program.edition : name;
+    }
+
+    // What the printed view says at its top: which view, which filter,
+    // which days. "Wyniki — klasa (z plików); uczeń: wszyscy; program:
+    // wszystkie; od 2027-01-02 do 2027-01-04".
+    printTitle(runs) {
+      const chosen = (id) => {
+        const select = this.$(id);
+        return select.selectedIndex >= 0 ? select.options[select.selectedIndex].textContent : "";
+      };
+      const parts = ["Wyniki — " + (this.source === "class" ? "klasa (z plików)" : "to urządzenie"),
+                     "uczeń: " + chosen("filter-pupil"), "program: " + chosen("filter-program")];
+      if (!this.$("filter-set-label").hidden) parts.push("zestaw: " + chosen("filter-set"));
+      if (runs.length > 0) {
+        const first = R.dateText(runs[0].time);
+        const last = R.dateText(runs[runs.length - 1].time);
+        parts.push(first === last ? "dnia " + first : "od " + first + " do " + last);
+      }
+      return parts.join("; ");
     }
 
     render() {
@@ -317,7 +379,12 @@
       const names = new Set(all.map((run) => run.program));
       this.fillSelect(this.$("filter-program"), [["*", "wszystkie"]].concat(
         this.programs.filter((p) => names.has(p.name)).map((p) => [p.name, p.title])));
+      const sets = [...new Set(all.map((run) => run.set || ""))].sort(polishOrder().compare);
+      this.$("filter-set-label").hidden = sets.length < 2 && !sets[0];
+      this.fillSelect(this.$("filter-set"), [["*", "wszystkie"]].concat(
+        sets.map((set) => [set, set || "bez zestawu"])));
       const runs = this.filtered(all);
+      this.$("results-print-title").textContent = this.printTitle(runs);
       this.$("results-choose").hidden = this.source !== "class";
       this.$("results-clear").textContent =
         this.source === "class" ? "Zamknij pliki klasy…" : "Wyczyść wyniki…";
@@ -341,6 +408,12 @@
       this.renderTable(runs);
       this.renderPupils(runs);
       this.renderChart(runs);
+      // One line over several pupils' runs says nothing of any of them: the
+      // print leaves the chart out unless it is one pupil's.
+      const pupilsShown = new Set(runs.map((run) => run.pupil)).size;
+      for (const id of ["chart-title", "results-chart"]) {
+        this.$(id).classList.toggle("no-print", pupilsShown > 1);
+      }
       const extended = runs.some((run) => run.range === 31);
       this.$("grid-31").disabled = this.gridMode !== "misses" ||
         (!extended && this.gridRange !== 31);
@@ -367,14 +440,14 @@
       for (let i = runs.length - 1; i >= end; --i) {
         const run = runs[i];
         rows.push(make("tr", {},
-          make("td", {}, R.dateText(run.time) + " " + R.clockText(run.time).slice(0, 5)),
+          make("td", { class: "date" }, R.dateText(run.time) + " " + R.clockText(run.time).slice(0, 5)),
           make("td", {}, run.pupil || "—"),
-          make("td", {}, this.programLabel(run.program) + (run.interrupted ? " (przerwane)" : "")),
-          make("td", {}, R.rangeText(run.range)),
-          make("td", {}, run.asked),
+          foldCell("program", this.programLabel(run.program) + (run.interrupted ? " (przerwane)" : "")),
+          foldCell("range", R.rangeText(run.range)),
+          foldCell("asked", run.asked),
           make("td", {}, run.percent + "%"),
           make("td", {}, this.gradeOf(run)),
-          make("td", {}, secondsText(R.medianAnswerSeconds(run)))));
+          foldCell("seconds", secondsText(R.medianAnswerSeconds(run)))));
       }
       this.$("results-runs").tBodies[0].replaceChildren(...rows);
       const more = this.$("results-more");
@@ -382,14 +455,11 @@
       more.textContent = "Pokaż starsze (" + Math.min(PAGE_ROWS, end) + " z " + end + ")";
     }
 
-    // Drawn at the width it is shown at, so that its text keeps its size
-    // (13 px) on a phone as on a desktop; on a narrow screen the grade
-    // names stand inside their bands.
-    // Each pupil's sums, one row a pupil: what a teacher prints for a class.
-    // One pass over the runs: each pupil's own runs are grouped first.
-    // A class of hundreds of names (a school's files at once) shows them a
-    // page at a time, as the runs' table does: a table of 20,000 rows
-    // takes the browser more than a second to lay out.
+    // Each pupil's sums, one row a pupil: what a teacher prints for a
+    // class. One pass over the runs: each pupil's own runs are grouped
+    // first. A class of hundreds of names (a school's files at once) shows
+    // them a page at a time, as the runs' table does: a table of 20,000
+    // rows takes the browser more than a second to lay out.
     renderPupils(runs) {
       this.pupilGroups = byPupil(runs);
       this.pupilSums = R.pupilSummary(runs, polishOrder());
@@ -408,11 +478,11 @@
             "(uwaga: litery cyrylicy lub greki wśród łacińskich)"));
         }
         return make("tr", {}, name,
-          make("td", {}, sums.runs),
-          make("td", {}, sums.asked),
+          foldCell("runs", sums.runs),
+          foldCell("asked", sums.asked),
           make("td", {}, sums.percent + "%"),
-          make("td", {}, sums.hardest.map(R.describePair).join("; ") || "—"),
-          make("td", {}, R.dateText(sums.last)),
+          foldCell("hardest", sums.hardest.map(R.describePair).join("; ") || "—"),
+          foldCell("last", R.dateText(sums.last)),
           make("td", {}, knownText(groups.get(sums.pupil) || [])));
       }));
       const rest = this.pupilSums.length - body.rows.length;
@@ -430,6 +500,8 @@
       return band ? band.grade : "—";
     }
 
+    // Drawn at the width it is shown at, so that its text keeps its size
+    // (13 px) on a phone as on a desktop.
     renderChart(runs = this.filtered(this.allRuns())) {
       const box = this.$("results-chart");
       const width = Math.round(Math.min(768, box.clientWidth || 640));
@@ -437,7 +509,10 @@
       const narrow = width < 480;
       const height = 220;
       const left = 44;
-      const right = narrow ? 8 : 150;
+      // The grade names stand right of the plot, off the line: on a narrow
+      // screen by their marks alone ("5.0"; the chart's description and the
+      // runs' table give the names).
+      const right = narrow ? 36 : 150;
       const top = 10;
       const bottom = 24;
       const plotW = width - left - right;
@@ -450,9 +525,9 @@
         const y1 = y(band.from);
         parts.push(makeSvg("rect", { class: "band b" + (i % 5), x: left, y: at(y0), width: plotW,
                                      height: at(y1 - y0) }));
-        const x = narrow ? left + 4 : left + plotW + 6;
-        parts.push(makeSvg("text", { class: "band-label" + (narrow ? " inside" : ""), x,
-                                     y: at((y0 + y1) / 2 + 4) }, band.grade));
+        const mark = narrow && /\(([^()]+)\)\s*$/.exec(band.grade);
+        parts.push(makeSvg("text", { class: "band-label", x: left + plotW + 4, y: at((y0 + y1) / 2 + 4) },
+                           mark ? mark[1] : band.grade));
       });
       for (const percent of [0, 50, 100]) {
         parts.push(makeSvg("text", { class: "axis", x: left - 6, y: at(y(percent) + 4),
@@ -465,18 +540,20 @@
         parts.push(makeSvg("polyline", { class: "line", points: points.join(" ") }));
         runs.forEach((run, i) => {
           if (n > CHART_POINTS && i < n - 1) return;
+          const grade = this.gradeOf(run);
           parts.push(makeSvg("circle", { class: "point", r: 4, cx: at(x(i)), cy: at(y(run.percent)),
                                          "data-percent": run.percent },
             makeSvg("title", {}, R.dateText(run.time) + " " + R.clockText(run.time).slice(0, 5) +
               ", " + (run.pupil ? run.pupil + ", " : "") + this.programLabel(run.program) + ": " +
-              run.percent + "%, " + this.gradeOf(run))));
+              run.percent + "%" + (grade !== "—" ? ", " + grade : ""))));
         });
       }
       const last = runs[n - 1];
       const description = n === 0
         ? "Brak ćwiczeń do pokazania."
         : "Wykres procentu dobrych odpowiedzi w " + R.count(n, IN_RUNS) + ", od najstarszego do najnowszego; ostatnio " +
-          last.percent + "% (" + this.gradeOf(last) + "). Liczby są w tabeli ćwiczeń poniżej.";
+          last.percent + "%" + (this.gradeOf(last) !== "—" ? " (" + this.gradeOf(last) + ")" : "") +
+          ". Liczby są w tabeli ćwiczeń poniżej.";
       this.$("results-chart").replaceChildren(
         makeSvg("svg", { viewBox: `0 0 ${width} ${height}`, role: "img",
                          "aria-labelledby": "chart-title chart-desc" },
@@ -495,12 +572,14 @@
       for (let l = 0; l < range; ++l) {
         const cells = [make("th", { scope: "row" }, l)];
         for (let r = 0; r < range; ++r) {
-          const missed = grid.missed(l, r);
-          const asked = grid.asked(l, r);
-          const label = asked === 0 ? `${l} × ${r}: nie było pytania`
-                                    : R.describePair({ left: l, right: r, missed, asked });
-          const text = range === 11 && missed > 0 ? missed : "";
-          cells.push(gridCell(cellClass(missed, asked), l, r, label, text));
+          // One fact for 7 × 8 and 8 × 7: the cells below the diagonal
+          // repeat the fact above it; the label gives each order's counts.
+          const fact = grid.fact(l, r);
+          const { missed, asked } = fact;
+          const label = factName(l, r) + ": " + (asked === 0 ? "nie było pytania"
+            : missed + " z " + asked + " błędnie" + ordersText(fact.orders, l !== r));
+          const text = range === 11 && missed > 0 && l <= r ? missed : "";
+          cells.push(gridCell(cellClass(missed, asked) + (l > r ? " mirror" : ""), l, r, label, text));
         }
         rows.push(make("tr", {}, ...cells));
       }
@@ -512,20 +591,20 @@
     }
 
     // The table to 10 by fact, from the runs oldest first: the median time
-    // of each fact's right answers ("czas"), or whether the pupil knows it
-    // ("umiem", one fact for 7 × 8 and 8 × 7: the cells below the diagonal
-    // repeat the fact above it).
+    // of each fact's right answers ("czas", each order's in the label), or
+    // whether the pupil knows it ("umiem"); one fact for 7 × 8 and 8 × 7:
+    // the cells below the diagonal repeat the fact above it.
     renderFactGrid(runs) {
       const P = root.IloczynekPractice;
       const stats = P.factStats([...runs].sort((a, b) => a.time - b.time));
       const known = this.gridMode === "known";
+      const grid = known ? null : R.pairGrid(runs, P.MAX_FACTOR + 1);
       const rows = [];
       for (let l = 0; l <= P.MAX_FACTOR; ++l) {
         const cells = [make("th", { scope: "row" }, l)];
         for (let r = 0; r <= P.MAX_FACTOR; ++r) {
           const fact = stats.fact(l, r);
-          const name = known && l !== r ? `${fact.left} × ${fact.right} i ${fact.right} × ${fact.left}`
-                                         : `${l} × ${r}`;
+          const name = factName(l, r);
           let label;
           let cls;
           let text = "";
@@ -540,8 +619,10 @@
             cls = seconds === null ? "none" : seconds < 3 ? "t0" : seconds <= 6 ? "t1" : "t2";
             label = name + ": " + (seconds === null
               ? (fact.answers === 0 ? "nie było pytania" : "brak dobrej odpowiedzi w jednej próbie")
-              : "mediana " + R.decimal(seconds, 1) + " s");
-            if (seconds !== null) text = R.decimal(seconds, 1);
+              : "mediana " + R.decimal(seconds, 1) + " s" +
+                ordersText(grid.fact(l, r).orders, l !== r, true));
+            if (l > r) cls += " mirror";
+            else if (seconds !== null) text = R.decimal(seconds, 1);
           }
           cells.push(gridCell(cls, l, r, label, text));
         }
@@ -556,12 +637,43 @@
     }
 
     // One Tab stop for the grid; the arrows move within it, and the counts
-    // of the cell under the pointer or the focus show below it.
+    // of the cell under the pointer or the focus show in the line above
+    // it. That line keeps its height for any of its texts (page.css), and
+    // during a tap it changes only after the tap's click: a grid that moved
+    // between the finger's press and the click would take the click in
+    // another cell.
     wireGrid() {
       const box = this.$("results-grid");
+      const detail = this.$("grid-detail");
+      let hint = touchFirst() ? "touch" : "other";
+      let cellShown = false;
+      detail.textContent = GRID_HINT[hint];
+      let tap = null; // during a tap: { cell } the cell to show after its click
       const show = (cell) => {
-        if (cell && cell.dataset.pair) this.$("grid-detail").textContent = cell.getAttribute("aria-label");
+        if (!cell || !cell.dataset.pair) return;
+        if (tap) {
+          tap.cell = cell;
+          return;
+        }
+        detail.textContent = cell.getAttribute("aria-label");
+        cellShown = true;
       };
+      box.addEventListener("pointerdown", (event) => {
+        tap = event.pointerType === "mouse" ? null : { cell: null };
+        const input = event.pointerType === "mouse" ? "other" : "touch";
+        if (input !== hint && !cellShown) {
+          hint = input;
+          if (!tap) detail.textContent = GRID_HINT[hint];
+        }
+      }, { passive: true });
+      box.addEventListener("pointercancel", () => { tap = null; });
+      box.addEventListener("click", () => {
+        if (!tap) return;
+        const { cell } = tap;
+        tap = null;
+        if (cell) show(cell);
+        else if (!cellShown) detail.textContent = GRID_HINT[hint];
+      });
       // The focused cell keeps the detail until the pointer really moves.
       box.addEventListener("mouseover", (event) => {
         if (screenPlace(event) === pointer) return;
@@ -570,6 +682,7 @@
       });
       box.addEventListener("focusin", (event) => show(event.target.closest("td")));
       box.addEventListener("keydown", (event) => {
+        tap = null;
         const cell = event.target.closest("td");
         if (!cell) return;
         const [l, r] = cell.dataset.pair.split("x").map(Number);
@@ -598,8 +711,8 @@
     exportCsv(kind = "questions") {
       const runs = this.filtered(this.allRuns());
       if (runs.length === 0) return;
-      const text = kind === "runs" ? Csv.toRunsCsv(runs)
-        : kind === "pupils" ? Csv.toPupilsCsv(R.pupilSummary(runs, polishOrder())) : Csv.toCsv(runs);
+      const text = kind === "runs" ? Csv.toRunsCsv(runs, this.programs)
+        : kind === "pupils" ? Csv.toPupilsCsv(this.pupilRows(runs)) : Csv.toCsv(runs, this.programs);
       const blob = new Blob([text], { type: "text/csv;charset=utf-8" });
       if (this.downloadUrl) URL.revokeObjectURL(this.downloadUrl);
       this.downloadUrl = URL.createObjectURL(blob);
@@ -611,6 +724,14 @@
       link.download = C.downloadName("iloczynek-" + what, who, R.dateText(Date.now()), ".csv");
       link.click();
       this.note("Pobrano plik " + link.download + ": " + R.count(runs.length, RUNS) + ".");
+    }
+
+    // The pupils' sums as the pupils' CSV gives them: the table's, with
+    // "Umiem" and the pupil's sentence.
+    pupilRows(runs) {
+      const groups = byPupil(runs);
+      return R.pupilSummary(runs, polishOrder()).map((sums) =>
+        ({ ...sums, known: knownText(groups.get(sums.pupil) || []) }));
     }
 
     // Each file is read a piece at a time (class_import.js), the page
@@ -629,7 +750,7 @@
       this.note("Wczytywanie: " + R.count(files.length, FILES) + "…");
       for (const file of files) {
         try {
-          const result = await root.IloczynekClassImport.readClassFile(file);
+          const result = await root.IloczynekClassImport.readClassFile(file, this.programs);
           lists.push(result.runs);
           skipped += result.skipped;
           contradicted += result.contradicted;

@@ -14,8 +14,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "editions/program_routines.h"
 #include "kernel/iloczynek.h"
@@ -31,49 +33,96 @@ EM_JS(void, ilo_host_tally, (double asked, double right, double wrong,
   }
 });
 
-// The pair of a practice question from the page: host.nextPair(question)
-// gives { left, right }, both whole numbers 0..10, packed here as
-// left * 256 + right; -1 when the host gives none or not such a pair.
-EM_JS(int, ilo_host_pair, (int question), {
+// A practice question from the page: host.nextAsk(question) gives
+// { left, right, repeat }, both factors whole numbers 0..10, packed here as
+// left * 256 + right, plus 65536 for a repeat; null when the set is over
+// (-2); -1 when the host has no nextAsk or gives no such question.
+EM_JS(int, ilo_host_ask, (int question), {
   const host = Module.iloHost;
-  if (!host || typeof host.nextPair !== "function") return -1;
-  const pair = host.nextPair(question);
+  if (!host || typeof host.nextAsk !== "function") return -1;
+  const ask = host.nextAsk(question);
+  if (ask === null) return -2;
   const factor = (value) => Number.isInteger(value) && value >= 0 && value <= 10;
-  if (!pair || !factor(pair.left) || !factor(pair.right)) return -1;
-  return pair.left * 256 + pair.right;
+  if (!ask || !factor(ask.left) || !factor(ask.right)) return -1;
+  return ask.left * 256 + ask.right + (ask.repeat === true ? 65536 : 0);
+});
+
+// Line `index` of the practice set's progress (host.practiceProgress()
+// gives a list of texts) into buffer, at most size bytes with its NUL;
+// false past the last line.
+EM_JS(int, ilo_host_progress_line, (int index, char* buffer, int size), {
+  const host = Module.iloHost;
+  if (!host || typeof host.practiceProgress !== "function") return 0;
+  const lines = host.practiceProgress();
+  if (!Array.isArray(lines) || index >= lines.length) return 0;
+  stringToUTF8(String(lines[index]), buffer, size);
+  return 1;
 });
 // clang-format on
 
 namespace {
 
-// The practice set's pairs as the page chooses them; drawn as the programs
-// draw them (factors 0..10) where the page gives none.
-class HostPairs final : public ilo::PairSource {
+// The practice set's questions as the page chooses them; drawn as the
+// programs draw them where the page has no source of its own, and a new pair
+// drawn for a question the page cannot give.
+class HostAsks final : public ilo::PracticeSource {
  public:
-  std::uint32_t Range() const override { return ilo::kBasicRange; }
-  ilo::Pair Next(ilo::Platform& platform, std::int32_t question) override {
-    const int packed = ilo_host_pair(question);
-    if (packed < 0) return ilo::DrawPair(platform, ilo::kBasicRange);
-    return {packed / 256, packed % 256};
+  explicit HostAsks(std::int32_t questions) : drawn_(questions) {}
+
+  std::optional<ilo::PracticeAsk> Next(ilo::Platform& platform,
+                                       std::int32_t question) override {
+    const int packed = ilo_host_ask(question);
+    if (packed == -2) return std::nullopt;
+    if (packed == -1 && (question == 1 || own_)) {
+      own_ = true;
+      return drawn_.Next(platform, question);
+    }
+    if (packed < 0) {
+      return ilo::PracticeAsk{ilo::DrawPair(platform, ilo::kBasicRange), false};
+    }
+    return ilo::PracticeAsk{{(packed % 65536) / 256, packed % 256},
+                            packed >= 65536};
   }
+  void Answered(bool right) override {
+    if (own_) drawn_.Answered(right);
+  }
+  std::vector<std::string> Progress() override {
+    std::vector<std::string> lines;
+    constexpr int kLongest = 200;
+    constexpr int kMostLines = 8;
+    char buffer[kLongest + 1] = {};
+    while (static_cast<int>(lines.size()) < kMostLines &&
+           ilo_host_progress_line(static_cast<int>(lines.size()), buffer,
+                                  sizeof buffer) != 0) {
+      lines.emplace_back(buffer);
+    }
+    return lines;
+  }
+
+ private:
+  ilo::DrawnPracticeAsks drawn_;
+  bool own_ = false;  // the host gave nothing at the first question
 };
 
 // Counts the judgements as the editions' tallies do and tells the page.
 class TallyingPlatform : public ilo::PlatformWrapper {
  public:
-  using PlatformWrapper::PlatformWrapper;
+  // graded: the run's summary gives a grade (not a practice set's).
+  TallyingPlatform(ilo::Platform& target, bool graded)
+      : PlatformWrapper(target), graded_(graded) {}
 
   void Judged(const Judgement& judgement) override {
     target().Judged(judgement);
     ++(judgement.correct ? right_ : wrong_);
     const ilo::Count asked = right_ + wrong_;
     const std::int32_t percent = ilo::CalcPercent(right_, asked);
-    const std::string grade(ilo::PickGrade(percent));
+    const std::string grade(graded_ ? ilo::PickGrade(percent) : "");
     ilo_host_tally(static_cast<double>(asked), static_cast<double>(right_),
                    static_cast<double>(wrong_), percent, grade.c_str());
   }
 
  private:
+  bool graded_;
   ilo::Count right_ = 0;
   ilo::Count wrong_ = 0;
 };
@@ -94,7 +143,7 @@ int RunProgram(ilo::Platform& platform, int program) {
 // that names no program.
 extern "C" EMSCRIPTEN_KEEPALIVE int ilo_run(int program) {
   auto system = ilo::MakeSystemPlatform();
-  TallyingPlatform platform(*system);
+  TallyingPlatform platform(*system, true);
   const int status = RunProgram(platform, program);
   platform.ExitForInterruption();
   return status;
@@ -103,15 +152,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE int ilo_run(int program) {
 // The largest practice set the page may ask for.
 constexpr int kMaxPracticeQuestions = 1000;
 
-// Runs a practice set of `questions` questions (1..1000), each new pair
-// asked of the page's host (host.nextPair), to its end, and gives its exit
-// status; -1 for a number of questions out of that range.
+// Runs a practice set of `questions` first asks (1..1000), each question
+// asked of the page's host (host.nextAsk), to its end, and gives its exit
+// status; -1 for a number of questions out of that range. Its tally has no
+// grade: a practice set's summary gives none.
 extern "C" EMSCRIPTEN_KEEPALIVE int ilo_practice(int questions) {
   if (questions < 1 || questions > kMaxPracticeQuestions) return -1;
   auto system = ilo::MakeSystemPlatform();
-  TallyingPlatform platform(*system);
-  HostPairs pairs;
-  const int status = ilo::PracticeSet(platform, pairs, questions);
+  TallyingPlatform platform(*system, false);
+  HostAsks asks(questions);
+  const int status = ilo::PracticeSet(platform, asks, questions);
   platform.ExitForInterruption();
   return status;
 }

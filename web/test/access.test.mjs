@@ -486,8 +486,9 @@ describe("the page as it loads", () => {
         const shifts = await page.evaluate(() => globalThis.shifts);
         const total = shifts.reduce((sum, shift) => sum + shift.value, 0);
         assert.ok(total < 0.02, `layout shift ${total.toFixed(3)}: ${JSON.stringify(shifts)}`);
-        // The menu is there as built: the nine programs and Trening.
-        assert.equal(await page.$$eval("#programs button", (buttons) => buttons.length), 10);
+        // The menu is there as built: 10.0 and Trening, and the nine versions.
+        assert.deepEqual(await page.evaluate(() => ["programs", "versions"].map(
+          (id) => document.querySelectorAll(`#${id} button`).length)), [2, 9]);
       } finally {
         await browser.close();
       }

@@ -68,20 +68,23 @@ describe("the page in Chromium", () => {
     const { page, seen, url } = await openPage(browser.context);
     const programs = [...TABLE].reverse().map((p) => [p.name, p.label]);
     assert.equal(programs.length, 9);
-    // The menu lists 10.0 first, each program by its title from the table,
-    // with the edition last.
-    const all = await page.$$eval("#programs button",
-                                  (buttons) => buttons.map((b) => [b.id, b.textContent]));
-    // Trening last, for a pupil without a history, by its title.
-    assert.deepEqual(all.at(-1), ["run-practice", byName("practice").title]);
-    const menu = all.slice(0, -1);
-    assert.deepEqual(menu.map(([id]) => id), programs.map(([name]) => `run-${name}`));
-    assert.deepEqual(menu.map(([, text]) => text), [...TABLE].reverse().map((p) => p.title));
-    assert.equal(menu[0][1], "Tabliczka do 10 i do 30 — z oceną i raportem (10.0)");
-    for (const [i, [, version]] of programs.entries()) {
-      assert.ok(menu[i][1].startsWith("Tabliczka do ") && menu[i][1].endsWith(`(${version})`),
-                menu[i][1]);
-    }
+    // The menu leads with 10.0, then Trening (for a pupil without a
+    // history), each by its title from the table.
+    const buttons = (list) => page.$$eval(`#${list} button`,
+                                          (all) => all.map((b) => [b.id, b.textContent]));
+    assert.deepEqual(await buttons("programs"), [
+      ["run-ilo_10", "Tabliczka do 10 i do 30 — z oceną i raportem (10.0)"],
+      ["run-practice", byName("practice").title],
+    ]);
+    // Below, the nine editions as the program's versions, in the table's
+    // order, each by its title with the edition last; 10.0 is the last.
+    const versions = await buttons("versions");
+    assert.deepEqual(versions.map(([id]) => id),
+                     TABLE.map((p) => (p.name === "ilo_10" ? "version-" : "run-") + p.name));
+    assert.deepEqual(versions.map(([, text]) => text), TABLE.map((p) => p.title));
+    versions.forEach(([, text], i) => {
+      assert.ok(text.startsWith("Tabliczka do ") && text.endsWith(`(${TABLE[i].label})`), text);
+    });
     for (const [name, version] of programs) {
       await page.click(`#run-${name}`);
       const edition = version.split(" ")[0].replace(".", "\\.");

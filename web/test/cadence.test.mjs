@@ -81,7 +81,7 @@ describe("a typed line keeps its cadence on a running clock", { concurrency: fal
   test("the page's practice set", async () => {
     const { status, host } = await runPractice({
       questions: 2,
-      nextPair: () => ({ left: 6, right: 7 }),
+      nextAsk: () => ({ left: 6, right: 7 }),
       input: enc("42\n41\n42\n\n"),
       Host: RunningClockHost,
     });

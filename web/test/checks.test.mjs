@@ -73,6 +73,15 @@ describe("a stored record", () => {
   test("a good one is used as it is", () => {
     assert.deepEqual(C.checkedRecord(good, NOW), good);
   });
+  test("totals its questions allow are kept: a fact asked again later may have been right first", () => {
+    const practice = { ...good, asked: 3, right: 2, wrong: 1, percent: 66,
+                       questions: [[7, 8, 2, 0, 2000], [6, 9, 1, 1, 3000]] };
+    assert.deepEqual(C.checkedRecord(practice, NOW), practice);
+    for (const totals of [{ right: 3, wrong: 0, percent: 100 }, { right: 0, wrong: 3, percent: 0 },
+                          { right: 2, wrong: 2, percent: 66 }, { right: 2, wrong: 1, percent: 67 }]) {
+      assert.equal(C.totalsAgree({ ...practice, ...totals }), false, JSON.stringify(totals));
+    }
+  });
   test("one whose totals its questions contradict is given by its questions", () => {
     const run = C.checkedRecord({ ...good, asked: 1000, right: 1000, wrong: 0, percent: 100,
                                   grade: "Celujący (6.0)" }, NOW);
@@ -196,7 +205,7 @@ describe("the CSV reader", () => {
       ["lookalikes.csv", 10, 0, 0, 3],
     ];
     for (const [file, runs, skipped, contradicted, pupils] of cases) {
-      const read = Csv.readCsv(hostile(file).toString(), NOW);
+      const read = Csv.readCsv(hostile(file).toString(), [], NOW);
       assert.deepEqual([read.runs.length, read.skipped, read.contradicted,
                         new Set(read.runs.map((r) => r.pupil)).size],
                        [runs, skipped, contradicted, pupils], file);
@@ -215,7 +224,7 @@ describe("a class file's encoding", () => {
                                   ["enc-utf-16le.csv", "utf-16le"], ["enc-utf-16be.csv", "utf-16be"],
                                   ["enc-windows-1250.csv", "windows-1250"]]) {
     test(`${file}: read as ${encoding}, the Polish names intact`, async () => {
-      const read = await readClassFile(new Blob([hostile(file)]), NOW);
+      const read = await readClassFile(new Blob([hostile(file)]), [], NOW);
       assert.equal(read.encoding, encoding);
       assert.deepEqual(read.runs.map((r) => [r.pupil, r.range]), [["Łucja Żółć", 11], ["Ścibor Gęś", 11]]);
     });
@@ -230,14 +239,14 @@ describe("a class file's encoding", () => {
     const [header, ...rows] = hostile("enc-utf-8.csv").toString().split("\r\n").filter(Boolean);
     const many = [header];
     for (let i = 0; i < 6000; ++i) many.push(rows[i % 2].replace(/;h(\d+)$/, ";h$1-" + i));
-    const read = await readClassFile(new Blob(["\ufeff" + many.join("\r\n") + "\r\n"]), NOW);
+    const read = await readClassFile(new Blob(["\ufeff" + many.join("\r\n") + "\r\n"]), [], NOW);
     assert.deepEqual([read.runs.length, read.skipped], [6000, 0]);
   });
 
   test("every file in hostile/ is read or refused with a Polish message", async () => {
     for (const file of readdirSync(HOSTILE)) {
       try {
-        await readClassFile(new Blob([hostile(file)]), NOW);
+        await readClassFile(new Blob([hostile(file)]), [], NOW);
       } catch (e) {
         assert.match(e.message, /cudzysłów|pole|plik|kolumny/, file);
       }

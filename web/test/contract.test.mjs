@@ -31,6 +31,7 @@ class ContractHost {
   // A fresh page for the next test.
   reset() {
     this.files = new Map();
+    this.refused = new Set(); // names whose writes fail, as in a full storage
     this.output = [];
     this.input = EMPTY;
     this.later = null; // input that comes once a read waits
@@ -46,6 +47,7 @@ class ContractHost {
 
   put(what, name, bytes) {
     if (what === "file") this.files.set(name, Uint8Array.from(bytes));
+    else if (what === "refuse") this.refused.add(name);
     else if (what === "input") this.input = concat(this.input, bytes);
     else this.later = concat(this.later || EMPTY, bytes);
   }
@@ -156,15 +158,18 @@ class ContractHost {
   }
 
   writeFile(name, bytes) {
+    if (this.refused.has(name)) return "brak miejsca";
     this.files.set(name, Uint8Array.from(bytes));
     return "";
   }
 }
 
-// The tests that need what the page's storage and output lack.
+// The tests that do not apply to the page: its storage holds no
+// directories beside the files, and its output is the page itself, with no
+// reader that can go away (platform_contract.h, HasDirectories and
+// OutputCanFail).
 const SKIPPED = [
   "Web/PlatformFileContract.PresenceIgnoresDirectories/Web",
-  "Web/PlatformFileContract.ReplaceFailureLeavesNothingBehind/Web",
   "Web/PlatformInterruptionContract.AfterTheOutputIsLostTheRunClosesAtOnce/Web",
 ];
 

@@ -14,6 +14,16 @@ const bytes = (text) => Buffer.from(text, "latin1");
 const NUMBER_PROGRAMS = TABLE.filter((p) => p.entry === "number").map((p) => p.name);
 const LINE_PROGRAMS = TABLE.filter((p) => p.entry === "line").map((p) => p.name);
 
+// Praises of 4095 bytes of UTF-8 and then a character of two, three or four
+// bytes, in UTF-8 and in UTF-16: the 4 KiB bound of a message line would
+// fall inside the character.
+const LONG_PRAISES = [
+  ["UTF-8", Buffer.from("q".repeat(4095) + "\u0105z\n", "utf8")],
+  ["UTF-8", Buffer.from("q".repeat(4095) + "\u20acz\n", "utf8")],
+  ["UTF-8 with its mark", Buffer.from("\ufeff" + "q".repeat(4095) + "\u{1f600}z\n", "utf8")],
+  ["UTF-16", Buffer.from("\ufeff" + "q".repeat(4095) + "\u0105z\r\n", "utf16le")],
+];
+
 // With the clock standing at 1000 every pair is 4 x 7 (and 11 x 21 at the
 // extended level), so right and wrong answers can be scripted.
 const CASES = [
@@ -49,6 +59,9 @@ const CASES = [
   { name: "ilo_10: quit word first keeps the earlier report",
     program: "ilo_10", input: "1\nkoniec\n",
     files: { "raport.txt": bytes("stary raport") } },
+  ...LONG_PRAISES.map(([form, file]) => ({
+    name: `ilo_10: a praise in ${form} cut before a character it would split`,
+    program: "ilo_10", input: "1\n28\nkoniec\n\n", files: { "kpoz.txt": file } })),
 ];
 
 // Random pupils: lines drawn from what pupils type and what they should
@@ -87,6 +100,25 @@ describe("the web build's dialogue equals the console programs'", () => {
       const console = runConsole(script);
       const web = await runWeb(script);
       assert.equal(readable(web), readable(console));
+    });
+  }
+});
+
+describe("the page types a cut message line whole", () => {
+  before(requireBuilt);
+  for (const [form, file] of LONG_PRAISES) {
+    test(`${form}, ${file.length} bytes`, async () => {
+      const web = await runWeb({ program: "ilo_10", input: bytes("1\n28\nkoniec\n\n"),
+                                 clockStart: 1000, clockStep: 0,
+                                 files: { "kpoz.txt": file } });
+      // Each typed character is a write of its own: the praise's last one
+      // is a q, and the line end follows it.
+      const writes = web.split("\n").filter((l) => l.startsWith("W ")).map((l) => l.slice(2));
+      const last = writes.lastIndexOf("71");
+      assert.ok(last > 4095, "the praise was typed");
+      assert.equal(writes[last + 1], "0d0a");
+      assert.ok(!writes.some((w) => /^(c[2-9a-f]|d.|e.|f[0-4])$/.test(w)),
+                "no lead byte typed alone");
     });
   }
 });

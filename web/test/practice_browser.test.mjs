@@ -44,7 +44,7 @@ async function startSet({ number, tables, questions, runs, seed }) {
                     title: "Trening", repeats: true };
   for (const run of runs) page.results.add(run);
   const stats = factStats(pupilRuns(page.results.runs(), "Ala"));
-  const picker = new PairPicker({ tables, stats, seed });
+  const picker = new PairPicker({ tables, questions, stats, seed });
   const host = page.makeHost();
   const question = joinHost(host, picker);
   const progress = new PracticeProgress({ total: questions });
@@ -52,14 +52,9 @@ async function startSet({ number, tables, questions, runs, seed }) {
   document.getElementById("log").before(progress.element);
   const beginEntry = host.beginEntry.bind(host);
   host.beginEntry = () => {
-    progress.show(question());
+    const now = question();
+    progress.show(now.question, now.repeat);
     beginEntry();
-  };
-  globalThis.progressShown = [];
-  const show = progress.show.bind(progress);
-  progress.show = (k) => {
-    show(k);
-    globalThis.progressShown.push(progress.text.textContent);
   };
   page.beginRun(program, host);
   const drill = await globalThis.createIloczynek();
@@ -72,20 +67,17 @@ async function startSet({ number, tables, questions, runs, seed }) {
 
 const typed = (page) => (line) => typeLine(page, line);
 
+const FACT = ([left, right]) => `${Math.min(left, right)}x${Math.max(left, right)}`;
+
 describe("a practice set in the page", { concurrency: false }, () => {
-  test("x7 only, 10 questions: every question has a 7, the progress counts, it ends itself",
-       async () => {
+  test("x7 only, 10 questions: every question has a 7, a miss comes back as a repeat, the " +
+       "progress counts first asks, it ends itself", async () => {
     const { page, seen } = await openWithFactory();
     const running = page.evaluate(startSet, { number: PRACTICE.number, tables: [7],
                                               questions: 10, runs: [], seed: 7 });
-    // The fourth answer is wrong: the fifth question asks the same pair.
-    const shown = await answerSet(page, 10, typed(page), { miss: new Set([4]) });
+    const answered = await answerSet(page, 10, typed(page), { miss: new Set([4]) });
     await waitPause(page);
-    assertSevensWithOneMiss(await screen(page), shown);
-    // A line per prompt, and the closing pause keeps the last.
-    assert.deepEqual(await page.evaluate(() => globalThis.progressShown),
-                     [...Array.from({ length: 10 }, (_, i) => `Pytanie ${i + 1} z 10`),
-                      "Pytanie 10 z 10"]);
+    assertSevensWithOneMiss(await screen(page), answered);
     assert.equal(await page.getByRole("progressbar", { name: "Pytanie 10 z 10" }).count(), 1);
     await page.keyboard.press("Enter");
     await running;
@@ -93,35 +85,38 @@ describe("a practice set in the page", { concurrency: false }, () => {
     // Wyniki keeps the set, the repeat as a second try of question 4.
     const kept = await page.evaluate(() => globalThis.iloczynek.results.runs().at(-1));
     assert.equal(kept.program, "practice");
-    assert.equal(kept.asked, 10);
-    assert.equal(kept.questions.length, 9);
-    assert.deepEqual(kept.questions[3].slice(0, 4), [...shown[3], 2, 1]);
+    assert.equal(kept.asked, 11);
+    assert.equal(kept.grade, "");
+    assert.equal(kept.questions.length, 10);
+    assert.deepEqual(kept.questions[3].slice(0, 4), [...answered.shown[3], 2, 1]);
     assert.deepEqual(seen.errors, []);
     await page.close();
   });
 
-  test("najpierw trudne: with a history that misses 7 x 8, it comes more often", async () => {
+  test("najpierw trudne with two missed facts and a slow one: a set of 10 covers 7 facts or " +
+       "more, the weak ones a third, and a miss shows powtórka", async () => {
     const { page } = await openWithFactory();
-    // Three runs that missed 7 x 8 and answered 7 x 7 right and fast.
-    const runs = [0, 1, 2].map((i) => ({
-      id: "hist-" + i, pupil: "Ala", time: Date.UTC(2026, 11, 1 + i), program: "ilo_10",
-      version: "10.0", range: 11, asked: 2, right: 1, wrong: 1, percent: 50,
-      grade: "Jedynka (1.0)", interrupted: false,
-      questions: [[7, 8, 1, 0, 4000], [7, 7, 1, 1, 1000]],
-    }));
+    // Yesterday: 7 x 8 and 9 x 7 missed, 7 x 3 right but slow, 7 x 7 fast.
+    const runs = [{
+      id: "hist-1", pupil: "Ala", time: Date.now() - 86400000, program: "practice",
+      version: "trening", range: 11, asked: 4, right: 2, wrong: 2, percent: 50,
+      grade: "", interrupted: false,
+      questions: [[7, 8, 1, 0, 4000], [9, 7, 1, 0, 4000], [7, 3, 1, 1, 4300], [7, 7, 1, 1, 1000]],
+    }];
     await page.fill("#pupil", "Ala");
     const running = page.evaluate(startSet, { number: PRACTICE.number, tables: [7],
                                               questions: 10, runs, seed: 3 });
-    const shown = await answerSet(page, 10, typed(page));
+    const { shown, repeats, progress } = await answerSet(page, 10, typed(page),
+                                                         { miss: new Set([2]) });
     await waitPause(page);
     await page.keyboard.press("Enter");
     await running;
-    const hard = shown.filter(([l, r]) => l * r === 56).length;
-    const easy = shown.filter(([l, r]) => l === 7 && r === 7).length;
-    // Drawn evenly, 7 x 8 in either order would come about once in 10 (2 of
-    // the 21 pairs of x7), and 7 x 7 half as often; here the missed fact
-    // comes three times or more, the known one at most once.
-    assert.ok(hard >= 3 && easy <= 1, JSON.stringify(shown));
+    const facts = new Set(shown.map(FACT));
+    assert.ok(facts.size >= 7, JSON.stringify(shown));
+    const weak = shown.filter((pair) => ["7x8", "7x9", "3x7"].includes(FACT(pair))).length;
+    assert.ok(weak >= 1 && weak <= 4, JSON.stringify(shown));
+    assert.equal(repeats.length, 1);
+    assert.ok(progress.some((line) => / — powtórka$/.test(line)), JSON.stringify(progress));
     await page.close();
   });
 });

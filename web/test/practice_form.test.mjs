@@ -94,7 +94,15 @@ describe("the practice form", { concurrency: false }, () => {
   });
 
   test("najpierw trudne says what it does, with and without a history", async () => {
-    const cases = [[true, /częściej/], [false, /po równo/]];
+    const cases = [
+      [true, /jednej trzeciej.*Na dziś nie ma działań do powtórki\.$/],
+      [{ facts: 4, due: 1 }, /Na dziś do powtórki: 1 działanie\.$/],
+      [{ facts: 9, due: 3 }, /Na dziś do powtórki: 3 działania\.$/],
+      [{ facts: 30, due: 12 }, /Na dziś do powtórki: 12 działań\.$/],
+      [{ facts: 30, due: 22 }, /Na dziś do powtórki: 22 działania\.$/],
+      [false, /po równo/],
+      [{ facts: 0, due: 0 }, /po równo/],
+    ];
     for (const [hasHistory, said] of cases) {
       const page = await formPage(browser.context, { hasHistory });
       const hint = await page.evaluate(() => {
@@ -134,34 +142,53 @@ describe("the practice form", { concurrency: false }, () => {
     assert.deepEqual(await axeViolations(page), []);
     const bar = page.getByRole("progressbar", { name: "Pytanie 3 z 20" });
     assert.equal(await bar.evaluate((b) => [b.value, b.max].join("/")), "3/20");
+    // A repeat says so, and keeps k.
+    await page.evaluate(() => document.querySelector(".practice-progress").remove());
+    await page.evaluate(() => {
+      const { PracticeProgress } = globalThis.IloczynekPracticeForm;
+      const progress = new PracticeProgress({ total: 20 });
+      progress.show(3, true);
+      document.querySelector("main").append(progress.element);
+    });
+    const repeat = page.getByRole("progressbar", { name: "Pytanie 3 z 20 — powtórka" });
+    assert.equal(await repeat.evaluate((b) => b.value), 3);
     await page.close();
   });
 
-  test("a set joined to a host asks the picker for its pairs and feeds it the answers",
+  test("a set joined to a host asks the picker for its questions and feeds it the answers",
        async () => {
     const page = await formPage(browser.context);
     const result = await page.evaluate(() => {
       const { PairPicker } = globalThis.IloczynekPractice;
       const { joinHost } = globalThis.IloczynekPracticeForm;
-      const picker = new PairPicker({ tables: [7], runs: [], seed: 11 });
+      const picker = new PairPicker({ tables: [7], questions: 4, runs: [], seed: 11 });
       const host = { judgements: [] };
-      const question = joinHost(host, picker);
-      const pairs = [];
-      const questions = [];
-      for (let i = 0; i < 10; ++i) {
-        questions.push(question());
-        const pair = host.nextPair(i + 1);
-        pairs.push([pair.left, pair.right]);
-        host.judgements.push({ ...pair, range: 11, correct: i % 2 === 0, ms: 900 });
+      const question = joinHost(host, picker, { right: 4, asked: 4 });
+      const asks = [];
+      const shown = [];
+      // The first ask missed, everything else right.
+      for (let ask = host.nextAsk(1); ask; ask = host.nextAsk(asks.length + 1)) {
+        asks.push(ask);
+        shown.push(question());
+        host.judgements.push({ left: ask.left, right: ask.right, range: 11,
+                               correct: asks.length !== 1, ms: 900 });
       }
-      return { pairs, questions, answers: picker.stats.answers.reduce((a, b) => a + b, 0) };
+      const lines = host.practiceProgress();
+      return { asks, shown, lines, repeats: host.judgements.map((j) => j.repeat) };
     });
-    for (const [left, right] of result.pairs) {
+    for (const { left, right } of result.asks) {
       assert.ok(left === 7 || right === 7, `${left} x ${right}`);
     }
-    assert.deepEqual(result.questions, [1, 2, 3, 4, 5, 6, 7, 8, 9, 10]);
-    // The answers judged before the last pair was asked for.
-    assert.equal(result.answers, 9);
+    // Four first asks and the repeat of the first, which leaves k as it was.
+    assert.equal(result.asks.length, 5);
+    const at = result.repeats.indexOf(true);
+    assert.ok(at === 2 || at === 3, String(result.repeats));
+    assert.deepEqual(result.shown.map((s) => s.question),
+                     at === 2 ? [1, 2, 2, 3, 4] : [1, 2, 3, 3, 4]);
+    assert.deepEqual(result.shown.map((s) => s.repeat), result.repeats);
+    assert.deepEqual([result.asks[at].left, result.asks[at].right],
+                     [result.asks[0].left, result.asks[0].right]);
+    assert.equal(result.lines.at(-1), "Najlepszy wynik w tym wyborze: 4 z 4");
     await page.close();
   });
 });

@@ -9,7 +9,7 @@ import { PHONE, axeViolations, openBrowser, openPage, screen, typeLine, waitInpu
          waitPause, waitScreen, waitStatus } from "./page.mjs";
 import { PROMPT, answerSet, assertSevensWithOneMiss } from "./practice_set.mjs";
 
-const ENDED = /zakończone/;
+const ENDED = /zakończon[ey]\./;
 
 let browser;
 before(async () => {
@@ -30,16 +30,9 @@ async function tabTo(page, selector) {
 
 const progressText = (page) => page.textContent("#practice-progress .practice-progress-text");
 
-// Answers the set's questions (answerSet), keeping the progress line at
-// each prompt as well as the pairs. `send` types the answer.
+// Answers the set's questions (answerSet), the input ready at each prompt.
 async function answerWithProgress(page, questions, send, miss = new Set()) {
-  const progress = [];
-  const atPrompt = async () => {
-    await waitInput(page);
-    progress.push(await progressText(page));
-  };
-  const shown = await answerSet(page, questions, send, { miss, atPrompt });
-  return { shown, progress };
+  return answerSet(page, questions, send, { miss, atPrompt: () => waitInput(page) });
 }
 
 const tens = Array.from({ length: 10 }, (_, i) => `Pytanie ${i + 1} z 10`);
@@ -73,23 +66,22 @@ describe("Trening in the page", { concurrency: false }, () => {
     await page.keyboard.press("Enter");
 
     const typed = async (line) => typeLine(page, line);
-    // The fourth answer is wrong: the fifth question asks the same pair.
-    const { shown, progress } = await answerWithProgress(page, 10, typed, new Set([4]));
+    // The fourth answer is wrong: it comes back after one or two others.
+    const answered = await answerWithProgress(page, 10, typed, new Set([4]));
     found.running = await axeViolations(page);
-    assert.deepEqual(progress, tens);
     assert.equal(await page.getByRole("progressbar", { name: "Pytanie 10 z 10" }).count(), 1);
     await waitPause(page);
-    assertSevensWithOneMiss(await screen(page), shown);
+    assertSevensWithOneMiss(await screen(page), answered);
     await page.keyboard.press("Enter");
-    assert.match(await waitStatus(page, ENDED), /^Ćwiczenie trening zakończone\./);
+    assert.match(await waitStatus(page, ENDED), /^Trening zakończony\./);
     found.ended = await axeViolations(page);
 
     const kept = await page.evaluate(() => globalThis.iloczynek.results.runs().at(-1));
-    assert.deepEqual([kept.program, kept.version, kept.asked, kept.right],
-                     ["practice", "trening", 10, 9]);
-    await page.click("#show-results");
-    await page.waitForSelector("#results-runs");
-    assert.match(await page.textContent("#results-runs tbody tr"), /trening/);
+    // The record: 11 answers, 10 questions, the repeat a second try of the
+    // fourth; the choice it was drawn from, and no grade.
+    assert.deepEqual([kept.program, kept.version, kept.asked, kept.right, kept.grade,
+                      kept.choice, kept.questions.length, kept.questions[3][2]],
+                     ["practice", "trening", 11, 10, "", "7;10", 10, 2]);
 
     // Jeszcze raz: the same set again, x7 and 10 questions.
     await page.focus("#again");
@@ -98,9 +90,13 @@ describe("Trening in the page", { concurrency: false }, () => {
     for (const [left, right] of again.shown) assert.ok(left === 7 || right === 7);
     assert.deepEqual(again.progress, tens);
     await waitPause(page);
+    assert.match(await screen(page), /^Najlepszy wynik w tym wyborze: 10 z 10$/m);
     await page.keyboard.press("Enter");
     await waitStatus(page, ENDED);
     assert.equal(await page.evaluate(() => globalThis.iloczynek.results.runs().length), 2);
+    await page.click("#show-results");
+    await page.waitForSelector("#results-runs");
+    assert.match(await page.textContent("#results-runs tbody tr"), /trening/);
     assert.deepEqual(found, { form: [], running: [], ended: [] });
     assert.deepEqual(seen.errors, []);
     await page.close();
@@ -165,7 +161,7 @@ describe("Trening in the page", { concurrency: false }, () => {
       // (once the runs are read from the database, a moment after the load)
       await page.click("#run-practice");
       await page.waitForFunction((source) => new RegExp(source).test(
-        document.getElementById("practice").textContent), (leads ? /wracają częściej/ : /po równo/).source);
+        document.getElementById("practice").textContent), (leads ? /jednej trzeciej/ : /po równo/).source);
     }
     await page.close();
   });
@@ -218,9 +214,10 @@ describe("speed and facts known in Wyniki", () => {
     assert.equal(await page.isDisabled("#grid-31"), true);
     const time = [
       // [cell, class, text, label]
-      ["7x8", "t0", "1,5", "7 × 8: mediana 1,5 s"],
-      ["8x7", "t0", "1,5", "8 × 7: mediana 1,5 s"],
-      ["2x3", "t1", "5,0", "2 × 3: mediana 5,0 s"],
+      // One fact for both orders, each order's median in the label.
+      ["7x8", "t0", "1,5", "7 × 8 i 8 × 7: mediana 1,5 s (7 × 8: 1,5 s, 8 × 7: 1,5 s)"],
+      ["8x7", "t0 mirror", "", "7 × 8 i 8 × 7: mediana 1,5 s (7 × 8: 1,5 s, 8 × 7: 1,5 s)"],
+      ["2x3", "t1", "5,0", "2 × 3 i 3 × 2: mediana 5,0 s (2 × 3: 5,0 s)"],
       ["2x2", "none", "", "2 × 2: brak dobrej odpowiedzi w jednej próbie"],
       ["3x3", "none", "", "3 × 3: brak dobrej odpowiedzi w jednej próbie"],
       ["0x0", "none", "", "0 × 0: nie było pytania"],
@@ -245,6 +242,11 @@ describe("speed and facts known in Wyniki", () => {
     // Back to the misses: the grid counts them again, 0–30 offered as before.
     await page.click("#grid-misses");
     assert.equal((await cell("2x2"))[0], "m4");
+    for (const pair of ["7x8", "8x7"]) {
+      assert.deepEqual((await cell(pair)).slice(1),
+                       ["", "7 × 8 i 8 × 7: 0 z 3 błędnie (7 × 8: 0 z 2, 8 × 7: 0 z 1)"]);
+    }
+    assert.equal((await cell("8x7"))[0], "m0 mirror");
     assert.equal(await page.isVisible("#grid-known-summary"), false);
     assert.deepEqual(found, { time: [], known: [] });
     assert.deepEqual(seen.errors, []);

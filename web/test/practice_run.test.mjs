@@ -15,58 +15,61 @@ const prompt = (n, left, right) => `\r\n${n}) ${left} x ${right} = `;
 describe("the page's practice set", { concurrency: false }, () => {
   requireBuilt();
 
-  test("asks the host's pairs, repeats a missed one, and ends after its last question",
+  test("asks the host's questions, its repeats extra, and ends when the host has no more",
        async () => {
-    const pairs = [{ left: 7, right: 8 }, { left: 3, right: 9 }, { left: 5, right: 5 }];
+    const asks = [{ left: 7, right: 8 }, { left: 3, right: 9 }, { left: 5, right: 5 },
+                  { left: 3, right: 9, repeat: true }, null];
     let given = 0;
     const { status, text, askedFor, host } = await runPractice({
       questions: 3,
-      nextPair: () => pairs[given++],
-      input: enc("56\n26\n27\n\n25\n"),
+      nextAsk: () => asks[given++],
+      practiceProgress: () => ["Od teraz umiem: 7 x 8", "Do powtorki jutro: 1\r\n\u001b[2J"],
+      input: enc("56\n26\n25\n27\n\n25\n"),
     });
     assert.equal(status, 0);
-    assert.deepEqual(askedFor, [1, 2]);
+    assert.deepEqual(askedFor, [1, 2, 3, 4, 5]);
     assert.ok(text.startsWith("--== Iloczynek - trening ==--\r\n"), text);
     let at = 0;
     for (const shown of [prompt(1, 7, 8), prompt(2, 3, 9), "Prawidlowy wynik to 27.",
-                         prompt(3, 3, 9), "Ilosc zadanych pytan: 3\r\n",
-                         "  Odpowiedzi poprawnych : 2 (66%)\r\n", "Nacisnij klawisz ENTER..."]) {
+                         prompt(3, 5, 5), prompt(4, 3, 9),
+                         "\r\n\r\nZa pierwszym razem: 2 z 3\r\nOd teraz umiem: 7 x 8\r\n" +
+                         "Do powtorki jutro: 1[2J\r\n\r\nNacisnij klawisz ENTER..."]) {
       const found = text.indexOf(shown, at);
       assert.ok(found >= at, `${JSON.stringify(shown)} after ${at} in ${JSON.stringify(text)}`);
       at = found + shown.length;
     }
-    assert.ok(!text.includes("\r\n4) "), text);
+    assert.ok(!text.includes("\r\n5) "), text);
+    assert.ok(!/ocena/i.test(text), text);
     assert.deepEqual(host.judgements.map((j) => [j.left, j.right, j.range, j.correct]),
-                     [[7, 8, 11, true], [3, 9, 11, false], [3, 9, 11, true]]);
+                     [[7, 8, 11, true], [3, 9, 11, false], [5, 5, 11, true], [3, 9, 11, true]]);
+    // No grade passes to the page for a practice set.
+    assert.equal(host.lastTally.grade, "");
     assert.deepEqual([...host.files.memory.keys()], []);
   });
 
-  test("a pair the host cannot give is drawn instead", async () => {
-    const given = [null, { left: 11, right: 2 }, { left: 2.5, right: 2 }, { left: -1, right: 0 },
-                   { left: 3 }, "7x8"];
+  test("a question the host cannot give is drawn instead", async () => {
+    const given = [{ left: 11, right: 2 }, { left: 2.5, right: 2 }, { left: -1, right: 0 },
+                   { left: 3 }, "7x8", undefined];
     const { status, text, askedFor } = await runPractice({
-      questions: given.length,
-      nextPair: (question) => given[question - 1],
-      input: enc("koniec\n"),
+      questions: given.length + 1,
+      nextAsk: (question) => (question === 1 ? { left: 1, right: 1 } : given[question - 2]),
+      input: enc("1\n" + "0\n".repeat(given.length) + "\n"),
     });
     assert.equal(status, 0);
-    assert.deepEqual(askedFor, [1]);
-    assert.match(text, /\r\n1\) (10|[0-9]) x (10|[0-9]) = /);
-    const mixed = await runPractice({
-      questions: 3,
-      nextPair: (question) => given[question],
-      input: enc("0\n".repeat(3) + "\n"),
-    });
-    for (const n of [1, 2, 3]) {
-      assert.match(mixed.text, new RegExp(`\\r\\n${n}\\) (10|[0-9]) x (10|[0-9]) = `));
+    // Asked once more after the last: the set had its first asks by then.
+    assert.equal(askedFor.length, given.length + 2);
+    for (let n = 2; n <= given.length + 1; ++n) {
+      assert.match(text, new RegExp(`\\r\\n${n}\\) (10|[0-9]) x (10|[0-9]) = `));
     }
+    assert.match(text, /Za pierwszym razem: \d z 7\r\n\r\nNacisnij/);
   });
 
-  test("without a source of pairs on the host, the pairs are drawn", async () => {
-    const { status, text } = await runPractice({ questions: 2, input: enc("0\n0\n0\n0\n\n") });
+  test("without a source of questions on the host, the pairs are drawn", async () => {
+    // The first missed and asked again at once: two first asks, three prompts.
+    const { status, text } = await runPractice({ questions: 2, input: enc("101\n0\n0\n0\n\n") });
     assert.equal(status, 0);
-    assert.match(text, /\r\n2\) (10|[0-9]) x (10|[0-9]) = /);
-    assert.ok(!text.includes("\r\n3) "), text);
+    assert.match(text, /\r\n3\) (10|[0-9]) x (10|[0-9]) = /);
+    assert.ok(!text.includes("\r\n4) "), text);
   });
 
   for (const questions of [0, -3, 1001]) {

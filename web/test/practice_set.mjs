@@ -8,29 +8,53 @@ import { waitScreen } from "./page.mjs";
 // The prompt of question n, with its two factors.
 export const PROMPT = (n) => new RegExp(`^${n}\\) (\\d+) x (\\d+) =$`, "m");
 
-// Answers the set's questions, the ones in `miss` wrong once; `send` types
-// an answer and `atPrompt` (if given) is called at each prompt first. Gives
-// the pairs as the prompts showed them.
+const PROGRESS = "#practice-progress .practice-progress-text";
+
+// Answers the set's questions to its end: the first asks numbered in
+// `miss` wrong once, the repeats right; `send` types an answer and
+// `atPrompt` (if given) is called at each prompt first. The progress line
+// tells a repeat from a first ask. Gives the first asks' pairs as the
+// prompts showed them (shown), the repeats ({ after: the first asks before
+// it, pair }) and the progress line at each prompt.
 export async function answerSet(page, questions, send, { miss = new Set(), atPrompt } = {}) {
   const shown = [];
-  for (let n = 1; n <= questions; ++n) {
+  const repeats = [];
+  const progress = [];
+  for (let n = 1; n <= questions + miss.size; ++n) {
     const [, left, right] = await waitScreen(page, PROMPT(n));
     if (atPrompt) await atPrompt();
-    shown.push([Number(left), Number(right)]);
-    const product = Number(left) * Number(right);
-    await send(String(miss.has(n) ? product + 1 : product));
+    const line = await page.textContent(PROGRESS);
+    progress.push(line);
+    const pair = [Number(left), Number(right)];
+    const repeat = / — powtórka$/.test(line);
+    if (repeat) repeats.push({ after: shown.length, pair });
+    else shown.push(pair);
+    const product = pair[0] * pair[1];
+    await send(String(!repeat && miss.has(shown.length) ? product + 1 : product));
   }
-  return shown;
+  return { shown, repeats, progress };
 }
 
-// A set of 10 from the 7s whose fourth answer was wrong: every question
-// has a 7, the fifth asks the fourth's pair again, and the summary counts
-// 10 questions, 9 right, with no eleventh prompt.
-export function assertSevensWithOneMiss(text, shown) {
+// A set of 10 from the 7s whose fourth first ask was wrong: every question
+// has a 7, the fourth's pair comes back once after one or two others,
+// marked as a repeat, the progress counts first asks only, and the summary
+// gives 9 of 10 at the first try and no grade, with no twelfth prompt.
+export function assertSevensWithOneMiss(text, { shown, repeats, progress }) {
   assert.match(text, /^--== Iloczynek - trening ==--$/m);
-  assert.match(text, /^Ilosc zadanych pytan: 10$/m);
-  assert.match(text, /^ {2}Odpowiedzi poprawnych : 9 \(90%\)$/m);
-  assert.ok(!PROMPT(11).test(text), text);
-  for (const [left, right] of shown) assert.ok(left === 7 || right === 7, `${left} x ${right}`);
-  assert.deepEqual(shown[4], shown[3]);
+  assert.match(text, /^Za pierwszym razem: 9 z 10$/m);
+  assert.match(text, /^Od teraz umiem: /m);
+  assert.match(text, /^Do powtorki jutro: \d+$/m);
+  assert.match(text, /^Najlepszy wynik w tym wyborze: \d+ z 10$/m);
+  assert.doesNotMatch(text, /ocena|Ilosc zadanych/);
+  assert.ok(/^11\) /m.test(text) && !/^12\) /m.test(text), text);
+  assert.equal(shown.length, 10);
+  for (const [left, right] of [...shown, ...repeats.map((r) => r.pair)]) {
+    assert.ok(left === 7 || right === 7, `${left} x ${right}`);
+  }
+  assert.equal(repeats.length, 1);
+  assert.deepEqual(repeats[0].pair, shown[3]);
+  assert.ok(repeats[0].after === 5 || repeats[0].after === 6, String(repeats[0].after));
+  const expected = Array.from({ length: 10 }, (_, i) => `Pytanie ${i + 1} z 10`);
+  expected.splice(repeats[0].after, 0, `Pytanie ${repeats[0].after} z 10 — powtórka`);
+  assert.deepEqual(progress, expected);
 }

@@ -7,7 +7,7 @@ import { describe, test } from "node:test";
 
 import { IDBFactory } from "fake-indexeddb";
 
-import { TABLE, byName } from "./programs.mjs";
+import { ALL, TABLE, byName } from "./programs.mjs";
 
 const require = createRequire(import.meta.url);
 const R = { ...require("../src/results.js"), ...require("../src/result_store.js"),
@@ -99,6 +99,23 @@ describe("a run's record", () => {
     });
     assert.deepEqual(run.questions.map((q) => q.slice(0, 4)),
                      [[7, 8, 1, 0], [7, 8, 1, 0], [7, 8, 1, 1]]);
+  });
+
+  test("a practice set's repeats, later in the set, are tries of their question", () => {
+    const repeat = (j) => ({ ...j, repeat: true });
+    const first = (j) => ({ ...j, repeat: false });
+    const run = R.recordRun({
+      id: "x", pupil: "", time: 5, program: REPEATS, tally,
+      judgements: [first(judged(7, 8, false, 900)), first(judged(2, 3, true, 500)),
+                   repeat(judged(7, 8, false, 700)), first(judged(8, 7, false, 400)),
+                   first(judged(7, 8, true, 600)), repeat(judged(7, 8, true, 300)),
+                   repeat(judged(8, 7, true, 200))],
+    });
+    // The first 7 x 8 missed twice then right; 8 x 7 its own question; the
+    // second 7 x 8 right at once, and the last repeat of 7 x 8 goes to the
+    // latest 7 x 8.
+    assert.deepEqual(run.questions, [[7, 8, 2, 0, 1600], [2, 3, 1, 1, 500], [8, 7, 2, 1, 600],
+                                     [7, 8, 2, 1, 900]]);
   });
 
   test("a run that judged nothing leaves no record", () => {
@@ -206,27 +223,45 @@ describe("CSV for a Polish spreadsheet", () => {
   ];
 
   test("UTF-8 with BOM, semicolons, decimal commas, CR LF, one row per question", () => {
-    const csv = R.toCsv(runs);
+    const csv = R.toCsv(runs, ALL);
     assert.ok(csv.startsWith("\ufeffUczeń;Data;Godzina;Program;"));
     const lines = csv.slice(1).split("\r\n");
     assert.equal(lines.pop(), "");
     assert.equal(lines.length, 1 + 3);
-    assert.equal(lines[1], "Ala;2026-12-14;09:05:08;ilo_10;10.0;0–10;4;2;2;50;Jedynka (1.0);nie;" +
-                           "1;7;8;56;nie;3;tak;5,4;r1");
+    assert.equal(lines[1], "Ala;2026-12-14;09:05:08;Ćwiczenie 10.0;10.0;0–10;4;2;2;50;Jedynka (1.0);nie;" +
+                           "1;7;8;56;nie;3;tak;5,4;r1;");
     assert.equal(lines[2].split(";").slice(12, 20).join(";"), "2;2;3;6;tak;1;tak;1,3");
     // A name that a spreadsheet would run as a formula is text, quoted for
     // its semicolons and quotes.
     assert.ok(lines[3].startsWith('"\'=HYPERLINK(""x"";""y"")";'), lines[3]);
-    assert.match(lines[3], /;8\.0;0–10;1;1;0;100;Bardzo dobry \(5\.0\);tak;1;10;10;100;tak;1;tak;1,0;r2$/);
+    assert.match(lines[3], /;8\.0;0–10;1;1;0;100;Bardzo dobry \(5\.0\);tak;1;10;10;100;tak;1;tak;1,0;r2;$/);
   });
 
   test("read back, the runs are the same (times to a tenth of a second)", () => {
     const tenths = runs.map((run) => ({
       ...run, questions: run.questions.map((q) => [...q.slice(0, 4), Math.round(q[4] / 100) * 100]),
     }));
-    assert.deepEqual(R.fromCsv(R.toCsv(runs)), tenths);
+    assert.deepEqual(R.fromCsv(R.toCsv(runs, ALL), ALL), tenths);
     // Also with LF line ends and no BOM, as an editor may leave it.
-    assert.deepEqual(R.fromCsv(R.toCsv(runs).slice(1).replace(/\r\n/g, "\n")), tenths);
+    assert.deepEqual(R.fromCsv(R.toCsv(runs, ALL).slice(1).replace(/\r\n/g, "\n"), ALL), tenths);
+  });
+
+  test("programs by the page's names; a teacher's set kept; older files still read", () => {
+    const practice = makeRun("r5", { program: "practice", version: "trening",
+                                     set: "tabliczki 7 i 8, 20 pytań" });
+    const csv = R.toCsv([practice, makeRun("r6")], ALL);
+    const [header, first] = csv.slice(1).split("\r\n").map((l) => l.split(";"));
+    assert.equal(first[header.indexOf("Program")], "Trening");
+    assert.equal(first[header.indexOf("Zestaw")], "tabliczki 7 i 8, 20 pytań");
+    const back = R.fromCsv(csv, ALL);
+    assert.deepEqual(back.map((r) => [r.program, r.set]),
+                     [["practice", "tabliczki 7 i 8, 20 pytań"], ["ilo_10", undefined]]);
+    // A file written before: internal names and no "Zestaw" column.
+    const older = csv.split("\r\n").map((line) => line.replace(/;[^;]*$/, "")).join("\r\n")
+      .replace(/;Trening;/g, ";practice;").replace(/;Ćwiczenie 10\.0;/g, ";ilo_10;");
+    assert.ok(!older.includes("Zestaw") && older.includes(";practice;"), older);
+    assert.deepEqual(R.fromCsv(older, ALL).map((r) => [r.program, r.set]),
+                     [["practice", undefined], ["ilo_10", undefined]]);
   });
 
   test("a file that is not ours is refused in Polish", () => {
@@ -262,8 +297,12 @@ describe("sums", () => {
     assert.deepEqual([basic.missed(5, 5), basic.asked(5, 5)], [0, 0]);
     const extended = R.pairGrid(runs, 31);
     assert.deepEqual([extended.missed(30, 30), extended.missed(7, 8)], [1, 1]);
+    // One fact for both orders, each order's counts beside.
     assert.deepEqual(R.hardestPairs(basic).map(R.describePair),
-                     ["7 × 8: 3 z 4 błędnie", "8 × 7: 1 z 1 błędnie"]);
+                     ["7 × 8: 4 z 5 błędnie (7 × 8: 3 z 4 i 8 × 7: 1 z 1)"]);
+    assert.deepEqual(basic.fact(8, 7).orders.map((o) => [o.left, o.right, o.missed, o.asked]),
+                     [[7, 8, 3, 4], [8, 7, 1, 1]]);
+    assert.deepEqual(basic.fact(10, 0).orders.map((o) => [o.left, o.right]), [[0, 10]]);
   });
 
   test("grade bands follow the scale they are given, from the lowest percentage", () => {
@@ -310,26 +349,30 @@ describe("sums a teacher can add up", () => {
                     questions: [[7, 8, 2, 1, 3000], [6, 9, 2, 0, 4100]] }),
   ];
 
-  test("per run: one row each, the run's counts once, the answers' time in seconds", () => {
-    const lines = R.toRunsCsv(runs).slice(1).split("\r\n").filter(Boolean).map((l) => l.split(";"));
+  test("per run: one row each, the run's counts once, the median seconds per answer", () => {
+    const lines = R.toRunsCsv(runs.concat([makeRun("r7", { questions: [[7, 8, 2, 1, 3000]] })]), ALL)
+      .slice(1).split("\r\n").filter(Boolean).map((l) => l.split(";"));
     const [header, ...rows] = lines;
     const col = (row, name) => row[header.indexOf(name)];
-    assert.equal(rows.length, runs.length);
+    assert.equal(rows.length, runs.length + 1);
+    // The median is of the first-try answers, as the screen's "s/odp.":
+    // none for a run without one.
     const cases = [
-      { name: "Uczeń", values: ["Ala", "Olek", "Ala"] },
-      { name: "Pytania", values: ["3", "2", "2"] },
-      { name: "Dobrze", values: ["1", "2", "1"] },
-      { name: "Źle", values: ["2", "0", "1"] },
-      { name: "Procent dobrze", values: ["33", "100", "50"] },
-      { name: "Przerwane", values: ["nie", "nie", "tak"] },
-      { name: "Czas odpowiedzi [s]", values: ["6,7", "2,9", "7,1"] },
-      { name: "Identyfikator", values: ["r1", "r2", "r3"] },
-      { name: "Data", values: ["2026-12-14", "2026-12-14", "2026-12-14"] },
-      { name: "Zakres", values: ["0–10", "0–10", "0–10"] },
+      { name: "Uczeń", values: ["Ala", "Olek", "Ala", "Ala"] },
+      { name: "Program", values: ["Ćwiczenie 10.0", "Ćwiczenie 10.0", "Ćwiczenie 10.0", "Ćwiczenie 10.0"] },
+      { name: "Pytania", values: ["3", "2", "2", "3"] },
+      { name: "Dobrze", values: ["1", "2", "1", "1"] },
+      { name: "Źle", values: ["2", "0", "1", "2"] },
+      { name: "Procent dobrze", values: ["33", "100", "50", "33"] },
+      { name: "Przerwane", values: ["nie", "nie", "tak", "nie"] },
+      { name: "Mediana czasu odpowiedzi [s]", values: ["1,3", "1,4", "", ""] },
+      { name: "Identyfikator", values: ["r1", "r2", "r3", "r7"] },
+      { name: "Data", values: ["2026-12-14", "2026-12-14", "2026-12-14", "2026-12-14"] },
+      { name: "Zakres", values: ["0–10", "0–10", "0–10", "0–10"] },
     ];
     for (const c of cases) assert.deepEqual(rows.map((row) => col(row, c.name)), c.values, c.name);
     // Summing Pytania gives the questions asked, once per run.
-    assert.equal(rows.reduce((sum, row) => sum + Number(col(row, "Pytania")), 0), 7);
+    assert.equal(rows.reduce((sum, row) => sum + Number(col(row, "Pytania")), 0), 10);
   });
 
   test("per pupil: runs, questions, right share rounded down, the three facts missed most, the last run", () => {
@@ -346,10 +389,12 @@ describe("sums a teacher can add up", () => {
       ["3 × 3: 1 z 1 błędnie", "5 × 5: 1 z 1 błędnie", "9 × 9: 1 z 1 błędnie"],
     ]);
     assert.deepEqual(summary.map((s) => s.last), [runs[2].time, makeRun("r4").time]);
-    const csv = R.toPupilsCsv(summary).slice(1).split("\r\n");
+    const csv = R.toPupilsCsv(summary.map((s, i) => ({ ...s, known: i + " z 4", sentence: "Zdanie " + i })))
+      .slice(1).split("\r\n");
     assert.equal(csv[0], "Uczeń;Ćwiczenia;Pytania;Dobrze;Źle;Procent dobrze;" +
-                         "Najtrudniejsze działania;Ostatnie ćwiczenie");
-    assert.equal(csv[1], "Ala;2;5;2;3;40;7 × 8: 2 z 2 błędnie, 6 × 9: 1 z 1 błędnie;2026-12-14 09:05");
+                         "Najtrudniejsze działania;Ostatnie ćwiczenie;Umiem;Ocena opisowa");
+    assert.equal(csv[1], "Ala;2;5;2;3;40;7 × 8: 2 z 2 błędnie, 6 × 9: 1 z 1 błędnie;2026-12-14 09:05;" +
+                         "0 z 4;Zdanie 0");
   });
 
   test("a pupil's name that a spreadsheet would take for a formula stays text in every file", () => {
@@ -402,5 +447,25 @@ describe("the hardest facts: misses first, then time", () => {
       "5 × 5: 1 z 2 błędnie",
       "3 × 4: wolno, 4,5 s",
     ]);
+  });
+
+  test("one line per fact: errors are not symmetric, so each order's figures come with it", () => {
+    // 8 x 7 missed 14 times, 7 x 8 6 times; 4 x 3 slow beside 3 x 4; 2 x 9
+    // fast, 9 x 2 slow: the fact's median is slow.
+    const missed = (l, r, n) => Array.from({ length: n }, () => [l, r, 1, 0, 4000]);
+    const slow = makeRun("s", { questions: [...missed(8, 7, 14), ...missed(7, 8, 6),
+                                            [3, 4, 1, 1, 4000], [4, 3, 1, 1, 6000],
+                                            [2, 9, 1, 1, 1000], [9, 2, 1, 1, 5000],
+                                            [9, 2, 1, 1, 5000]] });
+    const lines = R.hardestPairs(R.pairGrid([slow], 11)).map(R.describePair);
+    assert.deepEqual(lines, [
+      "7 × 8: 20 z 20 błędnie (7 × 8: 6 z 6 i 8 × 7: 14 z 14)",
+      // Alike slow: in table order.
+      "2 × 9: wolno, 5,0 s (2 × 9: 1,0 s i 9 × 2: 5,0 s)",
+      "3 × 4: wolno, 5,0 s (3 × 4: 4,0 s i 4 × 3: 6,0 s)",
+    ]);
+    const [sums] = R.pupilSummary([slow]);
+    assert.deepEqual(sums.hardest.map(R.describePair),
+                     ["7 × 8: 20 z 20 błędnie (7 × 8: 6 z 6 i 8 × 7: 14 z 14)"]);
   });
 });

@@ -190,14 +190,23 @@ describe("results in Chromium", () => {
                      ["Jedynka (1.0)", "Mierny (2.0)", "Dostateczny (3.0)", "Dobry (4.0)", "Bardzo dobry (5.0)"]);
     // The pair missed first in the first run: its cell, its counts on focus,
     // and its line among the hardest facts.
+    // 7 x 8 and 8 x 7 are one fact: its cell names both orders, and the
+    // list has one line for it.
     const [left, right] = first[0];
+    const [a, b] = [Math.min(left, right), Math.max(left, right)];
     const cell = `#results-grid td[data-pair="${left}x${right}"]`;
     const label = await page.getAttribute(cell, "aria-label");
-    assert.match(label, new RegExp(`^${left} × ${right}: [12] z [12] błędnie$`));
-    assert.notEqual(await page.getAttribute(cell, "class"), "m0");
+    const name = a === b ? `${a} × ${a}` : `${a} × ${b} i ${b} × ${a}`;
+    const figures = "[1-4] z [1-4] błędnie";
+    assert.match(label, new RegExp(`^${name}: ${figures}( \\(.+\\))?$`));
+    assert.doesNotMatch(await page.getAttribute(cell, "class"), /m0/);
     await page.focus(cell);
     assert.equal(await page.textContent("#grid-detail"), label);
-    assert.ok((await page.$$eval("#results-hardest li", (li) => li.map((l) => l.textContent))).includes(label));
+    const hardest = await page.$$eval("#results-hardest li", (li) => li.map((l) => l.textContent));
+    assert.equal(hardest.filter((line) => line.startsWith(`${a} × ${b}: `)).length, 1);
+    assert.ok(hardest.every((line) => !line.startsWith(`${b} × ${a}: `) || a === b), hardest);
+    assert.equal(await page.getAttribute(`#results-grid td[data-pair="${b}x${a}"]`, "aria-label"),
+                 (await page.getAttribute(`#results-grid td[data-pair="${a}x${b}"]`, "aria-label")));
 
     // Filters: by pupil, by program.
     await page.selectOption("#filter-pupil", "Olek");
@@ -279,11 +288,12 @@ describe("results in Chromium", () => {
     assert.equal(rows.length, 4);
     assert.deepEqual([...new Set(rows.map((r) => r[1]))].sort(), ["Ala", "Olek", "Zuzia"]);
     // The grid's counts add up to every question of every run.
-    const sums = await page.$$eval("#results-grid td", (cells) => {
+    // The cells below the diagonal repeat the fact above it.
+    const sums = await page.$$eval("#results-grid td:not(.mirror)", (cells) => {
       let asked = 0;
       let missed = 0;
       for (const cell of cells) {
-        const m = cell.getAttribute("aria-label").match(/: (\d+) z (\d+) błędnie$/);
+        const m = cell.getAttribute("aria-label").match(/: (\d+) z (\d+) błędnie/);
         if (m) {
           missed += Number(m[1]);
           asked += Number(m[2]);
@@ -435,9 +445,10 @@ describe("results in Chromium", () => {
     assert.match(await page.textContent("#grid-detail"), /^10 × 10: /);
     await page.evaluate(() => scrollTo(0, 0));
 
-    // From the Wyniki button, Tab reaches the controls in order and the
-    // grid as one stop; the arrows move within it.
-    await page.focus("#show-results");
+    // From the view's heading, where opening it puts the focus, Tab
+    // reaches the controls in order and the grid as one stop; the arrows
+    // move within it.
+    await page.focus("#results-title");
     const order = [];
     for (let i = 0; i < 15; ++i) {
       await page.keyboard.press("Tab");
@@ -526,15 +537,24 @@ describe("results on narrow screens", () => {
         const lefts = cells.map((cell) => cell.getBoundingClientRect().left);
         const tops = cells.map((cell) => Math.round(cell.getBoundingClientRect().top));
         const number = parseFloat(getComputedStyle(cells[0]).fontSize);
-        // Each value of the runs table stands under its column's header.
+        // Each value of the runs table stands under its column's header; a
+        // column folded on a narrow screen (its header not shown) stands
+        // in its row, below the row's other cells, and names its column.
         const table = document.getElementById("results-runs");
         const heads = [...table.tHead.rows[0].cells].map((th) => th.getBoundingClientRect());
         const misplaced = [];
         for (const row of table.tBodies[0].rows) {
+          const line = row.getBoundingClientRect();
+          const shownCells = [...row.cells].filter((_, i) => heads[i].width > 0);
+          const lowest = Math.max(...shownCells.map((cell) => cell.getBoundingClientRect().bottom));
           [...row.cells].forEach((cell, i) => {
             const box = cell.getBoundingClientRect();
             const middle = (box.left + box.right) / 2;
-            if (!(middle > heads[i].left && middle < heads[i].right)) misplaced.push(cell.textContent);
+            const placed = heads[i].width > 0
+              ? middle > heads[i].left && middle < heads[i].right
+              : box.left >= line.left && box.right <= line.right + 0.5 && box.top >= lowest - 0.5 &&
+                getComputedStyle(cell, "::before").content.startsWith('"' + cell.dataset.label);
+            if (!placed) misplaced.push(cell.textContent);
           });
         }
         // The chart's text as drawn: its font size times the picture's scale.
@@ -649,6 +669,8 @@ describe("a storage that takes no more writes at load", () => {
       await runProgram(page, "ilo_08", [true]);
       assert.match(await waitStatusMatch(page, /nie zapisano/), /Wyniku nie zapisano w przeglądarce \(pamięć przeglądarki jest pełna\)/);
       // Clearing, after the question, frees the room: the next run is kept.
+      // (The run closed Wyniki.)
+      await openResults(page);
       assert.equal(await page.isEnabled("#results-clear"), true);
       await page.click("#results-clear");
       await page.click("#confirm-clear");
@@ -728,6 +750,54 @@ describe("printing the results", () => {
     const pupilLines = readFileSync(await pupilsFile.path(), "utf8").split("\r\n").filter(Boolean);
     assert.deepEqual(pupilLines.slice(1).map((line) => line.split(";").slice(0, 6)),
                      [["Ala", "4", "8", "6", "2", "75"], ["Zuzia", "1", "1", "1", "0", "100"]]);
+    // "Umiem" as the table gives it.
+    const header = pupilLines[0].replace(/^\ufeff/, "").split(";");
+    assert.deepEqual(pupilLines.slice(1).map((line) => line.split(";")[header.indexOf("Umiem")]),
+                     ["1 z 2", "0 z 1"]);
+    await page.close();
+  });
+
+  test("the print says which view, filter and days; no status line; dates whole; " +
+       "a chart only for one pupil", async () => {
+    const { page } = await openPage(browser.context);
+    await addRuns(page, 4);
+    await page.evaluate(() => globalThis.iloczynek.results.add({
+      id: "z1", pupil: "Zuzia", time: new Date(2026, 1, 3, 12).getTime(), program: "ilo_08",
+      version: "8.0", range: 11, asked: 1, right: 1, wrong: 0, percent: 100,
+      grade: "Bardzo dobry (5.0)", interrupted: false, questions: [[3, 4, 1, 1, 800]] }));
+    await openResults(page);
+    await page.evaluate(() => globalThis.iloczynek.resultsView.note("Wczytano 2 pliki."));
+    // A narrow page, where a date would wrap if it could.
+    await page.setViewportSize({ width: 420, height: 900 });
+    await page.emulateMedia({ media: "print" });
+    const printed = () => page.evaluate(() => {
+      const shown = (id) => document.getElementById(id).getClientRects().length > 0;
+      const cells = [document.querySelector("#results-runs tbody td"),
+                     document.querySelector("#results-pupils tbody td:nth-child(6)")];
+      return {
+        title: shown("results-print-title") && document.getElementById("results-print-title").textContent,
+        note: shown("results-note"),
+        chart: shown("results-chart"),
+        // One box a line of the date's text.
+        dateLines: Math.max(...cells.map((cell) => {
+          const range = document.createRange();
+          range.selectNodeContents(cell);
+          return new Set([...range.getClientRects()].map((r) => Math.round(r.top))).size;
+        })),
+      };
+    });
+    const all = await printed();
+    assert.match(all.title, /^Wyniki — to urządzenie; uczeń: wszyscy; program: wszystkie; od 2026-01-0\d do 2026-02-03$/);
+    assert.equal(all.note, false);
+    assert.equal(all.chart, false);
+    assert.ok(all.dateLines <= 1, `a date in ${all.dateLines} lines`);
+    await page.emulateMedia({ media: "screen" });
+    await page.selectOption("#filter-pupil", "Zuzia");
+    await page.emulateMedia({ media: "print" });
+    const one = await printed();
+    assert.equal(one.title, "Wyniki — to urządzenie; uczeń: Zuzia; program: wszystkie; dnia 2026-02-03");
+    assert.equal(one.chart, true);
+    await page.emulateMedia({ media: "screen" });
     await page.close();
   });
 });

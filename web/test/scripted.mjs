@@ -132,21 +132,23 @@ export async function runWeb({ program, input, clockStart, clockStep, files }) {
 }
 
 // A practice set of `questions` on the page's module (ilo_practice), its
-// new pairs from nextPair(question) as the page's host gives them. Gives
-// the exit status, the bytes written as text, the questions nextPair was
-// asked for, and the host (its files, its judgements). `Host` is the
-// host's class: ScriptedHost or one derived from it.
-export async function runPractice({ questions, nextPair, input, clockStart = 1,
+// questions from nextAsk(question) and its summary's lines from
+// practiceProgress() as the page's host gives them. Gives the exit status,
+// the bytes written as text, the questions nextAsk was asked for, and the
+// host (its files, its judgements). `Host` is the host's class:
+// ScriptedHost or one derived from it.
+export async function runPractice({ questions, nextAsk, practiceProgress, input, clockStart = 1,
                                     clockStep = 2654435761, files,
                                     Host = ScriptedHost }) {
   const host = new Host({ input, clockStart, clockStep, files });
   const askedFor = [];
-  if (nextPair) {
-    host.nextPair = (question) => {
+  if (nextAsk) {
+    host.nextAsk = (question) => {
       askedFor.push(question);
-      return nextPair(question);
+      return nextAsk(question);
     };
   }
+  if (practiceProgress) host.practiceProgress = practiceProgress;
   const drill = await drillOn(host);
   const status = await drill.ccall("ilo_practice", "number", ["number"], [questions],
                                    { async: true });

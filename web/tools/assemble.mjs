@@ -123,13 +123,22 @@ const pageScript = fill("page.js", read(join(source, "page.js")), {
 const escapeHtml = (text) => String(text).replace(/[&<>"']/g, (c) => ({
   "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;", "'": "&#39;",
 })[c]);
-// The menu as the first paint shows it, from the program table, 10.0 first:
-// the page's script gives the buttons their actions and moves nothing.
-const menu = [...programs].reverse().map((program) =>
-  `<li><button type="button" id="run-${escapeHtml(program.name)}">` +
-  `${escapeHtml(program.title)}</button></li>`).concat(
-  `<li id="menu-practice"><button type="button" id="run-practice" aria-expanded="false" ` +
-  `aria-controls="practice">${escapeHtml(practice.title)}</button></li>`).join("\n    ");
+// The menu as the first paint shows it, from the program table: 10.0 and
+// Trening first, large; then every edition as one of the program's
+// versions, in the table's order (10.0 among them again, last). The page's
+// script gives the buttons their actions; the script after the list moves
+// Trening first for a pupil who has runs.
+const button = (id, text, extra = "") =>
+  `<button type="button" id="${escapeHtml(id)}"${extra}>${escapeHtml(text)}</button>`;
+const latest = programs.at(-1);
+const menu = [
+  `<li id="menu-${escapeHtml(latest.name)}">${button("run-" + latest.name, latest.title)}</li>`,
+  `<li id="menu-practice">${button("run-practice", practice.title,
+                                   ' aria-expanded="false" aria-controls="practice"')}</li>`,
+].join("\n    ");
+const versions = programs.map((program) =>
+  `<li>${button((program === latest ? "version-" : "run-") + program.name, program.title)}</li>`)
+  .join("\n    ");
 // The drills' module as emscripten writes it with -sSINGLE_FILE: its glue
 // code with the WebAssembly inside, as one data: URL. The page takes the
 // WebAssembly out into a data block that drills_code.js compiles early,
@@ -150,6 +159,16 @@ function splitModule(name, text) {
 const drills = splitModule(args.module, read(args.module));
 
 const own = (name) => read(join(source, name));
+// The QR encoder of the teacher's part (uqr, web/package.json): its
+// encode alone, bundled by esbuild into a script that sets
+// globalThis.IloczynekQr, with its licence's notice.
+const qrPackage = JSON.parse(read(join(here, "..", "node_modules", "uqr", "package.json")));
+const qrEncoder = esbuild.buildSync({
+  stdin: { contents: 'export { encode } from "uqr";', resolveDir: join(here, "..") },
+  bundle: true, format: "iife", globalName: "IloczynekQr", write: false,
+  banner: { js: `/*! uqr ${qrPackage.version}, ${qrPackage.license} licence: (c) Project Nayuki, ` +
+                `(c) 2023 Anthony Fu */` },
+}).outputFiles[0].text + "\nglobalThis.IloczynekQr = IloczynekQr;";
 const scripts = [
   ["module", drills.glue],
   ["host.js", own("host.js")],
@@ -164,6 +183,9 @@ const scripts = [
   ["results_view.js", own("results_view.js")],
   ["practice.js", own("practice.js")],
   ["practice_form.js", own("practice_form.js")],
+  ["uqr", qrEncoder],
+  ["teacher_set.js", own("teacher_set.js")],
+  ["teacher_view.js", own("teacher_view.js")],
   // The page's own names in a block of their own.
   ["page.js", `{\n${pageScript}\n}`],
 ].map(([, text]) => text).join("\n;\n");
@@ -177,6 +199,7 @@ const pageScripts = inlineScript("page's script",
 const page = fill("page.html", read(join(source, "page.html")), {
   "/*@ICON@*/": ICON,
   "<!--@MENU@-->": menu,
+  "<!--@VERSIONS@-->": versions,
   "/*@PAGE_CSS@*/": inlineStyle("page.css", read(join(source, "page.css"))),
   "/*@DRILLS_CODE@*/": drills.base64,
   "/*@DRILLS_COMPILE@*/": inlineScript("drills_code.js", minified("drills_code.js", own("drills_code.js"))),

@@ -1,0 +1,201 @@
+// The class by fact: for every pupil the state of each fact of the table
+// to 10 ("umiem", "ćwiczy", "błędy", "nie było"), the class's hardest facts
+// with how many pupils miss each, and the grid of pupils by facts that the
+// class view draws. The states come from the practice set's history of the
+// facts (practice.js); nothing here decides what a pupil knows.
+//
+// Loaded as a plain script in the page after practice.js (it sets
+// globalThis.IloczynekClassGrid) and as a CommonJS module by the tests.
+
+(function (root, factory) {
+  if (typeof module === "object" && module.exports) {
+    module.exports = factory(require("./practice.js"));
+  } else {
+    root.IloczynekClassGrid = factory(root.IloczynekPractice);
+  }
+})(globalThis, function (Practice) {
+  "use strict";
+
+  const MAX = Practice.MAX_FACTOR;
+  const STATES = ["known", "practising", "errors", "none"];
+  const STATE_TEXT = { known: "umiem", practising: "ćwiczy", errors: "błędy", none: "nie było" };
+  // The grid's marks, which read in black and white too.
+  const STATE_MARK = { known: "✓", practising: "~", errors: "✗", none: "–" };
+  const HARDEST = 20;
+
+  // Every fact of the table to 10 once (7 × 8 and 8 × 7 are one), in table
+  // order: { left, right, key } with left <= right.
+  const FACTS = [];
+  for (let left = 0; left <= MAX; ++left) {
+    for (let right = left; right <= MAX; ++right) FACTS.push({ left, right, key: left + "x" + right });
+  }
+
+  // A fact's state for a pupil, from the facts' history of the pupil's runs
+  // (Practice.factStats): known by the practice set's rule, else missed at
+  // its last answer, else being practised; "none" when never asked.
+  function factState(stats, left, right) {
+    const fact = stats.fact(left, right);
+    if (fact.answers === 0) return "none";
+    if (fact.known) return "known";
+    return stats.lastRight[Practice.factIndex(left, right)] ? "practising" : "errors";
+  }
+
+  // Each pupil's states, in one pass over the runs: [{ pupil, stats,
+  // state(key) }], in the order of the names.
+  function pupilStates(runs, collator = new Intl.Collator("pl")) {
+    const own = new Map();
+    for (const run of runs) {
+      const list = own.get(run.pupil);
+      if (list) list.push(run);
+      else own.set(run.pupil, [run]);
+    }
+    return [...own.keys()].sort(collator.compare).map((pupil) => {
+      const stats = Practice.factStats(own.get(pupil).sort((a, b) => a.time - b.time));
+      const states = new Map(FACTS.map((f) => [f.key, factState(stats, f.left, f.right)]));
+      return { pupil, runs: own.get(pupil), stats, state: (key) => states.get(key) };
+    });
+  }
+
+  // The class's hardest facts, hardest first: by the pupils who missed the
+  // fact at its last answer, then those still practising it, then its
+  // misses in all; only facts some pupil has not yet got. [{ left, right,
+  // key, errors, practising, misses }].
+  function hardestFacts(pupils, count = HARDEST) {
+    const facts = FACTS.map((fact) => {
+      let errors = 0;
+      let practising = 0;
+      let misses = 0;
+      for (const p of pupils) {
+        const state = p.state(fact.key);
+        if (state === "errors") errors += 1;
+        else if (state === "practising") practising += 1;
+        misses += p.stats.fact(fact.left, fact.right).misses;
+      }
+      return { ...fact, errors, practising, misses };
+    }).filter((f) => f.errors > 0 || f.practising > 0);
+    facts.sort((a, b) => b.errors - a.errors || b.practising - a.practising ||
+                         b.misses - a.misses || a.left - b.left || a.right - b.right);
+    return facts.slice(0, count);
+  }
+
+  // The facts of one table (t × 0 to t × 10), each once.
+  function tableFacts(table) {
+    return FACTS.filter((f) => f.left === table || f.right === table);
+  }
+
+  // The rows in an order: by name ("pupil"), or by one fact's state
+  // (misses first, then practising, never asked, known; then by name).
+  function sortRows(pupils, by, collator = new Intl.Collator("pl")) {
+    const rows = [...pupils];
+    if (by === "pupil") return rows.sort((a, b) => collator.compare(a.pupil, b.pupil));
+    const rank = { errors: 0, practising: 1, none: 2, known: 3 };
+    return rows.sort((a, b) => rank[a.state(by)] - rank[b.state(by)] ||
+                               collator.compare(a.pupil, b.pupil));
+  }
+
+  // "7 × 8"
+  const factText = (fact) => fact.left + " × " + fact.right;
+
+  // "7 × 8: błędy u 3 uczniów, ćwiczy 2" ("u 1 ucznia", genitive after "u").
+  function describeHardest(fact) {
+    return factText(fact) + ": błędy u " + fact.errors + (fact.errors === 1 ? " ucznia" : " uczniów") +
+      (fact.practising ? ", ćwiczy " + fact.practising : "");
+  }
+
+  // --- The grid in the page ----------------------------------------------------
+
+  class ClassGridView {
+    // box: the element the grid fills (in the results view).
+    constructor({ box }) {
+      const doc = box.ownerDocument;
+      this.doc = doc;
+      this.box = box;
+      this.columns = "hardest"; // or a table's number
+      this.sortBy = "pupil"; // or a fact's key
+      this.pupils = [];
+      this.collator = new Intl.Collator("pl");
+      const select = this.make("select", { id: "class-grid-columns" },
+        this.make("option", { value: "hardest" }, HARDEST + " najtrudniejszych działań klasy"),
+        ...Practice.TABLES.map((t) => this.make("option", { value: String(t) }, "tabliczka " + t)));
+      select.addEventListener("change", () => {
+        this.columns = select.value === "hardest" ? "hardest" : Number(select.value);
+        this.sortBy = "pupil";
+        this.draw();
+      });
+      this.select = select;
+      this.table = this.make("div", { class: "results-table-wrap class-grid-wrap", tabindex: "0",
+                                      role: "region", "aria-labelledby": "class-grid-title" });
+      this.hardest = this.make("ol", { id: "class-hardest" });
+      this.legend = this.make("p", { class: "legend class-legend" },
+        ...STATES.flatMap((s) => [this.make("span", { class: "swatch state-" + s }, STATE_MARK[s]),
+                                  " " + STATE_TEXT[s] + " "]));
+      box.append(
+        this.make("h3", { id: "class-grid-title" }, "Uczniowie i działania"),
+        this.make("p", { class: "class-grid-choice" },
+          this.make("label", { for: "class-grid-columns" }, "Kolumny: "), select),
+        this.legend, this.table,
+        this.make("h3", { id: "class-hardest-title" }, "Najtrudniejsze działania klasy"),
+        this.hardest);
+    }
+
+    make(tag, attributes = {}, ...children) {
+      const node = this.doc.createElement(tag);
+      for (const [name, value] of Object.entries(attributes)) node.setAttribute(name, String(value));
+      node.append(...children);
+      return node;
+    }
+
+    // The runs shown in the results view.
+    render(runs) {
+      this.pupils = pupilStates(runs, this.collator);
+      this.hard = hardestFacts(this.pupils);
+      this.draw();
+    }
+
+    draw() {
+      const facts = this.columns === "hardest" ? this.hard : tableFacts(this.columns);
+      const rows = sortRows(this.pupils, this.sortBy, this.collator);
+      const sortButton = (by, text, label) => {
+        const button = this.make("button", { type: "button", class: "class-sort",
+                                             "data-sort": by, "aria-label": label }, text);
+        button.addEventListener("click", () => {
+          this.sortBy = by;
+          this.draw();
+          this.table.querySelector(`button[data-sort="${by}"]`).focus();
+        });
+        return button;
+      };
+      const sorted = (by) => (this.sortBy === by ? "ascending" : "none");
+      const head = this.make("tr", {},
+        this.make("th", { scope: "col", "aria-sort": sorted("pupil") },
+          sortButton("pupil", "Uczeń", "Uczeń: ułóż według imion")),
+        ...facts.map((f) => this.make("th", { scope: "col", "aria-sort": sorted(f.key) },
+          sortButton(f.key, factText(f), factText(f) + ": ułóż uczniów według tego działania"))));
+      const body = rows.map((p) => this.make("tr", {},
+        this.make("th", { scope: "row" }, p.pupil || "(bez imienia)"),
+        ...facts.map((f) => {
+          const state = p.state(f.key);
+          return this.make("td", { class: "state-" + state, title: STATE_TEXT[state] },
+            this.make("span", { "aria-hidden": "true" }, STATE_MARK[state]),
+            this.make("span", { class: "visually-hidden" }, STATE_TEXT[state]));
+        })));
+      const table = facts.length === 0
+        ? this.make("p", {}, "Nie ma jeszcze działań, które sprawiają klasie kłopot.")
+        : this.make("table", { id: "class-grid", class: "class-grid" },
+          this.make("caption", { class: "visually-hidden" },
+            "Stan każdego działania u każdego ucznia; przyciski w nagłówkach układają wiersze."),
+          this.make("thead", {}, head), this.make("tbody", {}, ...body));
+      this.table.replaceChildren(table);
+      this.hardest.replaceChildren(...(this.hard.length === 0
+        ? [this.make("li", {}, "Nie ma jeszcze błędów ani działań w trakcie ćwiczenia.")]
+        : this.hard.filter((f) => f.errors > 0).slice(0, 10)
+          .map((f) => this.make("li", {}, describeHardest(f)))));
+      if (this.hardest.children.length === 0) {
+        this.hardest.append(this.make("li", {}, "Nikt nie ma błędów przy ostatniej odpowiedzi."));
+      }
+    }
+  }
+
+  return { FACTS, STATES, STATE_TEXT, factState, pupilStates, hardestFacts, tableFacts, sortRows,
+           describeHardest, ClassGridView };
+});

@@ -1,0 +1,137 @@
+// A teacher's set in the page's address: the fragment that a link to the
+// page carries ("#zestaw?t=7.8&n=20&h=1"), read back into the set it
+// names, with the set's short name for the pupil and the results. Only
+// the fragment holds the set, so the link works with any copy of the page
+// (a file, a school's server) and the browser sends it nowhere. Nothing
+// here touches the page.
+//
+// Loaded as a plain script in the page (it sets globalThis.IloczynekTeacherSet)
+// and as a CommonJS module by the tests under node.
+
+(function (root, factory) {
+  if (typeof module === "object" && module.exports) {
+    module.exports = factory();
+  } else {
+    root.IloczynekTeacherSet = factory();
+  }
+})(globalThis, function () {
+  "use strict";
+
+  const PREFIX = "#zestaw";
+  const TABLES = [1, 2, 3, 4, 5, 6, 7, 8, 9, 10];
+  const SET_SIZES = [10, 20, 30];
+
+  // Each of the set's fields in the fragment: its key, how it is written
+  // and how it is read (read throws a Polish reason for a value it cannot
+  // take); a field with a default may be left out.
+  const FIELDS = [
+    {
+      name: "tables", key: "t",
+      write: (tables) => [...tables].sort((a, b) => a - b).join("."),
+      read(text) {
+        const tables = text.split(".").map((part) => (/^(10|[1-9])$/.test(part) ? Number(part) : NaN));
+        if (tables.some((table) => !TABLES.includes(table))) {
+          throw new Error("tabliczki „" + text + "” — do wyboru 1 do 10");
+        }
+        if (new Set(tables).size !== tables.length) throw new Error("tabliczka podana dwa razy");
+        return tables.sort((a, b) => a - b);
+      },
+    },
+    {
+      name: "questions", key: "n",
+      write: String,
+      read(text) {
+        const questions = /^[1-9][0-9]?$/.test(text) ? Number(text) : NaN;
+        if (!SET_SIZES.includes(questions)) {
+          throw new Error("liczba pytań „" + text + "” — do wyboru 10, 20 albo 30");
+        }
+        return questions;
+      },
+    },
+    {
+      name: "hardFirst", key: "h", absent: true,
+      write: (hardFirst) => (hardFirst ? "1" : "0"),
+      read(text) {
+        if (text !== "0" && text !== "1") throw new Error("„najpierw trudne” to 0 albo 1, nie „" + text + "”");
+        return text === "1";
+      },
+    },
+  ];
+
+  // The fragment of a set ({ tables, questions, hardFirst }), "#" included.
+  function encodeSet(set) {
+    return PREFIX + "?" + FIELDS.map((field) => field.key + "=" + field.write(set[field.name])).join("&");
+  }
+
+  // The link to the page with the set: the page's address (a file's or a
+  // server's) without its own fragment, then the set's.
+  function setLink(pageAddress, set) {
+    return String(pageAddress).split("#")[0] + encodeSet(set);
+  }
+
+  // What a fragment says: { kind: "none" } when it names no set (the page
+  // opens as usual), { kind: "set", set, name } for one it can give, or
+  // { kind: "bad", message } for a set it cannot read, with the Polish
+  // sentence that says so.
+  function decodeFragment(hash) {
+    const text = String(hash || "");
+    if (text !== PREFIX && !text.startsWith(PREFIX + "?")) return { kind: "none" };
+    const bad = (reason) => ({
+      kind: "bad",
+      message: "Nie można otworzyć zestawu od nauczyciela z tego linku (" + reason +
+        "). Strona otwiera się jak zwykle; poproś nauczyciela o nowy link.",
+    });
+    const values = new Map();
+    const query = text.slice(PREFIX.length + 1);
+    if (query === "") return bad("link nie podaje zestawu");
+    for (const part of query.split("&")) {
+      const at = part.indexOf("=");
+      if (at <= 0) return bad("uszkodzony fragment „" + clip(part) + "”");
+      const key = part.slice(0, at);
+      let value;
+      try {
+        value = decodeURIComponent(part.slice(at + 1));
+      } catch (e) {
+        return bad("uszkodzony fragment „" + clip(part) + "”");
+      }
+      const field = FIELDS.find((f) => f.key === key);
+      if (!field) return bad("nieznane pole „" + clip(key) + "” — może link jest z nowszej wersji strony");
+      if (values.has(field.name)) return bad("pole „" + key + "” podane dwa razy");
+      try {
+        values.set(field.name, field.read(value));
+      } catch (e) {
+        return bad(e.message);
+      }
+    }
+    const set = {};
+    for (const field of FIELDS) {
+      if (values.has(field.name)) set[field.name] = values.get(field.name);
+      else if ("absent" in field) set[field.name] = field.absent;
+      else return bad("brak pola „" + field.key + "”");
+    }
+    return { kind: "set", set, name: setName(set) };
+  }
+
+  // A part of the address, cut short for a message.
+  function clip(text) {
+    const chars = [...String(text)];
+    return chars.length > 20 ? chars.slice(0, 20).join("") + "…" : chars.join("");
+  }
+
+  // "7 i 8", "2, 3 i 5".
+  function listed(numbers) {
+    if (numbers.length === 1) return String(numbers[0]);
+    return numbers.slice(0, -1).join(", ") + " i " + numbers[numbers.length - 1];
+  }
+
+  // The set's short name, as the pupil sees it and the results keep it:
+  // "tabliczki 7 i 8, 20 pytań"; ", po równo" when the questions are not
+  // weighed by the pupil's history.
+  function setName({ tables, questions, hardFirst }) {
+    const which = tables.length === TABLES.length ? "wszystkie tabliczki"
+      : (tables.length === 1 ? "tabliczka " : "tabliczki ") + listed(tables);
+    return which + ", " + questions + " pytań" + (hardFirst ? "" : ", po równo");
+  }
+
+  return { encodeSet, setLink, decodeFragment, setName, SET_SIZES, TABLES };
+});

@@ -1,0 +1,135 @@
+// The teacher's part of the page ("Dla nauczyciela"): the practice form's
+// choices make a set, and the part gives the link to the page with that
+// set (teacher_set.js) and its QR code, drawn as SVG from the modules that
+// the bundled QR encoder (uqr) computes. And the pupil's side
+// of such a link: the set, named, with one button that starts it.
+//
+// Runs in the page's script after teacher_set.js and practice_form.js;
+// everything is made with the DOM, every value set as text or as an
+// attribute.
+
+(function (root) {
+  "use strict";
+
+  const TeacherSet = root.IloczynekTeacherSet;
+  const SVG = "http://www.w3.org/2000/svg";
+
+  function make(doc, tag, attributes = {}, ...children) {
+    const node = doc.createElement(tag);
+    for (const [name, value] of Object.entries(attributes)) node.setAttribute(name, String(value));
+    node.append(...children);
+    return node;
+  }
+
+  // The QR code of text as an SVG element: one path over the dark modules,
+  // with the four modules of quiet zone around them that a reader needs.
+  // Error correction M, the smallest version that holds the text.
+  function qrSvg(doc, text, label) {
+    const quiet = 4;
+    const { data, size: side } = root.IloczynekQr.encode(text, { ecc: "M", border: quiet });
+    let d = "";
+    for (let row = 0; row < side; ++row) {
+      for (let col = 0; col < side; ++col) {
+        if (data[row][col]) d += "M" + col + " " + row + "h1v1h-1z";
+      }
+    }
+    const svg = doc.createElementNS(SVG, "svg");
+    svg.setAttribute("viewBox", "0 0 " + side + " " + side);
+    svg.setAttribute("role", "img");
+    svg.setAttribute("aria-label", label);
+    svg.setAttribute("shape-rendering", "crispEdges");
+    const background = doc.createElementNS(SVG, "rect");
+    background.setAttribute("width", String(side));
+    background.setAttribute("height", String(side));
+    background.setAttribute("fill", "#fff");
+    const path = doc.createElementNS(SVG, "path");
+    path.setAttribute("d", d);
+    path.setAttribute("fill", "#000");
+    svg.append(background, path);
+    return svg;
+  }
+
+  class TeacherView {
+    // section: the element the part fills; pageAddress(): the page's
+    // address now; makeForm(options): a PracticeForm with these options.
+    constructor({ section, pageAddress, makeForm }) {
+      const doc = section.ownerDocument;
+      this.doc = doc;
+      this.pageAddress = pageAddress;
+      this.form = makeForm({
+        heading: "Zestaw dla klasy",
+        action: "Utwórz link",
+        hasHistory: true,
+        onStart: (set) => this.show(set),
+      });
+      this.form.start.id = "teacher-make";
+      this.form.hint.textContent = "Przy „najpierw trudne” każdy uczeń dostaje częściej " +
+        "działania, które sprawiają mu trudność (z wyników na jego urządzeniu).";
+      this.name = make(doc, "p", { id: "teacher-set-name" });
+      this.link = make(doc, "a", { id: "teacher-link" });
+      this.copy = make(doc, "button", { type: "button", id: "teacher-copy" }, "Kopiuj link");
+      this.copied = make(doc, "span", { id: "teacher-copied", role: "status" });
+      this.qr = make(doc, "figure", { id: "teacher-qr" });
+      this.result = make(doc, "div", { id: "teacher-result", hidden: "" },
+        make(doc, "h3", { id: "teacher-result-title" }, "Link do zestawu"),
+        this.name,
+        make(doc, "p", { class: "teacher-link" }, this.link),
+        make(doc, "p", {}, this.copy, " ", this.copied),
+        this.qr);
+      this.copy.addEventListener("click", () => this.copyLink());
+      section.append(
+        make(doc, "h2", { id: "teacher-title" }, "Dla nauczyciela"),
+        make(doc, "p", {}, "Wybierz tabliczki i liczbę pytań, a strona da link do siebie samej " +
+             "z tym zestawem i jego kod QR do pokazania na tablicy albo wydrukowania. Uczeń, " +
+             "który otworzy link, ma zestaw gotowy do rozpoczęcia. Zestaw jest w samym linku: " +
+             "nic nie jest nigdzie wysyłane, a link działa z pliku na dysku i z serwera szkoły."),
+        this.form.element, this.result);
+      this.set = null;
+    }
+
+    // The link, its set's name and its QR code for a set from the form.
+    show(set) {
+      this.set = set;
+      const href = TeacherSet.setLink(this.pageAddress(), set);
+      const name = TeacherSet.setName(set);
+      this.name.textContent = "Zestaw: " + name;
+      this.link.href = href;
+      this.link.textContent = href;
+      this.copied.textContent = "";
+      this.qr.replaceChildren(qrSvg(this.doc, href, "Kod QR linku do zestawu: " + name),
+        make(this.doc, "figcaption", {}, "Kod QR: " + name));
+      this.result.hidden = false;
+      this.link.focus();
+      return href;
+    }
+
+    async copyLink() {
+      try {
+        await root.navigator.clipboard.writeText(this.link.href);
+        this.copied.textContent = "Skopiowano link.";
+      } catch (e) {
+        this.copied.textContent = "Nie udało się skopiować; zaznacz link i skopiuj go ręcznie (Ctrl+C).";
+      }
+    }
+
+    focus() {
+      this.form.focus();
+    }
+  }
+
+  // The pupil's side of a link with a set: "Zestaw od nauczyciela: …" and
+  // Zacznij, which starts exactly that set; the form that would change it
+  // is not offered. Gives { element, start }.
+  function setPanel({ doc = root.document, name, onStart }) {
+    const start = make(doc, "button", { type: "button", id: "teacher-set-start" }, "Zacznij");
+    start.addEventListener("click", onStart);
+    const element = make(doc, "div", { class: "teacher-set", role: "group",
+                                       "aria-labelledby": "teacher-set-title" },
+      make(doc, "h2", { id: "teacher-set-title" }, "Trening"),
+      make(doc, "p", { id: "teacher-set-text" }, "Zestaw od nauczyciela: " + name),
+      start);
+    return { element, start };
+  }
+
+  root.IloczynekTeacherView = { TeacherView, setPanel, qrSvg };
+})(globalThis);

@@ -1,0 +1,140 @@
+// The teacher's part in the built page (Chromium, headless): a set made by
+// the keyboard alone gives a link and a QR code that an independent reader
+// (zbarimg, from Debian's zbar-tools) reads as that link; the pupil who
+// opens the link gets exactly that set, without a form to widen it, and
+// the run keeps the set's name; a link whose set cannot be read says so.
+
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, describe, test } from "node:test";
+
+import { axeViolations, openBrowser, openPage, typeLine, waitPause, waitStatus } from "./page.mjs";
+import { answerSet } from "./practice_set.mjs";
+
+let browser;
+let scratch;
+before(async () => {
+  browser = await openBrowser();
+  scratch = mkdtempSync(join(tmpdir(), "ilo-teacher-"));
+});
+after(async () => {
+  await browser?.close();
+  if (scratch) rmSync(scratch, { recursive: true, force: true });
+});
+
+async function tabTo(page, selector) {
+  for (let i = 0; i < 60; ++i) {
+    if (await page.evaluate((s) => document.activeElement?.matches(s), selector)) return;
+    await page.keyboard.press("Tab");
+  }
+  throw new Error(`Tab never reached ${selector}`);
+}
+
+// The teacher makes a set by the keyboard: the tables, the length, and
+// "najpierw trudne" as given. Gives the link's address.
+async function makeSet(page, { tables, questions, hardFirst = true }) {
+  if (await page.getAttribute("#show-teacher", "aria-expanded") !== "true") {
+    await page.focus("#pupil");
+    await tabTo(page, "#show-teacher");
+    await page.keyboard.press("Enter");
+  }
+  assert.equal(await page.getAttribute("#show-teacher", "aria-expanded"), "true");
+  for (const table of tables) {
+    await tabTo(page, `#teacher input[type=checkbox][value='${table}']`);
+    await page.keyboard.press("Space");
+  }
+  // The length's radio buttons are one Tab stop; the arrows choose.
+  await tabTo(page, "#teacher input[type=radio]:checked");
+  for (let i = 0; i < 3 && await page.evaluate(() => document.activeElement.value) !== String(questions); ++i) {
+    await page.keyboard.press("ArrowRight");
+  }
+  if (!hardFirst) {
+    await tabTo(page, "#teacher input[value='hard']");
+    await page.keyboard.press("Space");
+  }
+  await tabTo(page, "#teacher-make");
+  await page.keyboard.press("Enter");
+  await page.waitForSelector("#teacher-result:not([hidden])");
+  return page.getAttribute("#teacher-link", "href");
+}
+
+// What zbarimg reads from a picture of the element.
+async function readQr(page, selector, name) {
+  const file = join(scratch, name + ".png");
+  await page.locator(selector).screenshot({ path: file });
+  return execFileSync("zbarimg", ["--quiet", "--raw", file], { encoding: "utf8" }).trimEnd();
+}
+
+describe("a set from the teacher, by link and QR code", { concurrency: false }, () => {
+  test("the teacher's part by keyboard alone: the link, its set's name, a QR code that " +
+       "reads as the link; axe-core clean", async () => {
+    const { page, seen, url } = await openPage(browser.context);
+    const found = {};
+    const href = await makeSet(page, { tables: [7, 8], questions: 20 });
+    assert.equal(href, url + "#zestaw?t=7.8&n=20&h=1");
+    assert.equal(await page.textContent("#teacher-link"), href);
+    assert.equal(await page.textContent("#teacher-set-name"), "Zestaw: tabliczki 7 i 8, 20 pytań");
+    assert.equal(await readQr(page, "#teacher-qr svg", "qr-7-8"), href);
+    found.link = await axeViolations(page);
+    // Another set replaces it; the code follows.
+    const all = await makeSet(page, { tables: ["all"], questions: 30, hardFirst: false });
+    assert.equal(all, url + "#zestaw?t=1.2.3.4.5.6.7.8.9.10&n=30&h=0");
+    assert.equal(await readQr(page, "#teacher-qr svg", "qr-all"), all);
+    assert.deepEqual(found, { link: [] });
+    // Nothing went to any address but the page's own.
+    assert.deepEqual(seen.requests.filter((r) => !r.startsWith(url.split("#")[0]) &&
+                                                 !r.startsWith("data:")), []);
+    assert.deepEqual(seen.errors, []);
+    await page.close();
+  });
+
+  test("the pupil's link: the set ready, no form to widen it; the run is that set and keeps " +
+       "its name, which the class view filters by", async () => {
+    const { page, seen } = await openPage(browser.context, "#zestaw?t=7&n=10&h=0");
+    await page.waitForSelector("#practice:not([hidden])");
+    assert.equal(await page.textContent("#teacher-set-text"),
+                 "Zestaw od nauczyciela: tabliczka 7, 10 pytań, po równo");
+    // Nothing that would choose other tables or another length.
+    assert.equal(await page.locator("#practice input").count(), 0);
+    assert.deepEqual(await axeViolations(page), []);
+    // Trening from the menu gives the same panel.
+    await page.focus("#pupil");
+    await page.keyboard.type("Ola");
+    await tabTo(page, "#run-practice");
+    await page.keyboard.press("Enter");
+    assert.equal(await page.evaluate(() => document.activeElement.id), "teacher-set-start");
+    assert.equal(await page.locator("#practice input").count(), 0);
+    await page.keyboard.press("Enter");
+    const { shown } = await answerSet(page, 10, (line) => typeLine(page, line));
+    await waitPause(page);
+    await page.keyboard.press("Enter");
+    await waitStatus(page, /^Trening zakończony\./);
+    for (const [left, right] of shown) assert.ok(left === 7 || right === 7, `${left} x ${right}`);
+    const run = await page.evaluate(() => globalThis.iloczynek.results.runs().at(-1));
+    assert.equal(run.set, "tabliczka 7, 10 pytań, po równo");
+    assert.equal(run.pupil, "Ola");
+    assert.equal(run.questions.length, 10);
+    // Wyniki offer the set as a filter.
+    await page.evaluate(() => globalThis.iloczynek.showResults(true));
+    const sets = await page.$$eval("#filter-set option", (options) => options.map((o) => o.textContent));
+    assert.deepEqual(sets, ["wszystkie", "tabliczka 7, 10 pytań, po równo"]);
+    assert.deepEqual(seen.errors, []);
+    await page.close();
+  });
+
+  test("a link whose set cannot be read: the page says so in Polish and opens as usual", async () => {
+    const { page, seen } = await openPage(browser.context, "#zestaw?t=7&n=15");
+    await page.waitForFunction(() => globalThis.iloczynek);
+    assert.match(await page.textContent("#set-note"),
+                 /^Nie można otworzyć zestawu od nauczyciela z tego linku \(liczba pytań „15”/);
+    assert.equal(await page.isHidden("#practice"), true);
+    // Trening opens its usual form.
+    await page.click("#run-practice");
+    assert.ok(await page.locator("#practice input[type=checkbox]").count() > 10);
+    assert.deepEqual(seen.errors, []);
+    await page.close();
+  });
+});

@@ -1,0 +1,82 @@
+// A teacher's set in the page's address (web/src/teacher_set.js), without
+// a browser: every set the form can make comes back from its link the
+// same, and a fragment that names no set the page can give says why.
+
+import assert from "node:assert/strict";
+import { createRequire } from "node:module";
+import { describe, test } from "node:test";
+
+const require = createRequire(import.meta.url);
+const T = require("../src/teacher_set.js");
+
+describe("a set's link read back", () => {
+  // [set, its short name]
+  const cases = [
+    [{ tables: [7, 8], questions: 20, hardFirst: true }, "tabliczki 7 i 8, 20 pytań"],
+    [{ tables: [1], questions: 10, hardFirst: true }, "tabliczka 1, 10 pytań"],
+    [{ tables: [10], questions: 30, hardFirst: false }, "tabliczka 10, 30 pytań, po równo"],
+    [{ tables: [2, 3, 5], questions: 10, hardFirst: false }, "tabliczki 2, 3 i 5, 10 pytań, po równo"],
+    [{ tables: [1, 2, 3, 4, 5, 6, 7, 8, 9, 10], questions: 30, hardFirst: true },
+     "wszystkie tabliczki, 30 pytań"],
+  ];
+  for (const [set, name] of cases) {
+    test(name, () => {
+      const link = T.setLink("file:///home/nauczyciel/iloczynek.html", set);
+      assert.ok(link.startsWith("file:///home/nauczyciel/iloczynek.html#zestaw?"), link);
+      const hash = link.slice(link.indexOf("#"));
+      assert.deepEqual(T.decodeFragment(hash), { kind: "set", set, name });
+    });
+  }
+
+  test("the page's own fragment goes; the address before it stays as it is", () => {
+    const set = { tables: [9, 6], questions: 10, hardFirst: true };
+    assert.equal(T.setLink("https://szkola.example/klasa%203/iloczynek.html?x=1#ilo_10", set),
+                 "https://szkola.example/klasa%203/iloczynek.html?x=1#zestaw?t=6.9&n=10&h=1");
+  });
+
+  test("tables in any order read as the same set; h may be left out (najpierw trudne)", () => {
+    assert.deepEqual(T.decodeFragment("#zestaw?n=20&t=8.7").set,
+                     { tables: [7, 8], questions: 20, hardFirst: true });
+  });
+});
+
+describe("fragments that are no set of this page", () => {
+  test("no set at all: the page opens as usual, nothing said", () => {
+    for (const hash of ["", "#", "#ilo_10", "#practice", "#zestawy", "#zestaw-t=7"]) {
+      assert.deepEqual(T.decodeFragment(hash), { kind: "none" }, hash);
+    }
+  });
+
+  // [fragment, what the message says of it]
+  const cases = [
+    ["#zestaw", /link nie podaje zestawu/],
+    ["#zestaw?", /link nie podaje zestawu/],
+    ["#zestaw?t=7.8", /brak pola „n”/],
+    ["#zestaw?n=20", /brak pola „t”/],
+    ["#zestaw?t=&n=20", /tabliczki „” — do wyboru 1 do 10/],
+    ["#zestaw?t=0.7&n=20", /tabliczki „0\.7”/],
+    ["#zestaw?t=11&n=20", /tabliczki „11”/],
+    ["#zestaw?t=07&n=20", /tabliczki „07”/],
+    ["#zestaw?t=7,8&n=20", /tabliczki „7,8”/],
+    ["#zestaw?t=7..8&n=20", /tabliczki „7\.\.8”/],
+    ["#zestaw?t=7.7&n=20", /tabliczka podana dwa razy/],
+    ["#zestaw?t=7&n=15", /liczba pytań „15” — do wyboru 10, 20 albo 30/],
+    ["#zestaw?t=7&n=020", /liczba pytań „020”/],
+    ["#zestaw?t=7&n=1e1", /liczba pytań „1e1”/],
+    ["#zestaw?t=7&n=20&h=2", /„najpierw trudne” to 0 albo 1, nie „2”/],
+    ["#zestaw?t=7&t=8&n=20", /pole „t” podane dwa razy/],
+    ["#zestaw?t=7&n=20&x=1", /nieznane pole „x” — może link jest z nowszej wersji strony/],
+    ["#zestaw?t=7&n=20&", /uszkodzony fragment „”/],
+    ["#zestaw?t=7&n", /uszkodzony fragment „n”/],
+    ["#zestaw?t=%E0%A4%A&n=20", /uszkodzony fragment/],
+    ["#zestaw?" + "x".repeat(500) + "=1", /nieznane pole „x{20}…”/],
+  ];
+  for (const [hash, reason] of cases) {
+    test(hash.length > 40 ? hash.slice(0, 40) + "…" : hash, () => {
+      const read = T.decodeFragment(hash);
+      assert.equal(read.kind, "bad");
+      assert.match(read.message, reason);
+      assert.match(read.message, /^Nie można otworzyć zestawu od nauczyciela z tego linku \(.*\)\. Strona otwiera się jak zwykle/);
+    });
+  }
+});
