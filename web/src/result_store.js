@@ -240,6 +240,11 @@
       this.pending.set(run.id, run);
       this.cache.push(run);
       this.mark(run.pupil);
+      // Until the database has the run, a copy waits in localStorage under
+      // a key of its own (as an earlier version kept its runs): a page
+      // closed or reloaded before the write ends loses its transaction, and
+      // the next open moves the copy in.
+      const journal = this.journal(run);
       const written = this.open().then((db) => {
         const transaction = db.transaction(RUNS, "readwrite");
         const ended = finished(transaction);
@@ -265,6 +270,7 @@
         return ended.then(() => dropped);
       });
       return written.then((dropped) => {
+        journal.done();
         this.pending.delete(run.id);
         this.generation += 1;
         const gone = new Set(dropped);
@@ -272,6 +278,7 @@
         this.tell();
         return { dropped: dropped.length, saved: true, failure: "" };
       }, (e) => {
+        journal.done();
         this.pending.delete(run.id);
         this.cache = this.cache.filter((kept) => kept !== run);
         this.unsaved.push(run);
@@ -306,6 +313,27 @@
         this.tell();
         return failure;
       }, (e) => String((e && e.message) || e));
+    }
+
+    // Writes the run's copy to localStorage; gives { done() } that removes
+    // it. A storage that refuses it leaves the database's write alone.
+    journal(run) {
+      const key = LEGACY_RUN + run.id;
+      try {
+        if (!this.storage) return { done() {} };
+        this.storage.setItem(key, JSON.stringify(run));
+      } catch (e) {
+        return { done() {} };
+      }
+      return {
+        done: () => {
+          try {
+            this.storage.removeItem(key);
+          } catch (e) {
+            // Moved into the database at the next open, where it is already.
+          }
+        },
+      };
     }
 
     // Tells the page's other tabs that the runs have changed.

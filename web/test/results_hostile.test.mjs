@@ -276,6 +276,25 @@ describe("the device's own history", () => {
     }
   });
 
+  test("runs recorded just before the tab is closed or reloaded are kept", async () => {
+    const fresh = await openBrowser();
+    try {
+      const { page } = await openPage(fresh.context);
+      await stored(page);
+      // Not waited for: the tab goes at once.
+      await page.evaluate((runs) => {
+        for (const run of runs) globalThis.iloczynek.results.add(run);
+      }, Array.from({ length: 20 }, (_, i) => good(i, { id: "late-" + i })));
+      await page.reload();
+      await page.evaluate((run) => { globalThis.iloczynek.results.add(run); }, good(30, { id: "late-30" }));
+      await page.close({ runBeforeUnload: false });
+      const again = await openPage(fresh.context);
+      assert.equal((await stored(again.page)).length, 21);
+    } finally {
+      await fresh.close();
+    }
+  });
+
   test("two tabs recording 200 runs each at full speed keep all 400", async () => {
     const fresh = await openBrowser();
     try {
