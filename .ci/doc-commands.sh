@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Every command that the contributors' documents give in a shell block, and
-# every command of the README's quick start, is one that CI runs as written:
+# every command of the README's quick start, of its command iloczynek and of
+# removing an installation, is one that CI runs as written:
 # each must stand whole in a command line of .ci/run or a script in .ci/,
 # with nothing added but what comes around a command (a redirection, a
 # pipe, &&, a $( ) that captures it). An apt-get install may name more
@@ -13,11 +14,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # The command lines of the ```sh blocks of a Markdown file (of one section
-# only, when a heading is given): continuation lines joined, comments and a
-# leading sudo dropped, blanks collapsed.
+# only, when a heading is given with its #s: up to the next heading of its
+# level or above): continuation lines joined, comments and a leading sudo
+# dropped, blanks collapsed.
 commands() {
   awk -v section="${2:-}" '
-    /^## / { if (section != "") inside = ($0 == "## " section) }
+    /^#+ / && section != "" {
+      level = index($0, " ") - 1
+      if ($0 == section) { inside = 1; depth = level }
+      else if (inside && level <= depth) inside = 0
+    }
     section == "" { inside = 1 }
     /^```/ { block = inside && !block && $0 == "```sh"; if ($0 == "```") block = 0; next }
     block {
@@ -50,7 +56,9 @@ ci_lines() {
 ci=$(ci_lines)
 failed=0
 checked=0
-for source in "CONTRIBUTING.md:" "web/README.md:" "README.md:Quick start"; do
+for source in "CONTRIBUTING.md:" "web/README.md:" "README.md:## Quick start" \
+  "README.md:### Starting a program in the pupil's folder" \
+  "README.md:### Removing an installation"; do
   file=${source%%:*}
   section=${source#*:}
   [ -e "$file" ] || { echo "$file is missing"; failed=1; continue; }
@@ -58,13 +66,15 @@ for source in "CONTRIBUTING.md:" "web/README.md:" "README.md:Quick start"; do
   while IFS= read -r command; do
     found=1
     checked=$((checked + 1))
-    if ! awk -v command="$command" '
+    # (Handed over in the environment: awk -v would read its backslashes
+    # as escapes.)
+    if ! command="$command" awk '
       # The words of an apt-get install line, packages in any order.
       function words(text, set,   n, i, w) {
         n = split(text, w, " ")
         for (i = 1; i <= n; i++) if (w[i] !~ /^[<>2&|]/) set[w[i]] = 1
       }
-      BEGIN { apt = command ~ /^apt-get install / }
+      BEGIN { command = ENVIRON["command"]; apt = command ~ /^apt-get install / }
       apt && /apt-get install / {
         split("", want); split("", have)
         words(command, want); words(substr($0, index($0, "apt-get install ")), have)

@@ -189,6 +189,33 @@ done
 [ "$(cat "$work/no-stdout-ilo_04/windows/status")" = 1 ] ||
   fail "no-stdout-ilo_04: exit status under wine is not 1"
 
+# --- A read-only report in a folder that refuses new files ----------------
+# Under wine alone (the Linux program writes such a report in place): the
+# folder is made immutable (chattr +i), so no temporary file can be made
+# there. The run fails with the reason and status 1, and the old report is
+# as it was: its contents, and still read-only.
+dir="$work/refused-ilo_10"
+mkdir -p "$dir"
+printf '!\r\n' >"$dir/kpoz.txt"
+printf '?\r\n' >"$dir/kneg.txt"
+printf 'an older report\r\n' >"$dir/raport.txt"
+chmod 444 "$dir/raport.txt"
+if chattr +i "$dir" 2>/dev/null; then
+  (cd "$dir" && printf '1\r\nx\r\nkoniec\r\n\r\n' |
+    timeout 120 /bin/sh "$wrapper" "$windows_bin/ilo_10.exe" \
+      >"$work/refused.out" 2>"$work/refused.err")
+  status=$?
+  chattr -i "$dir"
+  [ "$status" = 1 ] && grep -q '^nie mozna zapisac pliku raport.txt: ' "$work/refused.err" ||
+    fail "refused-ilo_10: status $status, standard error: $(cat "$work/refused.err")"
+  [ "$(cat "$dir/raport.txt")" = $'an older report\r' ] ||
+    fail "refused-ilo_10: the old report changed"
+  [ "$(stat -c %a "$dir/raport.txt")" = 444 ] ||
+    fail "refused-ilo_10: the old report is no longer read-only ($(stat -c %a "$dir/raport.txt"))"
+else
+  echo "windows-e2e: no immutable folder here (chattr +i): the refused-folder case is not run"
+fi
+
 # --- The console's code page -----------------------------------------------
 # On a console (wine's, on a pseudo-terminal) set to code page 852: a scold
 # text in UTF-8 shows its Polish letters, and so does the same text in code

@@ -120,6 +120,11 @@ if [ -f "${zips[0]}" ]; then
       [ -z "$others" ] && continue
       ;;
     esac
+    # The installed copy has a CZYTAJ.txt of its own (doc/CZYTAJ-msi.txt).
+    if [ "$file" = CZYTAJ.txt ] &&
+      cmp -s "$tree/doc/msi/CZYTAJ.txt" "$extract/Iloczynek/$file"; then
+      continue
+    fi
     fail "$file in the package differs from the zip's"
   done
 else
@@ -129,7 +134,7 @@ package_files=$(sed 's|^Iloczynek/||' <<<"$installed")
 
 # --- The READMEs' commands ------------------------------------------------------
 
-for doc in README.md README.pl.md doc/CZYTAJ.txt; do
+for doc in README.md README.pl.md doc/CZYTAJ.txt doc/CZYTAJ-msi.txt; do
   for command in "msiexec /i $msi_name /qn" "msiexec /x $msi_name /qn"; do
     grep -qF "$command" "$source_dir/$doc" || fail "$doc does not give '$command'"
   done
@@ -137,7 +142,7 @@ for doc in README.md README.pl.md doc/CZYTAJ.txt; do
     fail "$doc does not say that the reports go to Documents\\Iloczynek"
 done
 mapfile -t documented < <(cd "$source_dir" &&
-  grep -ohE 'msiexec( +[^ `]+)+' README.md README.pl.md doc/CZYTAJ.txt |
+  grep -ohE 'msiexec( +[^ `]+)+' README.md README.pl.md doc/CZYTAJ.txt doc/CZYTAJ-msi.txt |
   sed 's/[.,;:)]*$//' | sort -u)
 for command in "${documented[@]}"; do
   case "$command" in
@@ -404,13 +409,19 @@ for program in "${programs[@]}"; do
       "$(cat "$work/$program.status"), $(cat "$work/$program.out.err" 2>/dev/null)"
 done
 
-# 7. The launcher starts nothing but a program of the table.
-for argument in ../ilo_10 cmd ilo_10.exe ''; do
+# 7. The launcher starts nothing but a console program of the table, by its
+# exact name: not the page's drill, nor a look-alike name that a code page's
+# best fit would turn into one (full-width letters, a dotless i, an l with a
+# stroke). What it offers instead is the list of the console programs.
+offered="iloczynek: podaj jeden program: $(printf '%s, ' "${programs[@]}")"
+offered=${offered%, }
+for argument in ../ilo_10 cmd ilo_10.exe '' practice 'ｉｌｏ＿１０' 'ılo_10' 'iło_10' \
+  'ilo＿08'; do
   (cd "$program_files" && wine_run ./iloczynek.exe "$argument" \
     </dev/null >"$work/refused.out" 2>"$work/refused.err")
   status=$?
-  [ "$status" = 1 ] && grep -q '^iloczynek: podaj jeden program: ilo_04, ' "$work/refused.err" ||
-    fail "the launcher took '$argument' (status $status)"
+  [ "$status" = 1 ] && [ "$(head -n 1 "$work/refused.err" | tr -d '\r')" = "$offered" ] ||
+    fail "the launcher took '$argument' (status $status): $(head -n 1 "$work/refused.err")"
 done
 
 # 8. Removal, with the READMEs' command: the programs, the Start menu and

@@ -24,6 +24,9 @@
 //     kept (under 100 ms) and recording a run (under 5 ms);
 //   - the practice form (web_practice_bench.mjs): opening it with 1,000
 //     runs kept (under 50 ms);
+//   - the teacher's tools (web_teacher_bench.mjs): the class by fact for
+//     30 pupils of 200 runs after their import (under 100 ms), and their
+//     30 worksheets ready to print (under 1 s);
 //   - memory over a 1,000-question run of 10.0 (flat): the JavaScript heap
 //     after a garbage collection, the module's memory and the DOM's nodes
 //     (bounded by the log's scrollback), every 100 questions. This run uses
@@ -71,6 +74,7 @@ import { fileURLToPath, pathToFileURL } from "node:url";
 import { parseArgs } from "node:util";
 
 import { measureForm } from "./web_practice_bench.mjs";
+import { measureTeacher } from "./web_teacher_bench.mjs";
 import { measureResults } from "./web_results_bench.mjs";
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "..");
@@ -624,6 +628,7 @@ async function main() {
 
     await measureResults(context, url, row);
     await measureForm(context, url, row);
+    await measureTeacher(context, url, row);
   } finally {
     await context.close();
     rmSync(profile, { recursive: true, force: true });

@@ -6,7 +6,8 @@
 #
 # The package holds what the zip holds (the same installation, stripped as
 # CPack strips it: only the time stamp that stripping writes into each
-# program's header, and so its checksum, can differ), and the launcher
+# program's header, and so its checksum, can differ; and its CZYTAJ.txt,
+# from doc/CZYTAJ-msi.txt, describes the installed copy), and the launcher
 # iloczynek.exe (launcher/), installed per machine under
 # Program Files\Iloczynek. Its Start-menu folder "Iloczynek" has one entry
 # per program of editions/programs.tsv, named by the program's title there
@@ -151,12 +152,15 @@ if(ILO_WIXL AND ILO_MSIBUILD)
             --strip
     COMMAND ${CMAKE_COMMAND} --install ${PROJECT_BINARY_DIR} --prefix ${stage}
             --strip --component msi
+    # Its CZYTAJ.txt describes the installed copy, not the zip.
+    COMMAND ${CMAKE_COMMAND} -E copy ${ILO_MSI_CZYTAJ} ${stage}/CZYTAJ.txt
     COMMAND ${CMAKE_COMMAND} -DWXS=${ILO_MSI_DIR}/iloczynek.wxs
             -DSTAGE=${stage} -DVERSION=${PROJECT_VERSION} -DOUT=${msi}
             "-DFILES=${ILO_MSI_FILES}" -DWIXL=${ILO_WIXL}
             -DMSIBUILD=${ILO_MSIBUILD}
             -P ${PROJECT_SOURCE_DIR}/cmake/IloMsiBuild.cmake
     DEPENDS ${ILO_PROGRAMS} ilo_launcher ilo_zip_docs ${zip_docs}
+            ${ILO_MSI_CZYTAJ}
             examples/kpoz.txt examples/kneg.txt ${ILO_MSI_DIR}/iloczynek.wxs
             cmake/IloMsiBuild.cmake
     COMMENT "Building the MSI package ${ILO_MSI_NAME}"

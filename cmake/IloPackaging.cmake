@@ -23,6 +23,8 @@ else()
     set(ILO_DOC_DIR_FULL "${CMAKE_INSTALL_PREFIX}/${ILO_DOC_DIR}")
   endif()
   set(ILO_EXAMPLES_DIR "${ILO_DOC_DIR_FULL}/examples")
+  # Where the command iloczynek takes the samples from (launcher/).
+  set(ILO_SAMPLES_DIR_FULL "${CMAKE_INSTALL_FULL_DATADIR}/iloczynek")
   set(ILO_GUIDE_NAME "README.pl.md${ILO_DOC_SUFFIX}")
   set(ILO_README_NAME "README.md${ILO_DOC_SUFFIX}")
   set(ILO_DOC_DIR_FULL_PL "${ILO_DOC_DIR_FULL}")
@@ -41,14 +43,15 @@ if(WIN32)
   # The zip unpacks into one folder: the programs, the sample message files
   # beside them (where a double-clicked program looks for them) and
   # documents that a double-click opens: text files with CR LF line ends,
-  # the short Polish guide CZYTAJ.txt first among them, the guide for
+  # the short Polish guide CZYTAJ.txt first among them, an English read-me
+  # for Windows users (not the project's README.md), the guide for
   # teachers and the manual pages rendered as HTML under names of their own
   # (the web page is iloczynek.html).
   find_program(ILO_GROFF groff REQUIRED)
   find_program(ILO_CMARK cmark-gfm REQUIRED)
   set(text_files
       doc/CZYTAJ.txt CZYTAJ.txt ON
-      README.md README.txt ""
+      doc/README-windows.txt README.txt ""
       LICENSE LICENSE.txt "")
   set(zip_docs)
   while(text_files)
@@ -62,6 +65,18 @@ if(WIN32)
       COMMENT "Writing ${target} with CR LF line ends" VERBATIM)
     list(APPEND zip_docs ${PROJECT_BINARY_DIR}/doc/${target})
   endwhile()
+  # The installed copy's CZYTAJ.txt (the MSI package, cmake/IloMsi.cmake):
+  # the same guide for a copy in Program Files, whose pupils' files are in
+  # Documents\Iloczynek.
+  set(ILO_MSI_CZYTAJ ${PROJECT_BINARY_DIR}/doc/msi/CZYTAJ.txt)
+  add_custom_command(
+    OUTPUT ${ILO_MSI_CZYTAJ}
+    COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/doc/CZYTAJ-msi.txt
+            -DOUT=${ILO_MSI_CZYTAJ} -DBOM=ON
+            -P ${PROJECT_SOURCE_DIR}/cmake/IloTextFile.cmake
+    DEPENDS doc/CZYTAJ-msi.txt cmake/IloTextFile.cmake
+    COMMENT "Writing the installed copy's CZYTAJ.txt with CR LF line ends"
+    VERBATIM)
   # The guide with its pictures inside, so that it reads as it does on the
   # project's page.
   add_custom_command(
@@ -88,7 +103,7 @@ if(WIN32)
       COMMENT "Rendering the manual page ${source} as ${target}")
     list(APPEND zip_docs ${PROJECT_BINARY_DIR}/doc/${target})
   endforeach()
-  add_custom_target(ilo_zip_docs ALL DEPENDS ${zip_docs})
+  add_custom_target(ilo_zip_docs ALL DEPENDS ${zip_docs} ${ILO_MSI_CZYTAJ})
   install(FILES ${zip_docs} DESTINATION .)
   install(FILES examples/kpoz.txt examples/kneg.txt DESTINATION .)
 else()

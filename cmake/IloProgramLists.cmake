@@ -9,8 +9,8 @@
 #    from the table; the manual pages keep the markers they are made at.
 # 2. The lists written by hand follow it: each manual page has an entry for
 #    every console program under EDITIONS (WYDANIA) and for no other, and
-#    doc/CZYTAJ.txt names the first and the last console program and their
-#    number.
+#    doc/CZYTAJ.txt (and doc/CZYTAJ-msi.txt, the installed copy's) names the
+#    first and the last console program and their number.
 # 3. A copy of the table with extra rows (a program of one routine, and two
 #    builds of a new edition; names the table does not use) makes every
 #    generated list with the new programs in it.
@@ -93,20 +93,22 @@ if(index LESS known)
 else()
   set(number "${count}")
 endif()
-file(STRINGS ${SOURCE_DIR}/doc/CZYTAJ.txt guide ENCODING UTF-8)
-set(list_lines ${guide})
-list(FILTER list_lines INCLUDE REGEX
-     "^- [a-z0-9_]+\\.exe … [a-z0-9_]+\\.exe – ")
 set(expected "- ${first}.exe … ${last}.exe – ${number} programów")
-list(LENGTH list_lines found)
-if(NOT found EQUAL 1)
-  fail("doc/CZYTAJ.txt: ${found} lines list the programs; one should read \"${expected}\"")
-else()
-  string(FIND "${list_lines}" "${expected}" at)
-  if(NOT at EQUAL 0)
-    fail("doc/CZYTAJ.txt: \"${list_lines}\" does not begin with \"${expected}\"")
+foreach(czytaj doc/CZYTAJ.txt doc/CZYTAJ-msi.txt)
+  file(STRINGS ${SOURCE_DIR}/${czytaj} guide ENCODING UTF-8)
+  set(list_lines ${guide})
+  list(FILTER list_lines INCLUDE REGEX
+       "^- [a-z0-9_]+\\.exe … [a-z0-9_]+\\.exe – ")
+  list(LENGTH list_lines found)
+  if(NOT found EQUAL 1)
+    fail("${czytaj}: ${found} lines list the programs; one should read \"${expected}\"")
+  else()
+    string(FIND "${list_lines}" "${expected}" at)
+    if(NOT at EQUAL 0)
+      fail("${czytaj}: \"${list_lines}\" does not begin with \"${expected}\"")
+    endif()
   endif()
-endif()
+endforeach()
 
 # --- 3: a copy of the table with three more programs -----------------------
 

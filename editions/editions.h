@@ -48,6 +48,9 @@ int Ilo10MainFrom(Platform& platform, const RunStart& start);
 struct PracticeAsk {
   Pair pair;
   bool repeat = false;
+  // The form it is asked in; one that does not fit the pair (FormFits)
+  // asks the product.
+  QuestionForm form = QuestionForm::kProduct;
 };
 
 // Where a practice set's questions come from, and what it says at its end

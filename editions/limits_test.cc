@@ -246,6 +246,10 @@ TEST_F(LimitsTest, FileSizeLimitFailsTheWriteLikeAFullDisk) {
 // message files are read and the report is written, since nothing holds a
 // descriptor the run needs.
 TEST_F(LimitsTest, LowestDescriptorLimitStillKeepsTheRun) {
+  if (SanitizerBuild()) {
+    // Their checks take descriptors of their own (a pipe to test memory).
+    GTEST_SKIP() << "the sanitizers need descriptors of their own";
+  }
   WriteBytes(work_ + "/raport.txt", kOldReport);
   for (rlim_t limit = 3; limit <= 16; ++limit) {
     Session run = OneRightAnswer();

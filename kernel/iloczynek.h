@@ -95,6 +95,24 @@ class DrawnPairs final : public PairSource {
 // flushed.
 void WritePrompt(Platform& platform, std::int32_t question, Pair pair);
 
+// The forms a question of the practice set asks a pair in: its product
+// ("7 x 8 = "), the left factor from the product and the right one
+// ("56 : 8 = ") or the right factor from the left one and the product
+// ("7 x ? = 56, ? = ").
+enum class QuestionForm { kProduct, kQuotient, kMissingFactor };
+
+// Whether the form has one answer for the pair: a quotient needs a right
+// factor other than 0, a missing factor a left one other than 0.
+bool FormFits(Pair pair, QuestionForm form);
+
+// The answer a question of the form wants: the product, the left factor or
+// the right one.
+std::int32_t FormAnswer(Pair pair, QuestionForm form);
+
+// WritePrompt in the question's form.
+void WritePrompt(Platform& platform, std::int32_t question, Pair pair,
+                 QuestionForm form);
+
 // The result of the standard integer conversion.
 struct Conversion {
   bool ok = false;
@@ -153,6 +171,10 @@ bool JudgeNumber(Platform& platform, const NumberEntry& entry, Pair pair,
                  std::uint32_t range);
 bool JudgeLine(Platform& platform, std::string_view line, Pair pair,
                std::uint32_t range);
+// The same for a question of the form: right iff the entry equals
+// FormAnswer; Platform::Judged reports the pair.
+bool JudgeLine(Platform& platform, std::string_view line, Pair pair,
+               std::uint32_t range, QuestionForm form);
 
 // The question number after `question`: one more, as a signed 32-bit
 // counter that goes on from 2147483647 to -2147483648.
@@ -170,6 +192,9 @@ std::optional<NumberEntry> AskNumber(Platform& platform, std::int32_t question,
                                      Pair pair);
 std::optional<std::string> AskLine(Platform& platform, std::int32_t question,
                                    Pair pair);
+// AskLine with the prompt in the question's form.
+std::optional<std::string> AskLine(Platform& platform, std::int32_t question,
+                                   Pair pair, QuestionForm form);
 
 // ---------------------------------------------------------------------------
 // Slow typing.

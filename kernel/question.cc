@@ -106,6 +106,52 @@ void WritePrompt(Platform& platform, std::int32_t question, Pair pair) {
   platform.Write(prompt);
 }
 
+bool FormFits(Pair pair, QuestionForm form) {
+  switch (form) {
+    case QuestionForm::kQuotient:
+      return pair.right != 0;
+    case QuestionForm::kMissingFactor:
+      return pair.left != 0;
+    case QuestionForm::kProduct:
+      break;
+  }
+  return true;
+}
+
+std::int32_t FormAnswer(Pair pair, QuestionForm form) {
+  switch (form) {
+    case QuestionForm::kQuotient:
+      return pair.left;
+    case QuestionForm::kMissingFactor:
+      return pair.right;
+    case QuestionForm::kProduct:
+      break;
+  }
+  return pair.Product();
+}
+
+void WritePrompt(Platform& platform, std::int32_t question, Pair pair,
+                 QuestionForm form) {
+  if (form == QuestionForm::kProduct) {
+    WritePrompt(platform, question, pair);
+    return;
+  }
+  std::string prompt(kLineEnd);
+  prompt.append(std::to_string(question)).append(") ");
+  if (form == QuestionForm::kQuotient) {
+    prompt.append(std::to_string(pair.Product()))
+        .append(" : ")
+        .append(std::to_string(pair.right))
+        .append(" = ");
+  } else {
+    prompt.append(std::to_string(pair.left))
+        .append(" x ? = ")
+        .append(std::to_string(pair.Product()))
+        .append(", ? = ");
+  }
+  platform.Write(prompt);
+}
+
 Conversion ParseInteger(std::string_view text) {
   std::size_t nul = text.find('\0');
   if (nul != std::string_view::npos) text = text.substr(0, nul);
@@ -224,13 +270,23 @@ bool JudgeLine(Platform& platform, std::string_view line, Pair pair,
   return JudgeNumber(platform, ParseInteger(line), pair, range);
 }
 
+bool JudgeLine(Platform& platform, std::string_view line, Pair pair,
+               std::uint32_t range, QuestionForm form) {
+  const NumberEntry entry = ParseInteger(line);
+  const bool right = entry.ok && entry.value == FormAnswer(pair, form);
+  platform.Judged({pair.left, pair.right, range, right});
+  return right;
+}
+
 std::int32_t NextQuestion(std::int32_t question) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(question) + 1u);
 }
 
 namespace {
 
-// The prompt and its entry. An interruption that came before the prompt
+// The prompt and its entry; each instance has one caller, which takes it
+// in (a function of its own would carry a name beginning "std::", which
+// the page's build takes for one that never waits). An interruption that came before the prompt
 // ends the run without one; one that comes while the entry is read ends
 // the run too, with a line end after whatever was typed, and the entry is
 // not judged. An end of input closes the line where ENTER would have: on
@@ -238,10 +294,11 @@ namespace {
 // that it cut (there it shows, and the verdict would follow it).
 template <typename Entry, typename Reader>
 std::optional<Entry> Ask(Platform& platform, std::int32_t question, Pair pair,
-                         Reader read) {
+                         Reader read,
+                         QuestionForm form = QuestionForm::kProduct) {
   platform.BeginEntry();
   if (platform.Interrupted() != Interruption::kNone) return std::nullopt;
-  WritePrompt(platform, question, pair);
+  WritePrompt(platform, question, pair, form);
   bool unended = false;
   std::optional<Entry> entry = read(platform, &unended);
   const bool interrupted = platform.Interrupted() != Interruption::kNone;
@@ -261,7 +318,12 @@ std::optional<NumberEntry> AskNumber(Platform& platform, std::int32_t question,
 
 std::optional<std::string> AskLine(Platform& platform, std::int32_t question,
                                    Pair pair) {
-  return Ask<std::string>(platform, question, pair, ReadText);
+  return AskLine(platform, question, pair, QuestionForm::kProduct);
+}
+
+std::optional<std::string> AskLine(Platform& platform, std::int32_t question,
+                                   Pair pair, QuestionForm form) {
+  return Ask<std::string>(platform, question, pair, ReadText, form);
 }
 
 }  // namespace ilo

@@ -105,6 +105,49 @@ TEST(PromptTest, WritesLineEndThenQuestionInOneFlushedWrite) {
   EXPECT_EQ((std::vector<std::string>{"\r\n12) 0 x 10 = "}), platform.Writes());
 }
 
+TEST(PromptTest, TheFormsOfAPracticeQuestion) {
+  struct Case {
+    Pair pair;
+    QuestionForm form;
+    std::string prompt;
+    std::int32_t answer;
+    bool fits;
+  };
+  const std::vector<Case> cases = {
+      {{7, 8}, QuestionForm::kProduct, "\r\n3) 7 x 8 = ", 56, true},
+      {{7, 8}, QuestionForm::kQuotient, "\r\n3) 56 : 8 = ", 7, true},
+      {{0, 8}, QuestionForm::kQuotient, "\r\n3) 0 : 8 = ", 0, true},
+      {{7, 0}, QuestionForm::kQuotient, "\r\n3) 0 : 0 = ", 7, false},
+      {{7, 8},
+       QuestionForm::kMissingFactor,
+       "\r\n3) 7 x ? = 56, ? = ",
+       8,
+       true},
+      {{7, 0}, QuestionForm::kMissingFactor, "\r\n3) 7 x ? = 0, ? = ", 0, true},
+      {{0, 8},
+       QuestionForm::kMissingFactor,
+       "\r\n3) 0 x ? = 0, ? = ",
+       8,
+       false},
+      {{0, 0}, QuestionForm::kProduct, "\r\n3) 0 x 0 = ", 0, true},
+  };
+  for (const Case& c : cases) {
+    FakePlatform platform;
+    WritePrompt(platform, 3, c.pair, c.form);
+    EXPECT_EQ(std::vector<std::string>{c.prompt}, platform.Writes());
+    EXPECT_EQ(c.answer, FormAnswer(c.pair, c.form)) << c.prompt;
+    EXPECT_EQ(c.fits, FormFits(c.pair, c.form)) << c.prompt;
+    // Judged against the form's answer; the pair is what is reported.
+    EXPECT_TRUE(JudgeLine(platform, std::to_string(c.answer), c.pair,
+                          kBasicRange, c.form));
+    EXPECT_FALSE(JudgeLine(platform, std::to_string(c.answer + 1), c.pair,
+                           kBasicRange, c.form));
+    ASSERT_EQ(2u, platform.judgements.size());
+    EXPECT_EQ(c.pair.left, platform.judgements[0].left);
+    EXPECT_EQ(c.pair.right, platform.judgements[0].right);
+  }
+}
+
 TEST(BannerTest, VersionLineThenAttributionLine) {
   FakePlatform platform;
   WriteBanner(platform, "6.0");

@@ -15,12 +15,14 @@
 //   console and these standard streams, waits for it and ends with its exit
 //   status.
 //
-// The one argument only chooses a name from the build's table of the
-// programs (editions/programs.tsv); the program started is that name's
-// .exe in the launcher's own folder, and nothing else from outside goes
-// into its command line. An argument that is not in the table starts
-// nothing. Ctrl-C and Ctrl-Break reach the program, which handles them;
-// the launcher only waits on.
+// The one argument only chooses a console program's name from the build's
+// table of the programs (editions/programs.tsv, program_choice.h), read as
+// the UTF-16 the system hands over (GetCommandLineW), so that no code
+// page's best fit turns a look-alike name into one of the table's; the
+// program started is that name's .exe in the launcher's own folder, and
+// nothing else from outside goes into its command line. An argument that
+// is not in the table starts nothing. Ctrl-C and Ctrl-Break reach the program,
+// which handles them; the launcher only waits on.
 //
 // When it cannot start the program, the launcher says why on standard error
 // in Polish (without Polish letters, as the programs do), waits for ENTER
@@ -29,12 +31,15 @@
 
 #include "platform/windows_api.h"
 // The known folders (Documents); after <windows.h>.
+#include <shellapi.h>
 #include <shlobj.h>
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "editions/program_table.h"
+#include "launcher/program_choice.h"
 
 namespace {
 
@@ -173,22 +178,27 @@ BOOL WINAPI KeepWaiting(DWORD event) {
   return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? TRUE : FALSE;
 }
 
+// The arguments after the launcher's own name, as the system hands them
+// over; none where they cannot be read.
+std::vector<std::u16string> Arguments() {
+  std::vector<std::u16string> arguments;
+  int count = 0;
+  wchar_t** words = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  if (words == nullptr) return arguments;
+  for (int i = 1; i < count; ++i) {
+    const std::wstring_view word(words[i]);
+    arguments.emplace_back(word.begin(), word.end());
+  }
+  ::LocalFree(static_cast<HLOCAL>(words));
+  return arguments;
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
-  const ilo::ProgramFacts* chosen = nullptr;
-  if (argc == 2) {
-    for (const ilo::ProgramFacts& facts : ilo::kPrograms) {
-      if (facts.name == argv[1]) chosen = &facts;
-    }
-  }
+int main() {
+  const ilo::ProgramFacts* chosen = ilo::ChooseProgram(Arguments());
   if (chosen == nullptr) {
-    std::string names;
-    for (const ilo::ProgramFacts& facts : ilo::kPrograms) {
-      names += names.empty() ? "" : ", ";
-      names += facts.name;
-    }
-    return Fail("podaj jeden program: " + names);
+    return Fail("podaj jeden program: " + ilo::ConsoleProgramNames());
   }
   const std::string name(chosen->name);
 

@@ -164,7 +164,8 @@ class Platform {
   // read-only, hidden or system file can be replaced. Failures are ignored.
   // Nothing to do where files have no such attributes. ReplaceFile does not
   // do this itself: a caller that wants such a file replaced calls this
-  // first.
+  // first. The attributes change only when the replacement goes ahead (just
+  // before the new file takes the name), and come back if it then fails.
   virtual void ResetAttributes(const std::string& name) = 0;
 
   // Replaces the file `name` as a whole with `contents`: the new contents

@@ -32,11 +32,14 @@
 //   files on disk (GetFileType), never a device or a pipe of that name; a
 //   long line is measured, sought back to and read into storage of its own
 //   size, as on POSIX. (POSIX: opened non-blocking, read only if regular.)
-// - Attributes: ResetAttributes sets the archive attribute alone (0x20).
+// - Attributes: after ResetAttributes, the next ReplaceFile of that name
+//   sets the archive attribute alone (0x20) on the old file just before the
+//   new one is moved over it, and puts the old attributes back if the move
+//   fails; a replacement that fails earlier leaves them as they were.
 //   (POSIX files have no such attributes: nothing to do.)
 // - The report: a fresh temporary file in the same directory, flushed with
 //   FlushFileBuffers and moved over the old one with MoveFileExA, which
-//   fails on a read-only file (the caller resets the attributes first).
+//   fails on a read-only file (hence the attributes above).
 //   (POSIX: fsync and rename, which replace any file.)
 // - Error texts of the common causes are Polish (error_reasons.h), others
 //   come from FormatMessage, in the system's language. (POSIX: strerror.)
@@ -572,6 +575,32 @@ ReportFileOps::Error Done(BOOL ok) {
   return code != ERROR_SUCCESS ? code : ERROR_GEN_FAILURE;
 }
 
+// The file whose read-only, hidden and system attributes go when a new file
+// takes its place (ResetAttributes); empty for none.
+std::string& AttributesToReset() {
+  static std::string name;
+  return name;
+}
+
+// Moves `from` over `to`. Where `to` is the file named by ResetAttributes,
+// its attributes become the archive attribute alone just before, and come
+// back if the move fails.
+ReportFileOps::Error MoveOver(const std::string& from, const std::string& to) {
+  constexpr DWORD kSpecial =
+      FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  const DWORD old = AttributesToReset() == to ? ::GetFileAttributesA(to.c_str())
+                                              : INVALID_FILE_ATTRIBUTES;
+  const bool reset = old != INVALID_FILE_ATTRIBUTES && (old & kSpecial) != 0 &&
+                     ::SetFileAttributesA(to.c_str(), FILE_ATTRIBUTE_ARCHIVE);
+  const ReportFileOps::Error code =
+      Done(::MoveFileExA(from.c_str(), to.c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+  if (code != ERROR_SUCCESS && reset) {
+    (void)::SetFileAttributesA(to.c_str(), old);
+  }
+  return code;
+}
+
 HANDLE AsHandle(ReportFileOps::File file) {
   return reinterpret_cast<HANDLE>(file);
 }
@@ -713,8 +742,10 @@ class WindowsPlatform : public Platform {
     return std::make_unique<FileSource>(handle);
   }
 
+  // Only noted here: the attributes change when the replacement goes ahead
+  // (MoveOver).
   void ResetAttributes(const std::string& name) override {
-    (void)::SetFileAttributesA(name.c_str(), FILE_ATTRIBUTE_ARCHIVE);
+    AttributesToReset() = name;
   }
 
   // A read-only `name` makes the move fail (the caller resets its
@@ -723,6 +754,7 @@ class WindowsPlatform : public Platform {
                    std::string* error) override {
     const ReportFileOps& ops = ReportFileCalls();
     const ReportFileOps::Error code = ReplaceByTemporary(ops, name, contents);
+    AttributesToReset().clear();
     if (code != ERROR_SUCCESS) *error = ops.error_text(code);
     return code == ERROR_SUCCESS;
   }
@@ -839,11 +871,7 @@ ReportFileOps& ReportFileCalls() {
       },
       [](File file) { return Done(::FlushFileBuffers(AsHandle(file))); },
       [](File file) { return Done(::CloseHandle(AsHandle(file))); },
-      [](const std::string& from, const std::string& to) {
-        return Done(
-            ::MoveFileExA(from.c_str(), to.c_str(),
-                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
-      },
+      MoveOver,
       [](const std::string& name) { return Done(::DeleteFileA(name.c_str())); },
       [](ReportFileOps::Error error) { return ErrorText(error); }};
   return calls;

@@ -21,6 +21,7 @@
 #include "testkit/platform_contract.h"
 #include "testkit/platform_test_fixture.h"
 #include "testkit/report_fault_test.h"
+#include "testkit/report_faults.h"
 #include "testkit/scratch_dir.h"
 #include "testkit/system_platform_under_test.h"
 #include "testkit/test_console_windows.h"
@@ -185,19 +186,45 @@ using testing::ReadFileBytes;
 using testing::ReportFaultTest;
 using testing::ScratchDirTest;
 
-TEST_F(ScratchDirTest, ResetAttributesLeavesTheArchiveAttributeAlone) {
-  ASSERT_TRUE(Put("raport.txt", "old"));
+// The attributes change only when the replacement goes ahead: a failure
+// before the move (a folder that refuses new files) leaves them as they
+// were, and a move that fails (the old file held open by another program)
+// puts them back.
+TEST_F(ScratchDirTest,
+       ResetAttributesChangesNothingUnlessTheReplacementGoesOn) {
   const DWORD kReadOnlyHidden =
       FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE;
-  ASSERT_TRUE(::SetFileAttributesA("raport.txt", kReadOnlyHidden));
-  ASSERT_EQ(kReadOnlyHidden, ::GetFileAttributesA("raport.txt"));
-  platform_->ResetAttributes("raport.txt");
-  EXPECT_EQ(static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE),
-            ::GetFileAttributesA("raport.txt"));
-  EXPECT_EQ("old", ReadFileBytes("raport.txt"));
+  for (const bool create_refused : {true, false}) {
+    SCOPED_TRACE(create_refused ? "the new file refused" : "the move refused");
+    ASSERT_TRUE(Put("raport.txt", "old"));
+    ASSERT_TRUE(::SetFileAttributesA("raport.txt", kReadOnlyHidden));
+    platform_->ResetAttributes("raport.txt");
+    EXPECT_EQ(kReadOnlyHidden, ::GetFileAttributesA("raport.txt"));
+    std::string error;
+    {
+      testing::ReportFaults faults;
+      HANDLE held = INVALID_HANDLE_VALUE;
+      if (create_refused) {
+        testing::ReportFaults::Fail(testing::ReportFaults::kCreate, 1,
+                                    ERROR_ACCESS_DENIED);
+      } else {
+        held = ::CreateFileA("raport.txt", GENERIC_READ, FILE_SHARE_READ,
+                             nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, held);
+      }
+      EXPECT_FALSE(platform_->ReplaceFile("raport.txt", "new", &error));
+      if (held != INVALID_HANDLE_VALUE) ::CloseHandle(held);
+    }
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(kReadOnlyHidden, ::GetFileAttributesA("raport.txt"));
+    EXPECT_EQ("old", ReadFileBytes("raport.txt"));
+    EXPECT_EQ(std::set<std::string>{"raport.txt"}, Names());
+    ASSERT_TRUE(::SetFileAttributesA("raport.txt", FILE_ATTRIBUTE_NORMAL));
+  }
   // A missing file is no error.
   platform_->ResetAttributes("missing.txt");
-  EXPECT_EQ(std::set<std::string>{"raport.txt"}, Names());
+  std::string error;
+  EXPECT_TRUE(platform_->ReplaceFile("missing.txt", "new", &error)) << error;
 }
 
 TEST_F(ScratchDirTest, ReplaceCreatesAFileWithoutSpecialAttributes) {

@@ -70,6 +70,32 @@ grep -q '/usr/local/share/doc/iloczynek' "$prefix/share/man/man6/iloczynek.6" ||
   { echo "the .tar.gz's manual page does not name /usr/local"; exit 1; }
 rm -rf "$prefix"
 
+step "README.md's commands that remove an installation"
+# cmake --install into a scratch prefix, then the command that removes
+# what its manifest lists: no file is left.
+prefix=$(mktemp -d)
+cmake --install build/release --prefix "$prefix" >/dev/null
+xargs -d '\n' rm -f -- < build/release/install_manifest.txt
+left=$(find "$prefix" -type f)
+[ -z "$left" ] || { echo "removing by install_manifest.txt left: $left"; exit 1; }
+rm -rf "$prefix"
+# The .tar.gz unpacked under /usr/local by README.md's command: the command
+# iloczynek there starts a program in a scratch home with the samples, and
+# the command that removes it leaves none of the archive's files.
+[ ! -e /usr/local/bin/iloczynek ] ||
+  { echo "/usr/local/bin/iloczynek is there already; not touching it"; exit 1; }
+tar -xzf build/packages/iloczynek-10.0.0-Linux.tar.gz -C /usr/local --strip-components=1
+home=$(mktemp -d)
+out=$(printf -- '-1\n' | HOME=$home /usr/local/bin/iloczynek ilo_04)
+[ "${out%%$'\n'*}" = $'--== Iloczynek - wersja 4.0 ==--\r' ] &&
+  cmp /usr/local/share/iloczynek/kpoz.txt "$home/Iloczynek/kpoz.txt" ||
+  { echo "iloczynek from the .tar.gz did not start ilo_04 with the samples"; exit 1; }
+rm -rf "$home"
+tar -tzf build/packages/iloczynek-10.0.0-Linux.tar.gz | sed -n 's|^[^/]*/\(.*[^/]\)$|/usr/local/\1|p' | xargs -d '\n' rm -f --
+left=$(tar -tzf "${tarball[0]}" | sed -n 's|^[^/]*/\(.*[^/]\)$|/usr/local/\1|p' |
+  while read -r file; do [ ! -e "$file" ] || echo "$file"; done)
+[ -z "$left" ] || { echo "removing the .tar.gz left: $left"; exit 1; }
+
 step "Windows build and unit tests under wine"
 cmake --workflow --preset windows
 

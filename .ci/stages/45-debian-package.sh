@@ -13,7 +13,7 @@ step "Installing the packaging tools"
 export DEBIAN_FRONTEND=noninteractive
 apt-get install -y --no-install-recommends \
   build-essential debhelper cmake make g++ libgtest-dev lintian man-db \
-  groff-base binutils blhc
+  groff-base binutils blhc desktop-file-utils
 
 step "The two manual pages carry the same sections"
 # Each section of the Polish page names, in a comment on the line above
@@ -129,7 +129,18 @@ for program in "${programs[@]}"; do
   grep -q __stack_chk_fail <<<"$symbols" ||
     { echo "$program: no stack protector"; exit 1; }
 done
-for file in usr/share/man/man6/iloczynek.6.gz usr/share/man/pl/man6/iloczynek.6.gz \
+# The command iloczynek, the samples it copies and a desktop entry for each
+# program, valid by the desktop's specification.
+for program in "${programs[@]}"; do
+  entry=usr/share/applications/iloczynek-$program.desktop
+  grep -Eq " \./$entry\$" <<<"$contents" || { echo "the .deb lacks $entry"; exit 1; }
+  grep -qx "Exec=/usr/games/iloczynek $program" "$unpacked/$entry" ||
+    { echo "$entry does not start $program"; exit 1; }
+done
+desktop-file-validate "$unpacked"/usr/share/applications/iloczynek-*.desktop
+for file in usr/games/iloczynek usr/share/iloczynek/kpoz.txt \
+  usr/share/iloczynek/kneg.txt \
+  usr/share/man/man6/iloczynek.6.gz usr/share/man/pl/man6/iloczynek.6.gz \
   usr/share/doc/iloczynek/copyright usr/share/doc/iloczynek/changelog.gz \
   usr/share/doc/iloczynek/README.md.gz usr/share/doc/iloczynek/README.pl.md.gz \
   usr/share/doc/iloczynek/examples/kpoz.txt \
@@ -153,5 +164,24 @@ play="$work/play"
 mkdir "$play"
 cp /usr/share/doc/iloczynek/examples/k*.txt "$play"
 (cd "$play" && printf '1\nkoniec\n' | /usr/games/ilo_10 >/dev/null)
+# The command, as the desktop entries run it, in a scratch home: it makes
+# the pupil's folder, copies the samples there, starts the program there
+# and keeps a teacher's edits on the next start.
+# (As README.md gives them; /usr/games is on every ordinary user's PATH.)
+home="$work/home"
+mkdir "$home"
+export PATH="$PATH:/usr/games"
+listing=$(HOME=$home iloczynek)
+grep -q "^  ilo_10 " <<<"$listing" || { echo "iloczynek lists no ilo_10"; exit 1; }
+out=$(printf -- '-1\n' | HOME=$home iloczynek ilo_04)
+[ "${out%%$'\n'*}" = $'--== Iloczynek - wersja 4.0 ==--\r' ] ||
+  { echo "iloczynek ilo_04 did not start ilo_04"; exit 1; }
+cmp /usr/share/iloczynek/kpoz.txt "$home/Iloczynek/kpoz.txt"
+echo 'Super' >"$home/Iloczynek/kpoz.txt"
+printf '1\n0\nkoniec\n' | HOME=$home iloczynek ilo_10 >/dev/null
+[ "$(cat "$home/Iloczynek/kpoz.txt")" = Super ] ||
+  { echo "iloczynek overwrote an edited kpoz.txt"; exit 1; }
+[ -f "$home/Iloczynek/raport.txt" ] ||
+  { echo "ilo_10 started by iloczynek wrote no report in the pupil's folder"; exit 1; }
 dpkg -r iloczynek
 echo "--- Debian package stage took $(($(date +%s) - started)) s"

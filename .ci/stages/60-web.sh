@@ -32,6 +32,12 @@ if ! command -v npm >/dev/null; then
   apt-get install -y --no-install-recommends npm >/dev/null
 fi
 node --version
+# The page builds with Node.js 18 (Debian 12's); its tests need 20.
+node_major=$(node -p 'process.versions.node.split(".")[0]')
+[ "$node_major" -ge 20 ] || {
+  echo "the page's tests need Node.js 20 or newer; this is $(node --version) (web/README.md, \"Tests\")"
+  exit 1
+}
 # sed reads to the end: head would leave emcc writing into a closed pipe.
 emcc --version | sed -n 1p
 chromium --version 2>/dev/null

@@ -69,12 +69,15 @@ int PracticeSet(Platform& platform, PracticeSource& source,
       break;
     }
     question = number;
+    const QuestionForm form =
+        FormFits(ask->pair, ask->form) ? ask->form : QuestionForm::kProduct;
     const std::optional<std::string> entry =
-        AskLine(platform, question, ask->pair);
+        AskLine(platform, question, ask->pair, form);
     // Once standard output is lost, nothing more is shown: an entry read
     // after that answers no question the pupil saw.
     if (!entry || platform.OutputLost() || IsQuitWord(*entry)) break;
-    const bool right = JudgeLine(platform, *entry, ask->pair, kBasicRange);
+    const bool right =
+        JudgeLine(platform, *entry, ask->pair, kBasicRange, form);
     if (ask->repeat) {
       ++repeats;
     } else {
@@ -83,7 +86,7 @@ int PracticeSet(Platform& platform, PracticeSource& source,
     }
     source.Answered(right);
     SlowType(platform, verdicts.Pick(right));
-    if (!right) SlowType(platform, MakeCorrection(ask->pair.Product()));
+    if (!right) SlowType(platform, MakeCorrection(FormAnswer(ask->pair, form)));
   }
   if (asked <= 0) return RunStatus(platform);
   platform.Write(FormatPracticeSummary(asked, first_right, source.Progress()));

@@ -91,6 +91,30 @@ TEST(PracticeTest, RepeatsAreExtraAndComeWhenTheSourceSays) {
   EXPECT_EQ(std::string::npos, platform.Output().find("ocena"));
 }
 
+TEST(PracticeTest, DivisionAndTheMissingFactorAskedJudgedAndCorrected) {
+  const Pair a{7, 8};
+  const Pair b{6, 9};
+  const Pair c{0, 5};
+  // A quotient missed, asked again in its form; a missing factor right; a
+  // form that does not fit its pair (0 x ? = 0) asks the product.
+  ScriptedAsks asks({{a, false, QuestionForm::kQuotient},
+                     {b, false, QuestionForm::kMissingFactor},
+                     {a, true, QuestionForm::kQuotient},
+                     {c, false, QuestionForm::kMissingFactor}});
+  FakePlatform platform("8\n9\n7\n0\n\n");
+  platform.SetClock(1000);
+  EXPECT_EQ(0, PracticeSet(platform, asks.Ending(), 3));
+  EXPECT_EQ(kPracticeBanner + "\r\n1) 56 : 8 = " + Typed("Bardzo zle") +
+                Typed("Prawidlowy wynik to 7.") +
+                "\r\n2) 6 x ? = 54, ? = " + Typed("Bardzo dobrze") +
+                "\r\n3) 56 : 8 = " + Typed("Bardzo dobrze") + Prompt(4, c) +
+                Typed("Bardzo dobrze") + Closing(3, 2),
+            platform.Transcript());
+  ASSERT_EQ(4u, platform.judgements.size());
+  EXPECT_EQ(7, platform.judgements[0].left);
+  EXPECT_EQ(8, platform.judgements[0].right);
+}
+
 TEST(PracticeTest, TheSummaryCountsFirstTriesAndKeepsPlainText) {
   struct Case {
     Count asked;

@@ -26,6 +26,8 @@
     question: [1, 100000], // a question's number in its run
   };
   const RANGES = [11, 31]; // factors 0..10 and 0..30
+  const FORMS = (typeof module === "object" && module.exports ? require("./results.js")
+    : globalThis.IloczynekResults).FORM_NAMES.length;
   const FIRST_YEAR = 2000;
 
   // A decimal integer, digits only (no sign, blank, exponent or other
@@ -80,9 +82,11 @@
   }
 
   // A question row [left, right, tries, solved, ms] that fits a run of
-  // factors 0..range-1.
+  // factors 0..range-1; a practice question of another form than the
+  // product has its form's code after them (results.js's FORM_NAMES).
   function validQuestion(question, range) {
-    return Array.isArray(question) && question.length === 5 &&
+    return Array.isArray(question) &&
+      (question.length === 5 || (question.length === 6 && inRange(question[5], [1, FORMS - 1]))) &&
       inRange(question[0], [0, range - 1]) && inRange(question[1], [0, range - 1]) &&
       inRange(question[2], LIMITS.tries) && (question[3] === 0 || question[3] === 1) &&
       inRange(question[4], LIMITS.ms);

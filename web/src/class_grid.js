@@ -30,14 +30,16 @@
     for (let right = left; right <= MAX; ++right) FACTS.push({ left, right, key: left + "x" + right });
   }
 
-  // A fact's state for a pupil, from the facts' history of the pupil's runs
-  // (Practice.factStats): known by the practice set's rule, else missed at
-  // its last answer, else being practised; "none" when never asked.
+  // A fact's state for a pupil, by the practice set's levels
+  // (Practice.factStats of the pupil's runs): known ("umiem": right and
+  // fast on two different days, not missed since), else missed since its
+  // last step up ("błędy"), else on its way ("ćwiczy"); "none" when never
+  // asked.
   function factState(stats, left, right) {
-    const fact = stats.fact(left, right);
-    if (fact.answers === 0) return "none";
-    if (fact.known) return "known";
-    return stats.lastRight[Practice.factIndex(left, right)] ? "practising" : "errors";
+    const index = Practice.factIndex(left, right);
+    if (stats.answers[index] === 0) return "none";
+    if (stats.known(index)) return "known";
+    return stats.missedSince[index] ? "errors" : "practising";
   }
 
   // Each pupil's states, in one pass over the runs: [{ pupil, stats,
@@ -96,10 +98,13 @@
   // "7 × 8"
   const factText = (fact) => fact.left + " × " + fact.right;
 
-  // "7 × 8: błędy u 3 uczniów, ćwiczy 2" ("u 1 ucznia", genitive after "u").
+  // "7 × 8: błędy u 3 uczniów, ćwiczy 2" ("u 1 ucznia", genitive after
+  // "u"); "2 × 2: ćwiczy 1" for a fact nobody misses.
   function describeHardest(fact) {
-    return factText(fact) + ": błędy u " + fact.errors + (fact.errors === 1 ? " ucznia" : " uczniów") +
-      (fact.practising ? ", ćwiczy " + fact.practising : "");
+    const parts = [];
+    if (fact.errors) parts.push("błędy u " + fact.errors + (fact.errors === 1 ? " ucznia" : " uczniów"));
+    if (fact.practising) parts.push("ćwiczy " + fact.practising);
+    return factText(fact) + ": " + parts.join(", ");
   }
 
   // --- The grid in the page ----------------------------------------------------
@@ -123,7 +128,7 @@
         this.draw();
       });
       this.select = select;
-      this.table = this.make("div", { class: "results-table-wrap class-grid-wrap", tabindex: "0",
+      this.table = this.make("div", { class: "class-grid-wrap", tabindex: "0",
                                       role: "region", "aria-labelledby": "class-grid-title" });
       this.hardest = this.make("ol", { id: "class-hardest" });
       this.legend = this.make("p", { class: "legend class-legend" },
@@ -136,20 +141,42 @@
         this.legend, this.table,
         this.make("h3", { id: "class-hardest-title" }, "Najtrudniejsze działania klasy"),
         this.hardest);
+      // Each pupil's sentence for a descriptive assessment, copied in one
+      // press.
+      this.sentences = this.make("ul", { id: "pupil-sentences" });
+      this.copied = this.make("p", { id: "pupil-sentence-copied", role: "status" });
+      box.append(this.make("h3", { id: "pupil-sentences-title" }, "Ocena opisowa"),
+                 this.sentences, this.copied);
     }
 
     make(tag, attributes = {}, ...children) {
-      const node = this.doc.createElement(tag);
-      for (const [name, value] of Object.entries(attributes)) node.setAttribute(name, String(value));
-      node.append(...children);
-      return node;
+      return globalThis.IloczynekDom.make(this.doc, tag, attributes, ...children);
     }
 
     // The runs shown in the results view.
     render(runs) {
       this.pupils = pupilStates(runs, this.collator);
+      // One pupil's row says no more than the table's grid above.
+      this.box.classList.toggle("no-print", this.pupils.length < 2);
       this.hard = hardestFacts(this.pupils);
       this.draw();
+      const Sentence = globalThis.IloczynekSentence;
+      this.sentences.replaceChildren(...this.pupils.map((p) => {
+        const text = Sentence.pupilSentence(p);
+        const copy = this.make("button", { type: "button", class: "sentence-copy",
+                                           "aria-label": "Kopiuj zdanie: " + (p.pupil || "bez imienia") },
+                               "Kopiuj");
+        copy.addEventListener("click", async () => {
+          try {
+            await globalThis.navigator.clipboard.writeText(text);
+            this.copied.textContent = "Skopiowano zdanie: " + (p.pupil || "bez imienia") + ".";
+          } catch (e) {
+            this.copied.textContent = "Nie udało się skopiować; zaznacz zdanie i skopiuj je ręcznie.";
+          }
+        });
+        return this.make("li", {}, this.make("span", { class: "sentence" }, text), " ", copy);
+      }));
+      this.copied.textContent = "";
     }
 
     draw() {

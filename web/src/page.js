@@ -122,6 +122,7 @@ const state = {
   lastProgram: null, // the program of the run that ended last, for "Jeszcze raz"
   lastPupil: "", // the name under which it ran
   lastPractice: null, // the settings of the last practice set, for "Jeszcze raz"
+  lastRun: null, // the record of the run that ended last, for its diploma
   reportUrl: null, // the object URL behind the report's links
   reportWritten: false, // by the program running now
   lastPress: -Infinity, // when the last press of a pointer began (performance.now())
@@ -504,6 +505,7 @@ function record(host, program, interrupted = host && host.interrupted() !== 0) {
   });
   if (!kept) return Promise.resolve("");
   if (host.choice) kept.choice = host.choice;
+  state.lastRun = kept;
   const writing = results.add(kept);
   if (state.resultsView && !resultsSection.hidden) state.resultsView.render();
   return writing.then((saved) => recorded(saved, started));
@@ -541,6 +543,8 @@ function beginRun(program, host, focusNow = true) {
   state.run = host;
   state.runProgram = program;
   state.reportWritten = false;
+  state.lastRun = null;
+  $("end-diploma").hidden = true;
   closeParts(runSection);
   runSection.hidden = false;
   setMenuEnabled(false);
@@ -585,6 +589,8 @@ function endRun(program, outcome) {
   }
   state.lastProgram = program;
   $("end-actions").hidden = false;
+  $("end-diploma").hidden = !(program === PRACTICE &&
+                              globalThis.IloczynekDiploma.earned(state.lastRun));
   // The focus goes to the end message before the entry that held it goes,
   // so that it never falls to the page's body.
   const end = $("end");
@@ -606,7 +612,7 @@ function outcomeWords(program) {
            failed: name + " zakończyło się błędem: " };
 }
 
-// practice: the set's settings ({ tables, questions, hardFirst }) when
+// practice: the set's settings ({ tables, questions, hardFirst, forms }) when
 // the program is practice; its pairs come from a picker over the pupil's
 // history, and a progress line above the log counts its questions.
 async function start(program, { focusNow = true, practice = null } = {}) {
@@ -622,7 +628,7 @@ async function start(program, { focusNow = true, practice = null } = {}) {
     const choice = Practice.choiceKey(practice);
     question = joinHost(host, new Practice.PairPicker({
       tables: practice.tables, questions: practice.questions, stats: Practice.factStats(own),
-      hardFirst: practice.hardFirst,
+      hardFirst: practice.hardFirst, forms: practice.forms,
     }), Practice.bestFirstTries(own, choice));
     host.choice = choice;
     progress = new PracticeProgress({ total: practice.questions });
@@ -651,6 +657,13 @@ async function start(program, { focusNow = true, practice = null } = {}) {
   }
   endRun(program, outcome);
 }
+
+// The diploma of the run that earned it, on a page of its own.
+$("diploma-print").addEventListener("click", () => {
+  globalThis.IloczynekWorksheet.showSheets(document,
+    [globalThis.IloczynekDiploma.diploma(document, state.lastRun)]);
+  globalThis.print();
+});
 
 $("again").addEventListener("click", () => {
   if (state.lastProgram) start(state.lastProgram, { practice: state.lastPractice });
@@ -878,6 +891,7 @@ function openPractice() {
   if (!state.practiceForm) {
     state.practiceForm = new PracticeForm({
       hasHistory: history,
+      offerForms: true,
       onStart: (settings) => start(PRACTICE, { practice: settings }),
     });
     state.practiceForm.start.id = "practice-start";
@@ -952,6 +966,7 @@ function showResults(show) {
       store: results,
       programs: TABLE,
       bands: () => state.gradeBands,
+      sheets: printPupilSheets,
     });
     state.resultsView.note(state.resultsNote);
   }
@@ -971,6 +986,20 @@ resultsButton.addEventListener("click", () => {
   $("results-title").focus({ preventScroll: true });
   bringIntoView(resultsSection);
 });
+
+// A worksheet per pupil of the runs, from each one's weak facts, with the
+// choices of the teacher's part (its defaults while it was never opened).
+function printPupilSheets(runs) {
+  const Sheets = globalThis.IloczynekWorksheet;
+  const choices = state.teacherView ? state.teacherView.choices.value()
+    : { count: 30, forms: ["times"], layout: "plain" };
+  const sheets = Sheets.pupilSheets(runs, { ...choices, today: Practice.dayNumber(Date.now()),
+                                            seed: Date.now() });
+  Sheets.showSheets(document, sheets.map(({ pupil, questions }) => Sheets.sheet(document, {
+    pupil, about: "działania do powtórki", questions, layout: choices.layout })));
+  globalThis.print();
+  return sheets;
+}
 
 // "Dla nauczyciela": the part that makes a set's link, made when first
 // opened.

@@ -55,16 +55,49 @@
   const REPEAT_GAP = [1, 2];
 
   const SIDE = MAX_FACTOR + 1;
+  const FACTS = SIDE * SIDE;
   const DAY_MS = 86400000;
 
+  // The forms a question asks a fact in, by their codes in a question
+  // record (results.js): the product ("7 x 8 = "), the quotient
+  // ("56 : 8 = ") and the missing factor ("7 x ? = 56"). Each form's facts
+  // have their own history.
+  const FORMS = ["product", "quotient", "factor"];
+
   // A fact is a pair without its order: 7 x 8 and 8 x 7 are one fact. Its
-  // index: smaller factor * 11 + larger factor.
-  function factIndex(left, right) {
-    return left <= right ? left * SIDE + right : right * SIDE + left;
+  // index: smaller factor * 11 + larger factor, plus 121 times the form's
+  // code (form: a name of FORMS).
+  function factIndex(left, right, form = "product") {
+    const code = Math.max(0, FORMS.indexOf(form));
+    return code * FACTS + (left <= right ? left * SIDE + right : right * SIDE + left);
   }
 
+  // [smaller factor, larger factor, form] of an index.
   function factOf(index) {
-    return [Math.floor(index / SIDE), index % SIDE];
+    const fact = index % FACTS;
+    return [Math.floor(fact / SIDE), fact % SIDE, FORMS[Math.floor(index / FACTS)]];
+  }
+
+  // Whether a form asks the pair with one answer: no quotient by 0, no
+  // missing factor beside a 0 (0 x ? = 0).
+  function formFits(left, right, form) {
+    if (form === "quotient") return right !== 0;
+    if (form === "factor") return left !== 0;
+    return true;
+  }
+
+  // A fact as the set's summary names it: "7 x 8", "56 : 8", "7 x ? = 56".
+  function factText(index) {
+    const [small, large, form] = factOf(index);
+    if (form === "quotient") {
+      const divisor = large === 0 ? small : large;
+      return small * large + " : " + divisor;
+    }
+    if (form === "factor") {
+      const known = small === 0 ? large : small;
+      return known + " x ? = " + small * large;
+    }
+    return small + " x " + large;
   }
 
   function isFactor(value) {
@@ -102,7 +135,7 @@
 
   class FactStats {
     constructor() {
-      const n = SIDE * SIDE;
+      const n = FACTS * FORMS.length;
       this.answers = new Uint32Array(n);
       this.misses = new Uint32Array(n);
       this.missScore = new Float64Array(n); // faded misses
@@ -151,8 +184,9 @@
       }
     }
 
-    // One question record of a run (results.js) on calendar day `day`;
-    // pairs outside 0..10 are not facts of a set and are passed over.
+    // One question record of a run (results.js) on calendar day `day`, in
+    // its form; pairs outside 0..10 are not facts of a set and are passed
+    // over.
     addQuestion(question, day) {
       if (!Array.isArray(question)) return;
       // Indexed, not destructured: a page's first set reads every record
@@ -165,7 +199,7 @@
       const ms = question[4];
       if (!isFactor(left) || !isFactor(right)) return;
       const count = Number.isInteger(tries) && tries > 0 ? tries : 1;
-      const index = factIndex(left, right);
+      const index = factIndex(left, right, FORMS[question[5]] || "product");
       for (let i = 1; i < count; ++i) this.add(index, false, null, day);
       this.add(index, solved === 1 || solved === true, count === 1 ? ms : null, day);
     }
@@ -212,10 +246,10 @@
         : (sorted[middle - 1] + sorted[middle]) / 2;
     }
 
-    // What the view shows of a fact; today: the calendar day (dayNumber)
-    // that "due" is of, when given.
-    fact(left, right, today = null) {
-      const index = factIndex(left, right);
+    // What the view shows of a fact in a form; today: the calendar day
+    // (dayNumber) that "due" is of, when given.
+    fact(left, right, today = null, form = "product") {
+      const index = factIndex(left, right, form);
       return {
         left: Math.min(left, right),
         right: Math.max(left, right),
@@ -228,11 +262,13 @@
       };
     }
 
-    // The facts answered at least once, and how many of them are known.
-    practised() {
+    // The facts of a form answered at least once, and how many of them are
+    // known.
+    practised(form = "product") {
       let facts = 0;
       let known = 0;
-      for (let index = 0; index < this.answers.length; ++index) {
+      const from = Math.max(0, FORMS.indexOf(form)) * FACTS;
+      for (let index = from; index < from + FACTS; ++index) {
         if (this.answers[index] === 0) continue;
         facts += 1;
         if (this.known(index)) known += 1;
@@ -240,7 +276,8 @@
       return { facts, known };
     }
 
-    // How many facts are due on `day` (missed ones among them).
+    // How many facts are due on `day` (missed ones among them), in every
+    // form.
     dueCount(day) {
       let count = 0;
       for (let index = 0; index < this.answers.length; ++index) {
@@ -298,10 +335,26 @@
     return pairs;
   }
 
-  // The facts of the tables (factIndex), each once, in order.
-  function candidateFacts(tables) {
-    return [...new Set(candidatePairs(tables).map(([l, r]) => factIndex(l, r)))]
+  // The facts of the tables in the forms (factIndex), each once, in order:
+  // in a form other than the product, not 0 x 0 (no order of it fits).
+  function candidateFacts(tables, forms = ["product"]) {
+    const chosen = chosenForms(forms);
+    const facts = [...new Set(candidatePairs(tables).map(([l, r]) => factIndex(l, r)))]
       .sort((a, b) => a - b);
+    const all = [];
+    for (const form of chosen) {
+      for (const fact of facts) {
+        if (form === "product" || fact !== 0) all.push(FORMS.indexOf(form) * FACTS + fact);
+      }
+    }
+    return all;
+  }
+
+  // The chosen forms, each once, in FORMS's order. Throws when none is left.
+  function chosenForms(forms) {
+    const chosen = FORMS.filter((form) => forms.includes(form));
+    if (chosen.length === 0) throw new RangeError("no form chosen (" + FORMS.join(", ") + ")");
+    return chosen;
   }
 
   // `count` picks from `facts` by `weight`, none more than `cap` times
@@ -360,21 +413,14 @@
       const j = Math.floor(random() * (i + 1));
       [order[i], order[j]] = [order[j], order[i]];
     }
-    // The due facts first, the longest overdue first.
+    // The due facts first (once each), the longest overdue first.
     if (hardFirst) {
-      const dueDay = (f) => (stats.due(f, today) && !stats.missedSince[f] ? stats.dueDay(f) : null);
-      const dueFirst = order.filter((f) => dueDay(f) !== null);
-      const seen = new Set();
-      const leading = [];
-      for (const f of dueFirst.sort((a, b) => dueDay(a) - dueDay(b))) {
-        if (!seen.has(f)) {
-          seen.add(f);
-          leading.push(f);
-        }
-      }
-      const rest = order.slice();
-      for (const f of leading) rest.splice(rest.indexOf(f), 1);
-      order.splice(0, order.length, ...leading, ...rest);
+      const dueDay = (f) => (stats.due(f, today) && !stats.missedSince[f] ? stats.dueDay(f)
+                                                                           : Infinity);
+      const leading = [...new Set(order)].filter((f) => dueDay(f) < Infinity)
+        .sort((a, b) => dueDay(a) - dueDay(b));
+      for (const f of leading) order.splice(order.indexOf(f), 1);
+      order.unshift(...leading);
     }
     // No fact right after itself where another order avoids it.
     for (let i = 1; i < order.length; ++i) {
@@ -388,9 +434,12 @@
   }
 
   // What a set was chosen from, as its record keeps it ("7;10": the tables,
-  // then the size): the sets whose best result a summary gives.
-  function choiceKey({ tables, questions }) {
-    return chosenTables(tables).join(",") + ";" + questions;
+  // then the size, then the forms unless only the product,
+  // "7;10;product,quotient"): the sets whose best result a summary gives.
+  function choiceKey({ tables, questions, forms = ["product"] }) {
+    const chosen = chosenForms(forms);
+    return chosenTables(tables).join(",") + ";" + questions +
+      (chosen.length === 1 && chosen[0] === "product" ? "" : ";" + chosen.join(","));
   }
 
   // The most first tries right in one set of the choice: { right, asked },
@@ -412,16 +461,17 @@
   // of missed ones. tables: the chosen tables; questions: the set's first
   // asks; runs: the pupil's runs, oldest first (pupilRuns), or stats:
   // factStats of them made before (when the form opened), which the set
-  // then does not change; hardFirst: weak facts first (else evenly); now:
-  // the clock (ms) for the calendar day; seed: the generator's seed.
+  // then does not change; hardFirst: weak facts first (else evenly); forms:
+  // the forms asked (FORMS), mixed; now: the clock (ms) for the calendar
+  // day; seed: the generator's seed.
   //
-  // next() gives { left, right, repeat } or null once the set is over.
+  // next() gives { left, right, repeat, form } or null once the set is over.
   // record({ left, right, correct, ms }) takes the answer to the question
   // given last: a missed first ask comes back after one or two other
   // questions, missed again once more near the end.
   class PairPicker {
     constructor({ tables, questions = SET_SIZES[0], runs = [], stats = null, hardFirst = true,
-                  now = Date.now(), seed = Date.now() }) {
+                  forms = ["product"], now = Date.now(), seed = Date.now() }) {
       this.tables = chosenTables(tables);
       this.questions = Math.max(1, Math.floor(questions));
       this.hardFirst = Boolean(hardFirst);
@@ -429,11 +479,11 @@
       this.before = stats || factStats(runs);
       this.stats = this.before.copy();
       this.random = generator(seed);
-      this.facts = candidateFacts(this.tables);
+      this.facts = candidateFacts(this.tables, forms);
       const plan = planSet({ facts: this.facts, stats: this.before, today: this.today,
                              questions: this.questions, hardFirst: this.hardFirst,
                              random: this.random });
-      this.plan = plan.facts.map((f) => this.order(f));
+      this.plan = plan.facts.map((f) => this.order(f));  // [left, right, form]
       this.weakAsks = plan.weak;
       this.asks = []; // every question given, in order
       this.recorded = 0; // of them, answers recorded
@@ -441,21 +491,25 @@
       this.repeats = []; // { left, right, round, after: first asks before it comes }
     }
 
-    // A fact's pair in one of its orders, chosen at random.
+    // A fact's pair in one of its orders that fit its form, chosen at
+    // random: [left, right, form].
     order(fact) {
-      const [small, large] = factOf(fact);
-      return this.random() < 0.5 ? [small, large] : [large, small];
+      const [small, large, form] = factOf(fact);
+      const orders = [[small, large], [large, small]].filter(([l, r]) => formFits(l, r, form));
+      const [left, right] = orders[this.random() < 0.5 ? 0 : orders.length - 1];
+      return [left, right, form];
     }
 
     next() {
       const last = this.asks[this.asks.length - 1];
       const lastFact = last ? factIndex(last.left, last.right) : -1;
+      const factOfAsk = (a) => factIndex(a.left, a.right);
       let ask = null;
       const ready = this.repeats.findIndex((r) => r.after <= this.firstAsked &&
-                                                  factIndex(r.left, r.right) !== lastFact);
+                                                  factOfAsk(r) !== lastFact);
       if (ready >= 0) {
         const [repeat] = this.repeats.splice(ready, 1);
-        ask = { left: repeat.left, right: repeat.right, repeat: true, round: repeat.round };
+        ask = { ...repeat, repeat: true };
       } else if (this.firstAsked < this.questions) {
         let at = this.firstAsked;
         const [l, r] = this.plan[at];
@@ -465,16 +519,17 @@
             [this.plan[at], this.plan[other]] = [this.plan[other], this.plan[at]];
           }
         }
-        const [left, right] = this.plan[at];
+        const [left, right, form] = this.plan[at];
         at += 1;
         this.firstAsked = at;
-        ask = { left, right, repeat: false, round: 0 };
+        ask = { left, right, form, repeat: false, round: 0 };
       } else if (this.repeats.length > 0) {
-        const repeat = this.repeats.shift();
-        ask = { left: repeat.left, right: repeat.right, repeat: true, round: repeat.round };
+        ask = { ...this.repeats.shift(), repeat: true };
       }
-      if (ask) this.asks.push(ask);
-      return ask ? { left: ask.left, right: ask.right, repeat: ask.repeat } : null;
+      if (!ask) return null;
+      delete ask.after;
+      this.asks.push(ask);
+      return { left: ask.left, right: ask.right, repeat: ask.repeat, form: ask.form };
     }
 
     record({ left, right, correct, ms }) {
@@ -483,20 +538,22 @@
       if (ask) ask.correct = Boolean(correct);
       if (!isFactor(left) || !isFactor(right)) return;
       const repeat = ask ? ask.repeat : false;
-      this.stats.add(factIndex(left, right), Boolean(correct), repeat ? null : ms, this.today);
+      const form = ask ? ask.form : "product";
+      this.stats.add(factIndex(left, right, form), Boolean(correct), repeat ? null : ms,
+                     this.today);
       if (correct || !ask || ask.round >= 2) return;
       const gap = REPEAT_GAP[0] +
         Math.floor(this.random() * (REPEAT_GAP[1] - REPEAT_GAP[0] + 1));
       const after = ask.round === 0
         ? this.firstAsked + gap
         : Math.max(this.firstAsked + REPEAT_GAP[1], this.questions - 1);
-      this.repeats.push({ left, right, round: ask.round + 1, after });
+      this.repeats.push({ left, right, form, round: ask.round + 1, after });
     }
 
-    // The facts that became known in this set, as "7 x 8".
+    // The facts that became known in this set, as "7 x 8" (factText).
     newlyKnown() {
       return this.facts.filter((f) => this.stats.known(f) && !this.before.known(f))
-        .map((f) => factOf(f).join(" x "));
+        .map(factText);
     }
 
     // The set's summary lines after the first tries (plain ASCII, as the
@@ -525,7 +582,11 @@
     INTERVALS,
     KNOWN_LEVEL,
     WEIGHTS,
+    FORMS,
     factIndex,
+    factText,
+    formFits,
+    chosenForms,
     dayNumber,
     pupilRuns,
     factStats,

@@ -20,6 +20,12 @@
 
   const TABLES = [1, 2, 3, 4, 5, 6, 7, 8, 9, 10];
   const SET_SIZES = [10, 20, 30];
+  // The forms of a question (practice.js's FORMS), as the form offers them.
+  const FORMS = [
+    ["product", "mnożenie (7 × 8)"],
+    ["quotient", "dzielenie (56 : 8)"],
+    ["factor", "brakujący czynnik (7 × ? = 56)"],
+  ];
 
   let made = 0; // for ids unique on the page
 
@@ -54,11 +60,14 @@
   // hardFirst }) when the pupil starts a set; hasHistory: whether the pupil
   // (by the name given) has stored runs, which "najpierw trudne" needs;
   // heading and action: the form's title and its button's text (the
-  // teacher's part composes a set with the same form).
+  // teacher's part composes a set with the same form); offerForms: whether
+  // it offers the forms of a question ("Jakie pytania?"; else the product
+  // alone), forms: those checked at first.
   class PracticeForm {
     constructor({ doc = globalThis.document, onStart, hasHistory = false,
                   tables = [], questions = SET_SIZES[0], hardFirst = true,
-                  heading: title = "Trening", action = "Zacznij" }) {
+                  heading: title = "Trening", action = "Zacznij", offerForms = false,
+                  forms = ["product"] }) {
       const id = "practice-" + ++made;
       this.onStart = onStart;
       this.doc = doc;
@@ -91,6 +100,14 @@
         ...this.sizes.map((s) => s.label),
       ]);
 
+      this.forms = offerForms ? FORMS.map(([form, text]) =>
+        choice(doc, "checkbox", id + "-form", form, text, forms.includes(form))) : [];
+      const formsSet = offerForms ? [element(doc, "fieldset", { className: "practice-forms" }, [
+        element(doc, "legend", { text: "Jakie pytania?" }),
+        ...this.forms.map((f) => f.label),
+      ])] : [];
+      for (const f of this.forms) f.input.addEventListener("change", () => this.clearError());
+
       const hint = element(doc, "p", { id: id + "-hard-hint", className: "practice-hint" });
       this.hard = choice(doc, "checkbox", id + "-hard", "hard", "najpierw trudne", hardFirst);
       this.hard.input.setAttribute("aria-describedby", hint.id);
@@ -104,7 +121,7 @@
       const heading = element(doc, "h2", { id: id + "-title", text: title });
       this.element = element(doc, "form", { className: "practice-form",
                                             "aria-labelledby": heading.id, noValidate: true }, [
-        heading, tablesSet, sizesSet, this.hard.label, hint, this.error, this.start,
+        heading, tablesSet, sizesSet, ...formsSet, this.hard.label, hint, this.error, this.start,
       ]);
       this.element.addEventListener("submit", (event) => {
         event.preventDefault();
@@ -135,16 +152,21 @@
 
     clearError() {
       this.error.textContent = "";
-      for (const t of this.tables) t.input.removeAttribute("aria-invalid");
+      for (const t of [...this.tables, ...this.forms]) t.input.removeAttribute("aria-invalid");
     }
 
-    // What the form says now: { tables, questions, hardFirst }.
+    // What the form says now: { tables, questions, hardFirst }, and forms
+    // (the names checked) where it offers them.
     value() {
-      return {
+      const value = {
         tables: this.tables.filter((t) => t.input.checked).map((t) => Number(t.input.value)),
         questions: Number(this.sizes.find((s) => s.input.checked).input.value),
         hardFirst: this.hard.input.checked,
       };
+      if (this.forms.length > 0) {
+        value.forms = this.forms.filter((f) => f.input.checked).map((f) => f.input.value);
+      }
+      return value;
     }
 
     // Starts the set, or says why it cannot start and takes the pupil to
@@ -155,6 +177,12 @@
         this.error.textContent = "Wybierz co najmniej jedną tabliczkę.";
         for (const t of this.tables) t.input.setAttribute("aria-invalid", "true");
         this.all.input.focus();
+        return false;
+      }
+      if (value.forms && value.forms.length === 0) {
+        this.error.textContent = "Wybierz co najmniej jeden rodzaj pytań.";
+        for (const f of this.forms) f.input.setAttribute("aria-invalid", "true");
+        this.forms[0].input.focus();
         return false;
       }
       this.clearError();
@@ -192,9 +220,9 @@
   // Joins a set to the run's host before the run starts: the host's
   // nextAsk gives the picker's questions, and every answer judged since the
   // last question goes into the picker first; each judgement is marked as
-  // a repeat or not, for the run's record. The host's practiceProgress
-  // gives the summary's lines (best: the best first tries of the same
-  // choice before this set). Gives what the question being asked is
+  // a repeat or not and with its form, for the run's record. The host's
+  // practiceProgress gives the summary's lines (best: the best first tries
+  // of the same choice before this set). Gives what the question being asked is
   // ({ question: first asks given, repeat }), for the progress line.
   function joinHost(host, picker, best = null) {
     let taken = 0;
@@ -203,6 +231,7 @@
       for (; taken < judgements.length; ++taken) {
         const ask = picker.asks[taken];
         judgements[taken].repeat = Boolean(ask && ask.repeat);
+        judgements[taken].form = ask && ask.form ? ask.form : "product";
         picker.record(judgements[taken]);
       }
     };

@@ -27,6 +27,10 @@
   //   grade, interrupted, set (the short name of the teacher's set it was
   //   drawn from; absent for none), questions: [[left, right, tries, solved, ms], ...] }
   //
+  // A practice set's question may have a sixth field, the form it asked the
+  // pair in (1: the quotient "56 : 8", 2: the missing factor "7 x ? = 56";
+  // none: the product).
+  //
   // A question is one pair as the pupil met it: in an edition that asks a
   // missed pair again, the repeats are tries of the same question; solved
   // (1 or 0) says whether its last try was right, so the first answer was
@@ -36,6 +40,18 @@
   // is a try of the last question of its pair; ms is then the time of its
   // answers alone.
 
+  // The codes of a practice question's forms in its record.
+  const FORM_CODES = { quotient: 1, factor: 2 };
+  const FORM_NAMES = ["mnożenie", "dzielenie", "brakujący czynnik"];
+
+  // The runs with the questions of one form only (its code: 0 the
+  // product), for the sums of that form.
+  function runsOfForm(runs, code) {
+    return runs.map((run) => ({
+      ...run, questions: run.questions.filter((q) => (q[5] || 0) === code),
+    }));
+  }
+
   // Builds the record of a run from the judgements the program announced
   // ({left, right, range, correct, ms} each, ms the time the answer took) and
   // its last tally ({asked, right, wrong, percent, grade}, the kernel's).
@@ -44,19 +60,23 @@
     if (!judgements.length || !tally) return null;
     const questions = [];
     let last = null;
+    const formOf = (judged) => FORM_CODES[judged.form] || 0;
+    const same = (judged) => (q) => q[0] === judged.left && q[1] === judged.right &&
+                                    (q[5] || 0) === formOf(judged);
     for (const judged of judgements) {
       const again = typeof judged.repeat === "boolean"
-        ? judged.repeat && questions.some((q) => q[0] === judged.left && q[1] === judged.right)
+        ? judged.repeat && questions.some(same(judged))
         : program.repeats && last && !last.correct;
       if (again) {
         const question = typeof judged.repeat === "boolean"
-          ? questions.findLast((q) => q[0] === judged.left && q[1] === judged.right)
+          ? questions.findLast(same(judged))
           : questions[questions.length - 1];
         question[2] += 1;
         question[3] = judged.correct ? 1 : 0;
         question[4] += judged.ms;
       } else {
         questions.push([judged.left, judged.right, 1, judged.correct ? 1 : 0, judged.ms]);
+        if (formOf(judged) > 0) questions[questions.length - 1].push(formOf(judged));
       }
       last = judged;
     }
@@ -210,13 +230,18 @@
   // "7 × 8: wolno, 4,2 s" for a fact never missed but slow;
   // with both orders asked, each order's figures after it:
   // "7 × 8: 20 z 20 błędnie (7 × 8: 6 z 6 i 8 × 7: 14 z 14)".
-  function describePair({ left, right, missed, asked, medianMs, orders }) {
+  // orderName(left, right): how the question's form names a pair ("7 ×
+  // 8"; "56 : 8" for a quotient), null for an order it cannot ask.
+  const productName = (l, r) => l + " × " + r;
+  function describePair({ left, right, missed, asked, medianMs, orders }, orderName) {
+    // Called by map() too, with an index in the second place.
+    if (typeof orderName !== "function") orderName = productName;
     const slow = missed === 0 && medianMs != null;
-    const name = left + " × " + right + ": ";
+    const name = (orderName(left, right) ?? orderName(right, left)) + ": ";
     const text = slow ? name + "wolno, " + seconds(medianMs)
       : name + missed + " z " + asked + " błędnie";
     if (!orders || orders.length < 2) return text;
-    return text + " (" + orders.map((o) => o.left + " × " + o.right + ": " +
+    return text + " (" + orders.map((o) => orderName(o.left, o.right) + ": " +
       (slow ? (o.medianMs == null ? "bez czasu" : seconds(o.medianMs))
             : o.missed + " z " + o.asked)).join(" i ") + ")";
   }
@@ -235,8 +260,9 @@
 
   // Each pupil's sums over the runs, by name: runs, questions, right and
   // wrong answers, the right share (whole percent, rounded down as the
-  // programs round theirs), the three facts missed most often (7 x 8 and
-  // 8 x 7 one fact, with each order's counts) and the last run's time. In the order of the names.
+  // programs round theirs), the three products missed most often (7 x 8
+  // and 8 x 7 one fact, with each order's counts) and the last run's time.
+  // In the order of the names.
   function pupilSummary(runs, collator = new Intl.Collator("pl")) {
     const byPupil = new Map();
     for (const run of runs) {
@@ -251,6 +277,8 @@
       sums.wrong += run.wrong;
       sums.last = Math.max(sums.last, run.time);
       for (const question of run.questions) {
+        // The other forms' facts are not the products'.
+        if (question[5]) continue;
         // One fact for both orders, each order's counts kept beside.
         const left = Math.min(question[0], question[1]);
         const right = Math.max(question[0], question[1]);
@@ -342,6 +370,6 @@
   return {
     RUN_LIMIT, recordRun, programLabel, newRunId, firstRight, gradeBands, pairGrid, hardestPairs,
     describePair, mergeRuns, sharedIds, count, dateText, clockText, rangeText, decimal,
-    medianAnswerSeconds, pupilSummary,
+    medianAnswerSeconds, pupilSummary, runsOfForm, FORM_CODES, FORM_NAMES,
   };
 });

@@ -42,10 +42,10 @@
     "Uczeń", "Data", "Godzina", "Program", "Wersja", "Zakres", "Pytania",
     "Dobrze", "Źle", "Procent dobrze", "Ocena", "Przerwane", "Nr pytania",
     "Czynnik 1", "Czynnik 2", "Iloczyn", "Pierwsza odpowiedź dobra", "Próby",
-    "Rozwiązane", "Czas [s]", "Identyfikator", "Zestaw",
+    "Rozwiązane", "Czas [s]", "Identyfikator", "Zestaw", "Forma",
   ];
   // Columns a file written before them may lack.
-  const OPTIONAL_COLUMNS = new Set(["Zestaw"]);
+  const OPTIONAL_COLUMNS = new Set(["Zestaw", "Forma"]);
 
   // A text field. A field that a spreadsheet would take for a formula (it
   // starts with =, +, -, @, a tab or a CR) gets an apostrophe in front, so
@@ -73,6 +73,7 @@
           i + 1, left, right, left * right, firstRight(question) ? "tak" : "nie",
           tries, solved ? "tak" : "nie", decimal(ms / 1000, 1), textField(run.id),
           textField(run.set || ""),
+          run.program === "practice" ? textField(R.FORM_NAMES[question[5] || 0] || "") : "",
         ]).join(";"));
       });
     }
@@ -324,6 +325,9 @@
           question.some((value) => value === null || value === undefined)) {
         return false;
       }
+      // A practice question's form other than the product; none read as it.
+      const form = R.FORM_NAMES.indexOf(get("Forma"));
+      if (form > 0) question.push(form);
       const key = id + "\n" + pupil;
       let run = this.runs.get(key);
       if (!run) {

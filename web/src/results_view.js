@@ -58,20 +58,32 @@
   root.document.addEventListener("mousemove", (event) => { pointer = screenPlace(event); },
                                  { capture: true, passive: true });
 
+  // How a form names a pair in one order: "7 × 8", "56 : 8", "7 × ? = 56"
+  // (form: results.js's code); null for an order the form cannot ask (no
+  // quotient by 0, no missing factor beside a 0).
+  function orderNamer(form) {
+    if (form === 1) return (l, r) => (r === 0 ? null : `${l * r} : ${r}`);
+    if (form === 2) return (l, r) => (l === 0 ? null : `${l} × ? = ${l * r}`);
+    return (l, r) => `${l} × ${r}`;
+  }
+
   // A grid cell's fact: "7 × 8 i 8 × 7" (the smaller factor first), or
-  // "7 × 7".
-  function factName(l, r) {
+  // "7 × 7"; in the other forms its orders that the form can ask.
+  function factName(l, r, form = 0) {
     const a = Math.min(l, r);
     const b = Math.max(l, r);
-    return a === b ? `${a} × ${b}` : `${a} × ${b} i ${b} × ${a}`;
+    const name = orderNamer(form);
+    const names = [name(a, b), a === b ? null : name(b, a)].filter(Boolean);
+    return names.length > 0 ? names.join(" i ") : `${a} × ${b}`;
   }
 
   // Each order's figures after a fact's, for a fact of two orders:
   // " (7 × 8: 2 z 3, 8 × 7: 1 z 1)", or with times " (7 × 8: 1,5 s, 8 × 7:
   // bez czasu)"; only the orders asked.
-  function ordersText(orders, twoOrders, times = false) {
+  function ordersText(orders, twoOrders, times = false, form = 0) {
     if (!twoOrders || orders.length === 0) return "";
-    return " (" + orders.map((o) => `${o.left} × ${o.right}: ` + (times
+    const name = orderNamer(form);
+    return " (" + orders.map((o) => `${name(o.left, o.right)}: ` + (times
       ? (o.medianMs === null ? "bez czasu" : R.decimal(o.medianMs / 1000, 1) + " s")
       : `${o.missed} z ${o.asked}`)).join(", ") + ")";
   }
@@ -150,8 +162,8 @@
   }
 
   const TEMPLATE = `
+<h1 id="results-print-title" class="print-only"></h1>
 <h2 id="results-title" tabindex="-1">Wyniki</h2>
-<p id="results-print-title" class="print-only"></p>
 <p id="results-note" role="status" aria-live="polite"></p>
 <div class="results-source" role="group" aria-label="Czyje wyniki">
   <button type="button" id="source-device" aria-pressed="true">Na tym urządzeniu</button>
@@ -167,6 +179,7 @@
   <button type="button" id="results-export-runs">CSV: ćwiczenia</button>
   <button type="button" id="results-export-pupils">CSV: uczniowie</button>
   <button type="button" id="results-print">Drukuj</button>
+  <button type="button" id="results-sheets">Karty pracy uczniów</button>
   <button type="button" id="results-choose">Wczytaj pliki CSV klasy</button><input type="file" id="results-import" accept=".csv,text/csv" multiple hidden>
   <button type="button" id="results-clear">Wyczyść wyniki…</button>
   <a id="results-download" hidden></a>
@@ -191,6 +204,11 @@
   <button type="button" id="grid-misses" aria-pressed="true">błędy</button>
   <button type="button" id="grid-time" aria-pressed="false">czas</button>
   <button type="button" id="grid-known" aria-pressed="false">umiem</button>
+</div>
+<div class="results-grid-form" role="group" aria-label="Rodzaj pytań">
+  <button type="button" id="grid-form-0" aria-pressed="true">mnożenie</button>
+  <button type="button" id="grid-form-1" aria-pressed="false">dzielenie</button>
+  <button type="button" id="grid-form-2" aria-pressed="false">brakujący czynnik</button>
 </div>
 <p id="grid-detail" aria-live="polite"></p>
 <div id="results-grid"></div>
@@ -225,6 +243,7 @@
 </table>
 </div>
 <p><button type="button" id="results-more" hidden></button></p>
+<div id="class-grid-box"></div>
 <dialog id="results-confirm" aria-labelledby="confirm-title">
   <h3 id="confirm-title">Wyczyścić wyniki?</h3>
   <p id="confirm-text"></p>
@@ -238,7 +257,8 @@
     // section: the element the view fills; store: a ResultStore;
     // programs: [{ name, edition, title }]; bands(): the grade bands, or
     // null while they are not known.
-    constructor({ section, store, programs, bands }) {
+    // sheets(runs): prints a worksheet per pupil of these runs.
+    constructor({ section, store, programs, bands, sheets = null }) {
       this.section = section;
       this.store = store;
       this.programs = programs;
@@ -247,6 +267,7 @@
       this.classRuns = [];
       this.gridRange = 11;
       this.gridMode = "misses"; // "misses", "time" or "known"
+      this.gridForm = 0; // the form of the questions it counts (results.js's codes)
       this.shown = PAGE_ROWS; // rows of the runs' table shown
       this.downloadUrl = null;
       section.innerHTML = TEMPLATE;
@@ -262,10 +283,15 @@
       for (const mode of GRID_MODES) {
         $("grid-" + mode).addEventListener("click", () => this.setGridMode(mode));
       }
+      for (const code of [0, 1, 2]) {
+        $("grid-form-" + code).addEventListener("click", () => this.setGridForm(code));
+      }
       $("results-export").addEventListener("click", () => this.exportCsv());
       $("results-export-runs").addEventListener("click", () => this.exportCsv("runs"));
       $("results-export-pupils").addEventListener("click", () => this.exportCsv("pupils"));
       $("results-print").addEventListener("click", () => root.print());
+      $("results-sheets").addEventListener("click", () => sheets(this.filtered(this.allRuns())));
+      $("results-sheets").hidden = !sheets;
       $("results-more").addEventListener("click", () => this.showMore());
       $("pupils-more").addEventListener("click", () => {
         const first = this.morePupils();
@@ -283,6 +309,7 @@
         if ($("results-confirm").returnValue === "clear") this.clear();
       });
       this.wireGrid();
+      this.classGrid = new root.IloczynekClassGrid.ClassGridView({ box: $("class-grid-box") });
       // The chart follows its box's width (a phone turned, a window resized).
       this.chartWidth = 0;
       if (root.ResizeObserver) {
@@ -327,6 +354,18 @@
         this.section.querySelector(".legend-" + m).hidden = m !== mode;
       }
       if (mode !== "misses") this.setGrid(11);
+      else this.render();
+    }
+
+    // The form of the questions the grid and the hardest list count: the
+    // products, or Trening's quotients or missing factors (of the table to
+    // 10).
+    setGridForm(code) {
+      this.gridForm = code;
+      for (const c of [0, 1, 2]) {
+        this.$("grid-form-" + c).setAttribute("aria-pressed", String(c === code));
+      }
+      if (code !== 0) this.setGrid(11);
       else this.render();
     }
 
@@ -388,7 +427,8 @@
       this.$("results-choose").hidden = this.source !== "class";
       this.$("results-clear").textContent =
         this.source === "class" ? "Zamknij pliki klasy…" : "Wyczyść wyniki…";
-      for (const id of ["results-export", "results-export-runs", "results-export-pupils", "results-print"]) {
+      for (const id of ["results-export", "results-export-runs", "results-export-pupils", "results-print",
+                        "results-sheets"]) {
         this.$(id).disabled = runs.length === 0;
       }
       this.$("results-clear").disabled = all.length === 0;
@@ -415,9 +455,10 @@
         this.$(id).classList.toggle("no-print", pupilsShown > 1);
       }
       const extended = runs.some((run) => run.range === 31);
-      this.$("grid-31").disabled = this.gridMode !== "misses" ||
+      this.$("grid-31").disabled = this.gridMode !== "misses" || this.gridForm !== 0 ||
         (!extended && this.gridRange !== 31);
       this.renderGrid(runs);
+      this.classGrid.render(runs);
     }
 
     showMore() {
@@ -560,8 +601,10 @@
           makeSvg("desc", { id: "chart-desc" }, description), ...parts));
     }
 
-    renderGrid(runs) {
+    renderGrid(all) {
       const range = this.gridRange;
+      const form = this.gridForm;
+      const runs = R.runsOfForm(all, form);
       if (this.gridMode !== "misses") {
         this.renderFactGrid(runs);
         return;
@@ -576,8 +619,8 @@
           // repeat the fact above it; the label gives each order's counts.
           const fact = grid.fact(l, r);
           const { missed, asked } = fact;
-          const label = factName(l, r) + ": " + (asked === 0 ? "nie było pytania"
-            : missed + " z " + asked + " błędnie" + ordersText(fact.orders, l !== r));
+          const label = factName(l, r, form) + ": " + (asked === 0 ? "nie było pytania"
+            : missed + " z " + asked + " błędnie" + ordersText(fact.orders, l !== r, false, form));
           const text = range === 11 && missed > 0 && l <= r ? missed : "";
           cells.push(gridCell(cellClass(missed, asked) + (l > r ? " mirror" : ""), l, r, label, text));
         }
@@ -587,7 +630,7 @@
       const hardest = R.hardestPairs(grid);
       this.$("results-hardest").replaceChildren(...(hardest.length === 0
         ? [make("li", {}, "Nie ma jeszcze błędnych odpowiedzi w tym zakresie.")]
-        : hardest.map((pair) => make("li", {}, R.describePair(pair)))));
+        : hardest.map((pair) => make("li", {}, R.describePair(pair, orderNamer(form))))));
     }
 
     // The table to 10 by fact, from the runs oldest first: the median time
@@ -598,13 +641,14 @@
       const P = root.IloczynekPractice;
       const stats = P.factStats([...runs].sort((a, b) => a.time - b.time));
       const known = this.gridMode === "known";
+      const form = this.gridForm;
       const grid = known ? null : R.pairGrid(runs, P.MAX_FACTOR + 1);
       const rows = [];
       for (let l = 0; l <= P.MAX_FACTOR; ++l) {
         const cells = [make("th", { scope: "row" }, l)];
         for (let r = 0; r <= P.MAX_FACTOR; ++r) {
-          const fact = stats.fact(l, r);
-          const name = factName(l, r);
+          const fact = stats.fact(l, r, null, P.FORMS[form]);
+          const name = factName(l, r, form);
           let label;
           let cls;
           let text = "";
@@ -620,7 +664,7 @@
             label = name + ": " + (seconds === null
               ? (fact.answers === 0 ? "nie było pytania" : "brak dobrej odpowiedzi w jednej próbie")
               : "mediana " + R.decimal(seconds, 1) + " s" +
-                ordersText(grid.fact(l, r).orders, l !== r, true));
+                ordersText(grid.fact(l, r).orders, l !== r, true, form));
             if (l > r) cls += " mirror";
             else if (seconds !== null) text = R.decimal(seconds, 1);
           }
@@ -629,7 +673,7 @@
         rows.push(make("tr", {}, ...cells));
       }
       this.$("results-grid").replaceChildren(gridTable(P.MAX_FACTOR + 1, rows));
-      const practised = stats.practised();
+      const practised = stats.practised(P.FORMS[form]);
       const summary = this.$("grid-known-summary");
       summary.hidden = !known;
       summary.textContent = "Umiem " + practised.known + " z " + practised.facts +
@@ -730,8 +774,10 @@
     // "Umiem" and the pupil's sentence.
     pupilRows(runs) {
       const groups = byPupil(runs);
+      const sentences = new Map(root.IloczynekClassGrid.pupilStates(runs, polishOrder())
+        .map((p) => [p.pupil, root.IloczynekSentence.pupilSentence(p)]));
       return R.pupilSummary(runs, polishOrder()).map((sums) =>
-        ({ ...sums, known: knownText(groups.get(sums.pupil) || []) }));
+        ({ ...sums, known: knownText(groups.get(sums.pupil) || []), sentence: sentences.get(sums.pupil) }));
     }
 
     // Each file is read a piece at a time (class_import.js), the page

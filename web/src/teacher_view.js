@@ -1,7 +1,7 @@
 // The teacher's part of the page ("Dla nauczyciela"): the practice form's
 // choices make a set, and the part gives the link to the page with that
 // set (teacher_set.js) and its QR code, drawn as SVG from the modules that
-// the bundled QR encoder (uqr) computes. And the pupil's side
+// the bundled QR encoder (lean-qr) computes. And the pupil's side
 // of such a link: the set, named, with one button that starts it.
 //
 // Runs in the page's script after teacher_set.js and practice_form.js;
@@ -14,25 +14,22 @@
   const TeacherSet = root.IloczynekTeacherSet;
   const SVG = "http://www.w3.org/2000/svg";
 
-  function make(doc, tag, attributes = {}, ...children) {
-    const node = doc.createElement(tag);
-    for (const [name, value] of Object.entries(attributes)) node.setAttribute(name, String(value));
-    node.append(...children);
-    return node;
-  }
+  const make = (...args) => root.IloczynekDom.make(...args);
 
   // The QR code of text as an SVG element: one path over the dark modules,
   // with the four modules of quiet zone around them that a reader needs.
   // Error correction M, the smallest version that holds the text.
   function qrSvg(doc, text, label) {
     const quiet = 4;
-    const { data, size: side } = root.IloczynekQr.encode(text, { ecc: "M", border: quiet });
+    const { generate, correction } = root.IloczynekQr;
+    const code = generate(text, { minCorrectionLevel: correction.M });
     let d = "";
-    for (let row = 0; row < side; ++row) {
-      for (let col = 0; col < side; ++col) {
-        if (data[row][col]) d += "M" + col + " " + row + "h1v1h-1z";
+    for (let y = 0; y < code.size; ++y) {
+      for (let x = 0; x < code.size; ++x) {
+        if (code.get(x, y)) d += "M" + (x + quiet) + " " + (y + quiet) + "h1v1h-1z";
       }
     }
+    const side = code.size + 2 * quiet;
     const svg = doc.createElementNS(SVG, "svg");
     svg.setAttribute("viewBox", "0 0 " + side + " " + side);
     svg.setAttribute("role", "img");
@@ -63,8 +60,7 @@
         onStart: (set) => this.show(set),
       });
       this.form.start.id = "teacher-make";
-      this.form.hint.textContent = "Przy „najpierw trudne” każdy uczeń dostaje częściej " +
-        "działania, które sprawiają mu trudność (z wyników na jego urządzeniu).";
+      this.form.hint.textContent = "Każdy uczeń dostanie częściej to, co sprawia mu trudność.";
       this.name = make(doc, "p", { id: "teacher-set-name" });
       this.link = make(doc, "a", { id: "teacher-link" });
       this.copy = make(doc, "button", { type: "button", id: "teacher-copy" }, "Kopiuj link");
@@ -77,13 +73,22 @@
         make(doc, "p", {}, this.copy, " ", this.copied),
         this.qr);
       this.copy.addEventListener("click", () => this.copyLink());
+      // A worksheet of the form's set, and the choices that the class
+      // view's sheets take too.
+      const Sheets = root.IloczynekWorksheet;
+      this.choices = Sheets.sheetChoices(doc, "teacher-sheet");
+      this.sheetError = make(doc, "p", { class: "practice-error", role: "alert" });
+      const print = make(doc, "button", { type: "button", id: "teacher-sheet-print" },
+                         "Drukuj kartę pracy z tego zestawu");
+      print.addEventListener("click", () => this.printSetSheet());
+      this.choices.element.append(
+        make(doc, "p", {}, "Karty każdego ucznia: „Wyniki” → „Karty pracy uczniów”."),
+        this.sheetError, print);
       section.append(
         make(doc, "h2", { id: "teacher-title" }, "Dla nauczyciela"),
-        make(doc, "p", {}, "Wybierz tabliczki i liczbę pytań, a strona da link do siebie samej " +
-             "z tym zestawem i jego kod QR do pokazania na tablicy albo wydrukowania. Uczeń, " +
-             "który otworzy link, ma zestaw gotowy do rozpoczęcia. Zestaw jest w samym linku: " +
-             "nic nie jest nigdzie wysyłane, a link działa z pliku na dysku i z serwera szkoły."),
-        this.form.element, this.result);
+        make(doc, "p", {}, "Link i kod QR otwierają tę stronę z zestawem gotowym dla ucznia. " +
+             "Zestaw jest w samym linku: nic nie jest wysyłane."),
+        this.form.element, this.result, this.choices.element);
       this.set = null;
     }
 
@@ -101,6 +106,27 @@
       this.result.hidden = false;
       this.link.focus();
       return href;
+    }
+
+    // The set's sheet: its tables' facts in a shuffled order, printed.
+    printSetSheet() {
+      const set = this.form.value();
+      if (set.tables.length === 0) {
+        this.sheetError.textContent = "Wybierz w zestawie co najmniej jedną tabliczkę.";
+        return null;
+      }
+      this.sheetError.textContent = "";
+      const Sheets = root.IloczynekWorksheet;
+      const { count, forms, layout } = this.choices.value();
+      const questions = Sheets.sheetQuestions({
+        facts: Sheets.setFacts(set.tables), count, forms, shuffle: true,
+        random: root.IloczynekPractice.generator(Date.now()),
+      });
+      const name = TeacherSet.setName(set);
+      const about = name.slice(0, name.indexOf(","));
+      Sheets.showSheets(this.doc, [Sheets.sheet(this.doc, { pupil: "", about, questions, layout })]);
+      root.print();
+      return questions;
     }
 
     async copyLink() {

@@ -34,9 +34,11 @@ EM_JS(void, ilo_host_tally, (double asked, double right, double wrong,
 });
 
 // A practice question from the page: host.nextAsk(question) gives
-// { left, right, repeat }, both factors whole numbers 0..10, packed here as
-// left * 256 + right, plus 65536 for a repeat; null when the set is over
-// (-2); -1 when the host has no nextAsk or gives no such question.
+// { left, right, repeat, form }, both factors whole numbers 0..10 and the
+// form "quotient", "factor" or any other for the product,
+// packed here as left * 256 + right, plus 65536 for a repeat and 131072
+// times the form (QuestionForm); null when the set is over (-2); -1 when
+// the host has no nextAsk or gives no such question.
 EM_JS(int, ilo_host_ask, (int question), {
   const host = Module.iloHost;
   if (!host || typeof host.nextAsk !== "function") return -1;
@@ -44,7 +46,8 @@ EM_JS(int, ilo_host_ask, (int question), {
   if (ask === null) return -2;
   const factor = (value) => Number.isInteger(value) && value >= 0 && value <= 10;
   if (!ask || !factor(ask.left) || !factor(ask.right)) return -1;
-  return ask.left * 256 + ask.right + (ask.repeat === true ? 65536 : 0);
+  const form = ask.form === "quotient" ? 1 : ask.form === "factor" ? 2 : 0;
+  return ask.left * 256 + ask.right + (ask.repeat === true ? 65536 : 0) + form * 131072;
 });
 
 // Line `index` of the practice set's progress (host.practiceProgress()
@@ -81,7 +84,8 @@ class HostAsks final : public ilo::PracticeSource {
       return ilo::PracticeAsk{ilo::DrawPair(platform, ilo::kBasicRange), false};
     }
     return ilo::PracticeAsk{{(packed % 65536) / 256, packed % 256},
-                            packed >= 65536};
+                            (packed / 65536) % 2 == 1,
+                            static_cast<ilo::QuestionForm>(packed / 131072)};
   }
   void Answered(bool right) override {
     if (own_) drawn_.Answered(right);

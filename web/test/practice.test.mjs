@@ -132,6 +132,79 @@ describe("a set's composition", () => {
   });
 });
 
+describe("the forms of a question", () => {
+  test("mixed forms: each fits its pair, every form comes, no pair outside the tables", () => {
+    const cases = [
+      { forms: ["quotient"], tables: [7] },
+      { forms: ["factor"], tables: [7] },
+      { forms: ["product", "quotient", "factor"], tables: [2, 7] },
+      { forms: ["quotient", "factor"], tables: [1] },
+    ];
+    for (const c of cases) {
+      const seen = new Set();
+      for (let seed = 1; seed <= 200; ++seed) {
+        const { asked } = answerSet({ tables: c.tables, questions: 20, forms: c.forms, runs: [],
+                                      now: at(14), seed },
+                                    (ask, i) => ({ correct: i % 4 !== 0, ms: 1000 }));
+        for (const a of asked) {
+          assert.ok(c.forms.includes(a.form), `${a.form} asked`);
+          assert.ok(c.tables.includes(a.left) || c.tables.includes(a.right), `${a.left} x ${a.right}`);
+          // No quotient by 0, no 0 x ? = 0.
+          if (a.form === "quotient") assert.notEqual(a.right, 0, JSON.stringify(a));
+          if (a.form === "factor") assert.notEqual(a.left, 0, JSON.stringify(a));
+          assert.ok(P.formFits(a.left, a.right, a.form));
+          seen.add(a.form);
+        }
+        // A repeat asks its pair in the same form.
+        for (const r of asked.filter((a) => a.repeat)) {
+          assert.ok(asked.some((a) => !a.repeat && a.left === r.left && a.right === r.right &&
+                                      a.form === r.form), JSON.stringify(r));
+        }
+      }
+      assert.deepEqual([...seen].sort(), [...c.forms].sort());
+    }
+    assert.throws(() => P.candidateFacts([7], []), RangeError);
+    // Every fact of a table has an order that fits each form (0 x 1 as
+    // 0 : 1 and 1 x ? = 0).
+    assert.equal(P.candidateFacts([1], ["product", "quotient", "factor"]).length, 3 * 11);
+  });
+
+  test("each form's facts keep their own history and level", () => {
+    // 56 : 8 missed, 7 x 8 right and fast on two days, 7 x ? = 56 slow.
+    const runs = [
+      run([right(7, 8), [7, 8, 1, 0, 4000, 1], [7, 8, 1, 1, 5000, 2]], 0, "Ala", 12),
+      run([right(8, 7)], 0, "Ala", 13),
+    ];
+    const stats = P.factStats(runs);
+    const today = P.dayNumber(at(14));
+    const [product, quotient, factor] = P.FORMS.map((form) => stats.fact(7, 8, today, form));
+    assert.deepEqual([product.known, product.misses, product.level], [true, 0, 2]);
+    assert.deepEqual([quotient.known, quotient.misses, quotient.due], [false, 1, true]);
+    assert.deepEqual([factor.known, factor.misses, factor.medianMs], [false, 0, 5000]);
+    assert.deepEqual(stats.practised("product"), { facts: 1, known: 1 });
+    assert.deepEqual(stats.practised("quotient"), { facts: 1, known: 0 });
+    // With every form, the weak ones are the quotient (missed) and the
+    // missing factor (slow): both in each set of 10, the product not weak.
+    for (let seed = 1; seed <= 50; ++seed) {
+      const { asked } = answerSet({ tables: [7], questions: 10, stats, now: at(14), seed,
+                                    forms: ["product", "quotient", "factor"] });
+      const of = (form) => asked.filter((a) => a.form === form && P.factIndex(a.left, a.right) ===
+                                                 P.factIndex(7, 8)).length;
+      assert.ok(of("quotient") >= 1 && of("factor") >= 1, `seed ${seed}`);
+    }
+  });
+
+  test("the names of facts that became umiem, in their forms", () => {
+    const cases = [[7, 8, "product", "7 x 8"], [7, 8, "quotient", "56 : 8"],
+                   [0, 8, "quotient", "0 : 8"], [7, 8, "factor", "7 x ? = 56"],
+                   [0, 8, "factor", "8 x ? = 0"], [5, 5, "factor", "5 x ? = 25"]];
+    for (const [l, r, form, text] of cases) assert.equal(P.factText(P.factIndex(l, r, form)), text);
+    assert.equal(P.choiceKey({ tables: [7], questions: 10, forms: ["quotient", "product"] }),
+                 "7;10;product,quotient");
+    assert.equal(P.choiceKey({ tables: [7], questions: 10, forms: ["product"] }), "7;10");
+  });
+});
+
 describe("the repeats of a set", () => {
   // misses: how often the pupil misses first ask `missed` (then right);
   // the rest right. Gives the questions as "k" (first ask number k) or

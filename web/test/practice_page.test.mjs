@@ -102,7 +102,66 @@ describe("Trening in the page", { concurrency: false }, () => {
     await page.close();
   });
 
-  test("a phone by touch: x3 and x4, 10 questions, to its end", async () => {
+  test("keyboard only: a division set of the 7s; no form chosen is refused; axe-core clean",
+       async () => {
+    const { page, seen } = await openPage(browser.context);
+    await page.waitForFunction(() => globalThis.iloczynek);
+    await page.focus("#pupil");
+    await tabTo(page, "#run-practice");
+    await page.keyboard.press("Enter");
+    await tabTo(page, "#practice input[type=checkbox][value='7']");
+    await page.keyboard.press("Space");
+    // mnożenie off: no form left, and the form says so.
+    await tabTo(page, "#practice input[type=checkbox][value='product']");
+    await page.keyboard.press("Space");
+    await tabTo(page, "#practice-start");
+    await page.keyboard.press("Enter");
+    assert.equal(await page.textContent("#practice .practice-error"),
+                 "Wybierz co najmniej jeden rodzaj pytań.");
+    assert.equal(await page.evaluate(() => globalThis.iloczynek.run), null);
+    await tabTo(page, "#practice input[type=checkbox][value='quotient']");
+    await page.keyboard.press("Space");
+    const found = { form: await axeViolations(page) };
+    await tabTo(page, "#practice-start");
+    await page.keyboard.press("Enter");
+    const typed = async (line) => typeLine(page, line);
+    const { shown, forms } = await answerWithProgress(page, 10, typed, new Set([3]));
+    found.running = await axeViolations(page);
+    assert.deepEqual(forms, Array(10).fill("quotient"));
+    for (const [quotient, divisor] of shown) {
+      assert.ok(quotient === 7 || divisor === 7, `${quotient * divisor} : ${divisor}`);
+      assert.notEqual(divisor, 0);
+    }
+    await waitPause(page);
+    const text = await screen(page);
+    assert.match(text, /^3\) \d+ : \d+ = \d+$/m);
+    assert.match(text, /^ +Prawidlowy wynik to \d+\.$/m);
+    assert.match(text, /^Za pierwszym razem: 9 z 10$/m);
+    await page.keyboard.press("Enter");
+    await waitStatus(page, ENDED);
+    // The record keeps the form of each question, and the choice.
+    const kept = await page.evaluate(() => globalThis.iloczynek.results.runs().at(-1));
+    assert.deepEqual(kept.questions.map((q) => q[5]), Array(10).fill(1));
+    assert.equal(kept.choice, "7;10;quotient");
+    // Wyniki: the grid of the quotients.
+    await page.click("#show-results");
+    await page.waitForSelector("#results-runs");
+    await page.click("#grid-form-1");
+    const [q, d] = shown[2];
+    const label = await page.getAttribute(`#results-grid td[data-pair="${q}x${d}"]`, "aria-label");
+    assert.match(label, new RegExp(`${q * d} : ${d}.*: 1 z [12] błędnie`));
+    assert.equal(await page.isDisabled("#grid-31"), true);
+    found.results = await axeViolations(page);
+    await page.click("#grid-form-0");
+    assert.match(await page.getAttribute("#results-grid td[data-pair='0x0']", "aria-label"),
+                 /nie było pytania/);
+    assert.deepEqual(found, { form: [], running: [], results: [] });
+    assert.deepEqual(seen.errors, []);
+    await page.close();
+  });
+
+  test("a phone by touch: x3 and x4, the missing factor and the product, 10 questions, " +
+       "to its end", async () => {
     const phone = await openBrowser(PHONE);
     try {
       const { page, seen } = await openPage(phone.context);
@@ -110,15 +169,17 @@ describe("Trening in the page", { concurrency: false }, () => {
       await page.tap("#run-practice");
       await page.tap("#practice input[type=checkbox][value='3']");
       await page.tap("#practice input[type=checkbox][value='4']");
+      await page.tap("#practice input[type=checkbox][value='factor']");
       await page.tap("#practice-start");
       const tapped = async (line) => {
         await page.keyboard.insertText(line);
         await page.tap("#log button.ok");
       };
-      const { shown, progress } = await answerWithProgress(page, 10, tapped);
+      const { shown, forms, progress } = await answerWithProgress(page, 10, tapped);
       for (const [left, right] of shown) {
         assert.ok([3, 4].includes(left) || [3, 4].includes(right), `${left} x ${right}`);
       }
+      for (const form of forms) assert.ok(["product", "factor"].includes(form), form);
       assert.deepEqual(progress, tens);
       await waitPause(page);
       await page.tap("#log button.next");

@@ -47,6 +47,32 @@ describe("the page's practice set", { concurrency: false }, () => {
     assert.deepEqual([...host.files.memory.keys()], []);
   });
 
+  test("division and the missing factor: the prompt, the judging and the correction",
+       async () => {
+    const asks = [{ left: 7, right: 8, form: "quotient" }, { left: 6, right: 9, form: "factor" },
+                  { left: 7, right: 8, form: "quotient", repeat: true },
+                  // Forms that do not fit their pair ask the product.
+                  { left: 5, right: 0, form: "quotient" }, { left: 0, right: 4, form: "factor" },
+                  null];
+    let given = 0;
+    const { status, text, host } = await runPractice({
+      questions: 4,
+      nextAsk: () => asks[given++],
+      input: enc("8\n9\n7\n0\n0\n\n"),
+    });
+    assert.equal(status, 0);
+    let at = 0;
+    for (const shown of ["\r\n1) 56 : 8 = ", "Prawidlowy wynik to 7.", "\r\n2) 6 x ? = 54, ? = ",
+                         "Bardzo dobrze", "\r\n3) 56 : 8 = ", prompt(4, 5, 0), prompt(5, 0, 4),
+                         "Za pierwszym razem: 3 z 4"]) {
+      const found = text.indexOf(shown, at);
+      assert.ok(found >= at, `${JSON.stringify(shown)} after ${at} in ${JSON.stringify(text)}`);
+      at = found + shown.length;
+    }
+    assert.deepEqual(host.judgements.map((j) => [j.left, j.right, j.correct]),
+                     [[7, 8, false], [6, 9, true], [7, 8, true], [5, 0, true], [0, 4, true]]);
+  });
+
   test("a question the host cannot give is drawn instead", async () => {
     const given = [{ left: 11, right: 2 }, { left: 2.5, right: 2 }, { left: -1, right: 0 },
                    { left: 3 }, "7x8", undefined];

@@ -8,31 +8,55 @@ import { waitScreen } from "./page.mjs";
 // The prompt of question n, with its two factors.
 export const PROMPT = (n) => new RegExp(`^${n}\\) (\\d+) x (\\d+) =$`, "m");
 
+// The prompt of practice question n in any form: what stands between "n) "
+// and the last " =".
+const ANY_PROMPT = (n) => new RegExp(`^${n}\\) (.+) =$`, "m");
+
+// A practice prompt's question: its pair, its form and the answer it wants.
+export function readQuestion(text) {
+  let m = /^(\d+) x (\d+)$/.exec(text);
+  if (m) return { pair: [Number(m[1]), Number(m[2])], form: "product", answer: m[1] * m[2] };
+  m = /^(\d+) : (\d+)$/.exec(text);
+  if (m) {
+    const quotient = Number(m[1]) / Number(m[2]);
+    return { pair: [quotient, Number(m[2])], form: "quotient", answer: quotient };
+  }
+  m = /^(\d+) x \? = (\d+), \?$/.exec(text);
+  if (m) {
+    const factor = Number(m[2]) / Number(m[1]);
+    return { pair: [Number(m[1]), factor], form: "factor", answer: factor };
+  }
+  throw new Error("no practice question: " + JSON.stringify(text));
+}
+
 const PROGRESS = "#practice-progress .practice-progress-text";
 
 // Answers the set's questions to its end: the first asks numbered in
 // `miss` wrong once, the repeats right; `send` types an answer and
 // `atPrompt` (if given) is called at each prompt first. The progress line
 // tells a repeat from a first ask. Gives the first asks' pairs as the
-// prompts showed them (shown), the repeats ({ after: the first asks before
-// it, pair }) and the progress line at each prompt.
+// prompts showed them (shown), their forms, the repeats ({ after: the
+// first asks before it, pair }) and the progress line at each prompt.
 export async function answerSet(page, questions, send, { miss = new Set(), atPrompt } = {}) {
   const shown = [];
+  const forms = [];
   const repeats = [];
   const progress = [];
   for (let n = 1; n <= questions + miss.size; ++n) {
-    const [, left, right] = await waitScreen(page, PROMPT(n));
+    const [, text] = await waitScreen(page, ANY_PROMPT(n));
     if (atPrompt) await atPrompt();
     const line = await page.textContent(PROGRESS);
     progress.push(line);
-    const pair = [Number(left), Number(right)];
+    const { pair, form, answer } = readQuestion(text);
     const repeat = / — powtórka$/.test(line);
     if (repeat) repeats.push({ after: shown.length, pair });
-    else shown.push(pair);
-    const product = pair[0] * pair[1];
-    await send(String(!repeat && miss.has(shown.length) ? product + 1 : product));
+    else {
+      shown.push(pair);
+      forms.push(form);
+    }
+    await send(String(!repeat && miss.has(shown.length) ? answer + 1 : answer));
   }
-  return { shown, repeats, progress };
+  return { shown, forms, repeats, progress };
 }
 
 // A set of 10 from the 7s whose fourth first ask was wrong: every question

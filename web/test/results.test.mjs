@@ -229,12 +229,12 @@ describe("CSV for a Polish spreadsheet", () => {
     assert.equal(lines.pop(), "");
     assert.equal(lines.length, 1 + 3);
     assert.equal(lines[1], "Ala;2026-12-14;09:05:08;Ćwiczenie 10.0;10.0;0–10;4;2;2;50;Jedynka (1.0);nie;" +
-                           "1;7;8;56;nie;3;tak;5,4;r1;");
+                           "1;7;8;56;nie;3;tak;5,4;r1;;");
     assert.equal(lines[2].split(";").slice(12, 20).join(";"), "2;2;3;6;tak;1;tak;1,3");
     // A name that a spreadsheet would run as a formula is text, quoted for
     // its semicolons and quotes.
     assert.ok(lines[3].startsWith('"\'=HYPERLINK(""x"";""y"")";'), lines[3]);
-    assert.match(lines[3], /;8\.0;0–10;1;1;0;100;Bardzo dobry \(5\.0\);tak;1;10;10;100;tak;1;tak;1,0;r2;$/);
+    assert.match(lines[3], /;8\.0;0–10;1;1;0;100;Bardzo dobry \(5\.0\);tak;1;10;10;100;tak;1;tak;1,0;r2;;$/);
   });
 
   test("read back, the runs are the same (times to a tenth of a second)", () => {
@@ -248,7 +248,9 @@ describe("CSV for a Polish spreadsheet", () => {
 
   test("programs by the page's names; a teacher's set kept; older files still read", () => {
     const practice = makeRun("r5", { program: "practice", version: "trening",
-                                     set: "tabliczki 7 i 8, 20 pytań" });
+                                     set: "tabliczki 7 i 8, 20 pytań",
+                                     questions: [[7, 8, 3, 1, 5400], [7, 8, 1, 1, 1200, 1],
+                                                 [6, 9, 1, 0, 2000, 2]] });
     const csv = R.toCsv([practice, makeRun("r6")], ALL);
     const [header, first] = csv.slice(1).split("\r\n").map((l) => l.split(";"));
     assert.equal(first[header.indexOf("Program")], "Trening");
@@ -256,8 +258,13 @@ describe("CSV for a Polish spreadsheet", () => {
     const back = R.fromCsv(csv, ALL);
     assert.deepEqual(back.map((r) => [r.program, r.set]),
                      [["practice", "tabliczki 7 i 8, 20 pytań"], ["ilo_10", undefined]]);
-    // A file written before: internal names and no "Zestaw" column.
-    const older = csv.split("\r\n").map((line) => line.replace(/;[^;]*$/, "")).join("\r\n")
+    // Trening's forms: named in "Forma", read back as the records keep them.
+    assert.deepEqual(csv.slice(1).split("\r\n").slice(1, 5).map((l) => l.split(";").at(-1)),
+                     ["mnożenie", "dzielenie", "brakujący czynnik", ""]);
+    assert.deepEqual(back[0].questions.map((q) => q[5]), [undefined, 1, 2]);
+    // A file written before: internal names and no "Zestaw" or "Forma" column.
+    const older = csv.split("\r\n").map((line) => line.replace(/;[^;]*;[^;]*$/, ""))
+      .join("\r\n")
       .replace(/;Trening;/g, ";practice;").replace(/;Ćwiczenie 10\.0;/g, ";ilo_10;");
     assert.ok(!older.includes("Zestaw") && older.includes(";practice;"), older);
     assert.deepEqual(R.fromCsv(older, ALL).map((r) => [r.program, r.set]),

@@ -450,7 +450,7 @@ describe("results in Chromium", () => {
     // move within it.
     await page.focus("#results-title");
     const order = [];
-    for (let i = 0; i < 15; ++i) {
+    for (let i = 0; i < 20; ++i) {
       await page.keyboard.press("Tab");
       order.push(await page.evaluate(() => {
         const el = document.activeElement;

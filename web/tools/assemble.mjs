@@ -71,7 +71,10 @@ function asciiOnly(html) {
   const code = /(<(script|style)\b[^>]*>)([\s\S]*?)(<\/\2>)/gi;
   let out = "";
   let at = 0;
-  const refer = (text) => text.replace(/[^\x00-\x7f]/gu, (c) => `&#${c.codePointAt(0)};`);
+  // A run of blanks after a line's end is the template's indentation: one
+  // line end means the same to the layout (the template has no <pre>).
+  const refer = (text) => text.replace(/\n\s+/g, "\n")
+    .replace(/[^\x00-\x7f]/gu, (c) => `&#${c.codePointAt(0)};`);
   for (const match of html.matchAll(code)) {
     if (/[^\x00-\x7f]/.test(match[3])) {
       throw new Error(`page.html: a <${match[2]}> element holds characters beyond ASCII`);
@@ -159,15 +162,15 @@ function splitModule(name, text) {
 const drills = splitModule(args.module, read(args.module));
 
 const own = (name) => read(join(source, name));
-// The QR encoder of the teacher's part (uqr, web/package.json): its
-// encode alone, bundled by esbuild into a script that sets
-// globalThis.IloczynekQr, with its licence's notice.
-const qrPackage = JSON.parse(read(join(here, "..", "node_modules", "uqr", "package.json")));
+// The QR encoder of the teacher's part (lean-qr, web/package.json): its
+// smallest build (lean-qr/nano: generate and the correction levels),
+// bundled by esbuild into a script that sets globalThis.IloczynekQr, with
+// its licence's notice.
+const qrPackage = JSON.parse(read(join(here, "..", "node_modules", "lean-qr", "package.json")));
 const qrEncoder = esbuild.buildSync({
-  stdin: { contents: 'export { encode } from "uqr";', resolveDir: join(here, "..") },
+  stdin: { contents: 'export { generate, correction } from "lean-qr/nano";', resolveDir: join(here, "..") },
   bundle: true, format: "iife", globalName: "IloczynekQr", write: false,
-  banner: { js: `/*! uqr ${qrPackage.version}, ${qrPackage.license} licence: (c) Project Nayuki, ` +
-                `(c) 2023 Anthony Fu */` },
+  banner: { js: `/*! lean-qr ${qrPackage.version}, ${qrPackage.license} licence, (c) 2021-2025 David Evans */` },
 }).outputFiles[0].text + "\nglobalThis.IloczynekQr = IloczynekQr;";
 const scripts = [
   ["module", drills.glue],
@@ -183,7 +186,12 @@ const scripts = [
   ["results_view.js", own("results_view.js")],
   ["practice.js", own("practice.js")],
   ["practice_form.js", own("practice_form.js")],
-  ["uqr", qrEncoder],
+  ["dom.js", own("dom.js")],
+  ["class_grid.js", own("class_grid.js")],
+  ["pupil_sentence.js", own("pupil_sentence.js")],
+  ["worksheet.js", own("worksheet.js")],
+  ["diploma.js", own("diploma.js")],
+  ["lean-qr", qrEncoder],
   ["teacher_set.js", own("teacher_set.js")],
   ["teacher_view.js", own("teacher_view.js")],
   // The page's own names in a block of their own.
@@ -218,7 +226,9 @@ function scriptHashes(html) {
   if (hashes.length === 0) throw new Error("page.html: no inline script");
   return hashes.join(" ");
 }
-const ascii = asciiOnly(page);
+// The template's comments are for whoever reads the source: the page goes
+// without them (the scripts and styles hold none, inlineScript checks).
+const ascii = asciiOnly(page.replace(/<!--[\s\S]*?-->/g, ""));
 const written = fill("page.html", ascii, { "/*@SCRIPT_HASHES@*/": scriptHashes(ascii) });
 if (/\son[a-z]+\s*=/i.test(written.replace(/<script\b[\s\S]*?<\/script>/gi, ""))) {
   throw new Error("page.html: an inline event handler, which the policy refuses");
