@@ -6,12 +6,23 @@
 //     page is opened as iloczynek.html#ilo_10, which starts 10.0 at once,
 //     and the banner counts when its line is in the log's DOM, timed by the
 //     page's own clock from the start of the navigation;
-//   - the same beside a plain page that prints the banner from a line of
+//   - shown beside it, a plain page that prints the banner from a line of
 //     JavaScript (with the page's stylesheet), opened in turn with the page
-//     in the same run: the page's median at most 1.5 times the plain one's;
-//     and, shown between them, the drill alone: the page's head and the
+//     in the same run, and the drill alone: the page's head and the
 //     module's glue, host, view and file store starting 10.0, with none of
 //     the page's own work (menu, pupil, results, practice, files);
+//   - the first paint on a slow phone: the page and its own HTML with its
+//     scripts removed, in turn, both served compressed (gzip) from
+//     127.0.0.1 to a phone's screen with the browser's own throttling (CDP:
+//     Lighthouse's slow 4G, 562.5 ms a request, 1,474.56 kbit/s down, 675
+//     up; the processor slowed 4 times): first contentful paint and largest
+//     contentful paint each at most 1.2 times the script-less page's
+//     (medians), the layout shift beside them;
+//   - from a tap on 10.0 in the menu to its banner, the processor slowed 4
+//     times, on a phone's screen (median under 50 ms);
+//   - with --lighthouse DIR (a folder where `npm install lighthouse` has
+//     put it), Lighthouse's mobile and desktop figures for the page and
+//     the script-less page, shown beside them;
 //   - the layout shift over the load (Cumulative Layout Shift from a
 //     PerformanceObserver, the processor slowed 4 times), on a desktop and
 //     on a phone's screen (under 0.02);
@@ -35,14 +46,16 @@
 //
 //   node bench/web_page_bench.mjs [--page FILE] [--chromium PATH] [--rt]
 //                                 [--trace FILE] [--startup-only] [--beside FILE]
+//                                 [--lighthouse DIR]
 //
 // --trace FILE writes Chromium's trace of one more open of the page from
 // disk (open it in Perfetto or chrome://tracing) to see where the time to
 // the banner goes.
 //
 // --startup-only stops after the size, the opening to the banner, the
-// layout shift and the trace: the figures a change to the page's loading
-// moves, in about a minute.
+// first paint on a slow phone, the tap to the banner, the layout shift,
+// Lighthouse and the trace: the figures a change to the page's loading
+// moves, in about two minutes.
 //
 // --beside FILE opens another build of the page (an older one, say) in turn
 // with the page and the plain page, from disk and over http, and gives its
@@ -66,12 +79,14 @@
 
 import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync }
   from "node:fs";
+import { execFile } from "node:child_process";
 import { createServer } from "node:http";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { basename, dirname, join, resolve } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
-import { parseArgs } from "node:util";
+import { parseArgs, promisify } from "node:util";
+import { gzipSync } from "node:zlib";
 
 import { measureForm } from "./web_practice_bench.mjs";
 import { measureTeacher } from "./web_teacher_bench.mjs";
@@ -92,6 +107,9 @@ const { values: args } = parseArgs({
     trace: { type: "string" },
     "startup-only": { type: "boolean", default: false },
     beside: { type: "string" },
+    paints: { type: "string", default: "7" },
+    taps: { type: "string", default: "10" },
+    lighthouse: { type: "string" },
   },
 });
 const FLAGS = ["--no-sandbox", "--disable-gpu", "--disable-background-networking",
@@ -258,8 +276,8 @@ const PLAIN = `<!DOCTYPE html>
 </body></html>
 `;
 
-// The drill alone: the page's head (its stylesheet, the module's
-// WebAssembly and the script that compiles it) and a log, with a script of
+// The drill alone: the page's head (its stylesheet), the module's
+// WebAssembly and the script that compiles it, and a log, with a script of
 // the module's glue, the run's host, the view and the file store that
 // starts 10.0 from a line of its own, minified as the page's scripts are.
 // No menu, no pupil, no results, practice or files: the least any page
@@ -267,7 +285,9 @@ const PLAIN = `<!DOCTYPE html>
 // page and the page.
 function barePage(page) {
   const html = readFileSync(page, "latin1");
-  const head = html.slice(0, html.indexOf("</head>")).replace(/<link rel="expect"[^>]*>/, "");
+  const head = html.slice(0, html.indexOf("</head>")).replace(/<script>[\s\S]*?<\/script>/g, "");
+  const code = html.slice(html.indexOf('<script type="application/wasm"'),
+                          html.indexOf('<script id="page-script">'));
   const glue = readFileSync(join(dirname(page), "iloczynek.js"), "utf8")
     .replace(/"data:application\/octet-stream;base64,[A-Za-z0-9+/=]+"/, '""');
   const own = (name) => readFileSync(join(root, "web", "src", name), "utf8");
@@ -296,14 +316,180 @@ function barePage(page) {
   return `${head}</head><body><header><h1>Iloczynek</h1></header><main><section id="run">
 <div id="log" class="log"></div><div id="live" class="visually-hidden" aria-live="polite"></div>
 </section></main>
-<script>${script.replace(/<\/script/gi, "<\\/script")}</script>
+${code}<script>${script.replace(/<\/script/gi, "<\\/script")}</script>
 </body></html>
 `;
 }
 
+// The page's own HTML with its scripts removed: the menu, the files and
+// the styles as the page has them, and nothing that runs.
+function strippedPage(page) {
+  return readFileSync(page, "latin1").replace(/<script\b[^>]*>[\s\S]*?<\/script>/gi, "");
+}
+
+// Lighthouse's slow 4G as the browser's own throttling applies it to each
+// request (its "devtools" throttling of a mobile run), and its processor
+// slowed 4 times.
+const SLOW_4G = { offline: false, latency: 562.5, downloadThroughput: (1474.56 * 1024) / 8,
+                  uploadThroughput: (675 * 1024) / 8 };
+const CPU_SLOWDOWN = 4;
+// Lighthouse's phone: 412 x 823 at 1.75.
+const SLOW_PHONE = { viewport: { width: 412, height: 823 }, deviceScaleFactor: 1.75,
+                     isMobile: true, hasTouch: true };
+
+// Installed before a page's scripts run (where it has any): its largest
+// contentful paint and layout shift as the browser reports them.
+function watchPaint() {
+  const seen = { lcp: null, shift: 0 };
+  globalThis.__paint = seen;
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) seen.lcp = entry.startTime;
+  }).observe({ type: "largest-contentful-paint", buffered: true });
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) if (!entry.hadRecentInput) seen.shift += entry.value;
+  }).observe({ type: "layout-shift", buffered: true });
+}
+
+// The first paint on a slow phone: the page and its script-less HTML in
+// turn, each open in a fresh context (no cache, no service worker), over
+// the throttled network with the processor slowed. Gives the medians of
+// each page's first and largest contentful paint and its largest layout
+// shift, and each open's figures.
+async function measurePaints(browser, pageAt, strippedAt, opens) {
+  const once = async (address) => {
+    const context = await browser.newContext({ ...SLOW_PHONE, serviceWorkers: "block" });
+    try {
+      await context.addInitScript(watchPaint);
+      const tab = await context.newPage();
+      const cdp = await context.newCDPSession(tab);
+      await cdp.send("Network.enable");
+      await cdp.send("Network.setCacheDisabled", { cacheDisabled: true });
+      await cdp.send("Network.emulateNetworkConditions", SLOW_4G);
+      await cdp.send("Emulation.setCPUThrottlingRate", { rate: CPU_SLOWDOWN });
+      await tab.goto(address, { waitUntil: "load", timeout: 60_000 });
+      // The largest paint is settled once the page has been idle a while.
+      await tab.waitForTimeout(1500);
+      return await tab.evaluate(() => ({
+        fcp: performance.getEntriesByName("first-contentful-paint")[0]?.startTime ?? NaN,
+        lcp: globalThis.__paint.lcp ?? NaN,
+        shift: globalThis.__paint.shift,
+        load: performance.getEntriesByType("navigation")[0].loadEventEnd,
+      }));
+    } finally {
+      await context.close();
+    }
+  };
+  const seen = { page: [], stripped: [] };
+  for (let i = 0; i < opens; ++i) {
+    seen.page.push(await once(pageAt));
+    seen.stripped.push(await once(strippedAt));
+  }
+  const sums = (list) => ({
+    fcp: median(list.map((o) => o.fcp)), lcp: median(list.map((o) => o.lcp)),
+    load: median(list.map((o) => o.load)), shift: Math.max(...list.map((o) => o.shift)),
+  });
+  return { page: sums(seen.page), stripped: sums(seen.stripped), opens: seen };
+}
+
+// From a tap on 10.0 in the menu to its banner: in a fresh tab on a phone's
+// screen, the processor slowed, the page settled; the time from the tap's
+// pointerdown to the banner's line in the log's DOM, and to the end of the
+// frame that shows it (the first task after that frame's callbacks, style,
+// layout and paint). Gives both for every tap.
+async function measureTaps(browser, url, taps) {
+  const context = await browser.newContext({ ...SLOW_PHONE, serviceWorkers: "block" });
+  const seen = [];
+  try {
+    for (let i = 0; i < taps; ++i) {
+      const tab = await context.newPage();
+      const cdp = await context.newCDPSession(tab);
+      await cdp.send("Emulation.setCPUThrottlingRate", { rate: CPU_SLOWDOWN });
+      await tab.goto(url);
+      await tab.waitForFunction(() => globalThis.iloczynek, null, { polling: 50 });
+      // What the page does once it is idle (the runs read, the grade bands)
+      // is done before the tap.
+      await tab.waitForTimeout(2500);
+      await tab.evaluate(() => {
+        const tap = { down: null, banner: null, frame: null };
+        globalThis.__tap = tap;
+        document.addEventListener("pointerdown", (event) => { tap.down ??= event.timeStamp; },
+                                  { capture: true });
+        const log = document.getElementById("log");
+        new MutationObserver((changes, observer) => {
+          if (!log.textContent.includes("Iloczynek - wersja 10.0")) return;
+          tap.banner = performance.now();
+          observer.disconnect();
+          requestAnimationFrame(() => {
+            const after = new MessageChannel();
+            after.port1.onmessage = () => { tap.frame = performance.now(); };
+            after.port2.postMessage(null);
+          });
+        }).observe(log, { childList: true, subtree: true, characterData: true });
+      });
+      // A finger on the button's middle, and off again: the browser's own
+      // touch events, with nothing of the driver's in between.
+      const at = await tab.$eval("#run-ilo_10", (button) => {
+        const box = button.getBoundingClientRect();
+        return { x: box.left + box.width / 2, y: box.top + box.height / 2 };
+      });
+      await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [at] });
+      await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+      await tab.waitForFunction(() => globalThis.__tap.frame !== null, null, { polling: 20 });
+      const tap = await tab.evaluate(() => globalThis.__tap);
+      seen.push({ dom: tap.banner - tap.down, frame: tap.frame - tap.down });
+      await tab.close();
+    }
+  } finally {
+    await context.close();
+  }
+  return seen;
+}
+
+// Lighthouse (installed with npm under DIR), as its command line runs it:
+// the performance, accessibility and best-practices categories of one
+// address, on its mobile settings or its desktop preset, with its simulated
+// throttling (its default) or the browser's own ("devtools"). Gives the
+// scores and the metrics. It runs beside this process, whose server it
+// reaches.
+async function lighthouse(dir, address, preset, throttling) {
+  const cli = join(resolve(dir), "node_modules", "lighthouse", "cli", "index.js");
+  const { stdout: out } = await promisify(execFile)(process.execPath, [
+    cli, address, "--output=json", "--quiet",
+    "--only-categories=performance,accessibility,best-practices",
+    `--chrome-flags=--headless=new ${FLAGS.join(" ")}`,
+    `--throttling-method=${throttling}`,
+    ...(preset === "desktop" ? ["--preset=desktop"] : []),
+  ], { env: { ...process.env, CHROME_PATH: args.chromium }, maxBuffer: 64 << 20 });
+  const report = JSON.parse(out);
+  const metric = (id) => report.audits[id].numericValue;
+  const score = (id) => Math.round(report.categories[id].score * 100);
+  return {
+    scores: `${score("performance")} / ${score("accessibility")} / ${score("best-practices")}`,
+    fcp: metric("first-contentful-paint"), lcp: metric("largest-contentful-paint"),
+    tbt: metric("total-blocking-time"), cls: metric("cumulative-layout-shift"),
+    si: metric("speed-index"),
+  };
+}
+
 // A web server on this machine with the page and the files beside it, and
-// the plain page as /plain.html, the drill alone as /bare.html.
+// the plain page as /plain.html, the drill alone as /bare.html, the page
+// without its scripts as /stripped.html. What it sends is gzip-compressed
+// for a browser that takes it, as a school's server sends it.
 async function serve(page, bare) {
+  const stripped = strippedPage(page);
+  const zipped = new Map();
+  // body: a Buffer or a string (sent as UTF-8); key: what the compressed
+  // bytes are kept under.
+  const send = (request, response, type, body, key) => {
+    const headers = { "Content-Type": type };
+    if (/\bgzip\b/.test(request.headers["accept-encoding"] || "")) {
+      if (!zipped.has(key)) zipped.set(key, gzipSync(body));
+      body = zipped.get(key);
+      headers["Content-Encoding"] = "gzip";
+    }
+    response.writeHead(200, headers);
+    response.end(body);
+  };
   const dir = dirname(page);
   const types = { ".html": "text/html", ".js": "text/javascript",
                   ".webmanifest": "application/manifest+json" };
@@ -314,21 +500,19 @@ async function serve(page, bare) {
     if (name.startsWith("beside/") && args.beside) {
       name = name.slice("beside/".length);
       if (name === basename(page)) {
-        response.writeHead(200, { "Content-Type": "text/html" });
-        response.end(readFileSync(args.beside));
+        send(request, response, "text/html", readFileSync(args.beside), "beside");
         return;
       }
     }
-    if (name === "plain.html" || name === "bare.html") {
-      response.writeHead(200, { "Content-Type": "text/html" });
-      response.end(name === "plain.html" ? PLAIN : bare);
+    const own = { "plain.html": PLAIN, "bare.html": bare, "stripped.html": stripped };
+    if (own[name]) {
+      send(request, response, "text/html", own[name], name);
       return;
     }
     const type = types[name.slice(name.lastIndexOf("."))];
     try {
-      const body = readFileSync(join(dir, name));
-      response.writeHead(200, { "Content-Type": type || "application/octet-stream" });
-      response.end(body);
+      send(request, response, type || "application/octet-stream", readFileSync(join(dir, name)),
+           join(dir, name));
     } catch (e) {
       response.writeHead(404).end();
     }
@@ -447,7 +631,7 @@ async function main() {
           "(shown, median)", true);
       row(`${where}: plain page to banner, median of ${plainLater.length}`,
           `${median(plainLater).toFixed(1)} ms`, "(shown)", true);
-      row(`${where}: page / plain page`, `${ratio.toFixed(2)} x`, "<= 1.5 x", ratio <= 1.5);
+      row(`${where}: page / plain page`, `${ratio.toFixed(2)} x`, "(shown)", true);
       const bareMedian = median(bareOpens.slice(1));
       row(`${where}: the drill alone to banner, median`, `${bareMedian.toFixed(1)} ms`,
           "(shown)", true);
@@ -472,6 +656,56 @@ async function main() {
             "(shown)", true);
         row(`${where}: beside page: first contentful paint, median`,
             `${median(paints.beside.slice(1)).toFixed(1)} ms`, "(shown)", true);
+      }
+    }
+
+    // The first paint on a slow phone, beside the page without its
+    // scripts; the tap on 10.0 to its banner; Lighthouse where it is
+    // installed. In a browser of their own, whose contexts start empty.
+    const fresh = await chromium.launch({ executablePath: executable, headless: true,
+                                          args: FLAGS });
+    try {
+      const paints = await measurePaints(fresh, served, new URL("stripped.html", served).href,
+                                         Number(args.paints));
+      const { page: p, stripped: q } = paints;
+      const opens = paints.opens.page.length;
+      row(`slow phone: first contentful paint, median of ${opens}`, `${p.fcp.toFixed(0)} ms`,
+          `<= 1.2 x ${q.fcp.toFixed(0)} ms`, p.fcp <= 1.2 * q.fcp);
+      row("  the page without its scripts", `${q.fcp.toFixed(0)} ms`, "(shown)", true);
+      row(`slow phone: largest contentful paint, median of ${opens}`, `${p.lcp.toFixed(0)} ms`,
+          `<= 1.2 x ${q.lcp.toFixed(0)} ms`, p.lcp <= 1.2 * q.lcp);
+      row("  the page without its scripts", `${q.lcp.toFixed(0)} ms`, "(shown)", true);
+      row("slow phone: page / without scripts, FCP / LCP",
+          `${(p.fcp / q.fcp).toFixed(2)} / ${(p.lcp / q.lcp).toFixed(2)} x`, "<= 1.2 x",
+          p.fcp <= 1.2 * q.fcp && p.lcp <= 1.2 * q.lcp);
+      row("slow phone: load event, page / without scripts",
+          `${p.load.toFixed(0)} / ${q.load.toFixed(0)} ms`, "(shown, medians)", true);
+      row("slow phone: layout shift, page / without scripts",
+          `${p.shift.toFixed(4)} / ${q.shift.toFixed(4)}`, "< 0.02 (largest)", p.shift < 0.02);
+      const taps = await measureTaps(fresh, url, Number(args.taps));
+      const tapDom = median(taps.map((t) => t.dom));
+      row(`tap on 10.0 to its banner (CPU x${CPU_SLOWDOWN}), median of ${taps.length}`,
+          `${tapDom.toFixed(1)} ms`, "< 50 ms", tapDom < 50);
+      row("  slowest", `${Math.max(...taps.map((t) => t.dom)).toFixed(1)} ms`, "(shown)", true);
+      row("  to the end of the banner's frame, median",
+          `${median(taps.map((t) => t.frame)).toFixed(1)} ms`, "(shown)", true);
+    } finally {
+      await fresh.close();
+    }
+    if (args.lighthouse) {
+      for (const [preset, throttling] of [["mobile", "simulate"], ["mobile", "devtools"],
+                                          ["desktop", "simulate"]]) {
+        for (const [name, address] of [["page", served],
+                                       ["without scripts", new URL("stripped.html", served).href]]) {
+          const found = await lighthouse(args.lighthouse, address, preset, throttling);
+          row(`Lighthouse ${preset} (${throttling}), ${name}: perf / a11y / best`, found.scores,
+              "(shown)", true);
+          row("  FCP / LCP / speed index",
+              `${found.fcp.toFixed(0)} / ${found.lcp.toFixed(0)} / ${found.si.toFixed(0)} ms`,
+              "(shown)", true);
+          row("  total blocking time / CLS", `${found.tbt.toFixed(0)} ms / ${found.cls.toFixed(3)}`,
+              "(shown)", true);
+        }
       }
     }
 

@@ -4,8 +4,12 @@
 # before project() looks for the compilers, so that no error of CMake's own
 # follows it.
 
-set(ILO_EMSCRIPTEN_TOOLCHAIN
-    /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
+# (ILO_EMSCRIPTEN_TOOLCHAIN given when configuring names another one; the
+# test of this stop names one that is missing.)
+if(NOT ILO_EMSCRIPTEN_TOOLCHAIN)
+  set(ILO_EMSCRIPTEN_TOOLCHAIN
+      /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
+endif()
 if(NOT EXISTS "${ILO_EMSCRIPTEN_TOOLCHAIN}")
   message(FATAL_ERROR
     "emscripten was not found (${ILO_EMSCRIPTEN_TOOLCHAIN}); the web page "

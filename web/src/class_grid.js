@@ -182,9 +182,10 @@
     draw() {
       const facts = this.columns === "hardest" ? this.hard : tableFacts(this.columns);
       const rows = sortRows(this.pupils, this.sortBy, this.collator);
-      const sortButton = (by, text, label) => {
-        const button = this.make("button", { type: "button", class: "class-sort",
-                                             "data-sort": by, "aria-label": label }, text);
+      // The caption says what the headers' buttons do.
+      const sortButton = (by, text) => {
+        const button = this.make("button", { type: "button", class: "class-sort", "data-sort": by },
+                                 text);
         button.addEventListener("click", () => {
           this.sortBy = by;
           this.draw();
@@ -195,9 +196,9 @@
       const sorted = (by) => (this.sortBy === by ? "ascending" : "none");
       const head = this.make("tr", {},
         this.make("th", { scope: "col", "aria-sort": sorted("pupil") },
-          sortButton("pupil", "Uczeń", "Uczeń: ułóż według imion")),
+          sortButton("pupil", "Uczeń")),
         ...facts.map((f) => this.make("th", { scope: "col", "aria-sort": sorted(f.key) },
-          sortButton(f.key, factText(f), factText(f) + ": ułóż uczniów według tego działania"))));
+          sortButton(f.key, factText(f)))));
       const body = rows.map((p) => this.make("tr", {},
         this.make("th", { scope: "row" }, p.pupil || "(bez imienia)"),
         ...facts.map((f) => {
@@ -210,16 +211,12 @@
         ? this.make("p", {}, "Nie ma jeszcze działań, które sprawiają klasie kłopot.")
         : this.make("table", { id: "class-grid", class: "class-grid" },
           this.make("caption", { class: "visually-hidden" },
-            "Stan każdego działania u każdego ucznia; przyciski w nagłówkach układają wiersze."),
+            "Stan działań u uczniów; przycisk w nagłówku układa według imion albo działania."),
           this.make("thead", {}, head), this.make("tbody", {}, ...body));
       this.table.replaceChildren(table);
-      this.hardest.replaceChildren(...(this.hard.length === 0
-        ? [this.make("li", {}, "Nie ma jeszcze błędów ani działań w trakcie ćwiczenia.")]
-        : this.hard.filter((f) => f.errors > 0).slice(0, 10)
-          .map((f) => this.make("li", {}, describeHardest(f)))));
-      if (this.hardest.children.length === 0) {
-        this.hardest.append(this.make("li", {}, "Nikt nie ma błędów przy ostatniej odpowiedzi."));
-      }
+      const missed = this.hard.filter((f) => f.errors > 0).slice(0, 10);
+      this.hardest.replaceChildren(...(missed.length ? missed.map(describeHardest) : ["Nikt nie ma błędów."])
+        .map((text) => this.make("li", {}, text)));
     }
   }
 

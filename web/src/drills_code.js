@@ -1,14 +1,16 @@
-// The drills' WebAssembly, compiled as the page's head is parsed. Its bytes
-// stand as base64 in the data block just before this script
-// (#drills-code), outside every script's text, so that no JavaScript parser
-// has to read them. It is compiled here and now, so that page.js can make a
-// run's instance at once when the parser reaches the page's script: a
-// program started from the page's address then writes its first lines
-// before the page is first painted. An engine that refuses to compile it
-// at once compiles it in the background instead, and the first run waits
-// for it. page.js makes every run's instance from this one compiled code.
+// The drills' WebAssembly, compiled as the parser reaches it, after the
+// menu (which the browser paints meanwhile) and just before the page's
+// script. Its bytes stand as base64 in the data block just before this
+// script (#drills-code), outside every script's text, so that no
+// JavaScript parser has to read them. It is compiled here and now, so that
+// page.js can make a run's instance at once when the parser reaches the
+// page's script: a program started from the page's address then writes its
+// first lines before the page is first painted. An engine that refuses to
+// compile it at once compiles it in the background instead, and the first
+// run waits for it. page.js makes every run's instance from this one
+// compiled code.
 //
-// Runs as a classic script in the page's head and sets
+// Runs as a classic script at the end of the page's body and sets
 // globalThis.IloczynekCode to { module, compiled }: the WebAssembly.Module
 // once compiled (null until then), and the promise of it.
 

@@ -992,7 +992,7 @@ resultsButton.addEventListener("click", () => {
 function printPupilSheets(runs) {
   const Sheets = globalThis.IloczynekWorksheet;
   const choices = state.teacherView ? state.teacherView.choices.value()
-    : { count: 30, forms: ["times"], layout: "plain" };
+    : { count: 30, forms: ["product"], layout: "plain" };
   const sheets = Sheets.pupilSheets(runs, { ...choices, today: Practice.dayNumber(Date.now()),
                                             seed: Date.now() });
   Sheets.showSheets(document, sheets.map(({ pupil, questions }) => Sheets.sheet(document, {

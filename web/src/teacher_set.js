@@ -20,6 +20,9 @@
   const PREFIX = "#zestaw";
   const TABLES = [1, 2, 3, 4, 5, 6, 7, 8, 9, 10];
   const SET_SIZES = [10, 20, 30];
+  // The forms of a question, as the practice set names them, and as a set's
+  // name gives them.
+  const FORMS = { product: "mnożenie", quotient: "dzielenie", factor: "brakujący czynnik" };
 
   // Each of the set's fields in the fragment: its key, how it is written
   // and how it is read (read throws a Polish reason for a value it cannot
@@ -49,6 +52,26 @@
       },
     },
     {
+      name: "forms", key: "f", absent: ["product"],
+      write: (forms) => Object.keys(FORMS).filter((form) => forms.includes(form)).join("."),
+      read(text) {
+        const forms = text.split(".");
+        if (forms.some((form) => !(form in FORMS))) {
+          throw new Error("rodzaj pytań „" + text + "”");
+        }
+        if (new Set(forms).size !== forms.length) throw new Error("rodzaj pytań podany dwa razy");
+        return Object.keys(FORMS).filter((form) => forms.includes(form));
+      },
+    },
+    {
+      name: "upTo", key: "u", absent: null,
+      write: String,
+      read(text) {
+        if (text !== "50") throw new Error("zakres „do " + text + "” — do wyboru do 50");
+        return 50;
+      },
+    },
+    {
       name: "hardFirst", key: "h", absent: true,
       write: (hardFirst) => (hardFirst ? "1" : "0"),
       read(text) {
@@ -58,9 +81,15 @@
     },
   ];
 
-  // The fragment of a set ({ tables, questions, hardFirst }), "#" included.
+  // The fragment of a set ({ tables, questions, hardFirst, forms, upTo }),
+  // "#" included; a field at its default (the product alone, no range) is
+  // left out.
   function encodeSet(set) {
-    return PREFIX + "?" + FIELDS.map((field) => field.key + "=" + field.write(set[field.name])).join("&");
+    return PREFIX + "?" + FIELDS.filter((field) => {
+      const value = set[field.name];
+      return value !== undefined && value !== null &&
+             !(field.name === "forms" && value.join() === "product");
+    }).map((field) => field.key + "=" + field.write(set[field.name])).join("&");
   }
 
   // The link to the page with the set: the page's address (a file's or a
@@ -125,12 +154,16 @@
   }
 
   // The set's short name, as the pupil sees it and the results keep it:
-  // "tabliczki 7 i 8, 20 pytań"; ", po równo" when the questions are not
-  // weighed by the pupil's history.
-  function setName({ tables, questions, hardFirst }) {
+  // "tabliczki 7 i 8, 20 pytań"; " do 50" for products up to 50; the forms
+  // where they are not the product alone ("mnożenie i dzielenie"); ", po
+  // równo" when the questions are not weighed by the pupil's history.
+  function setName({ tables, questions, hardFirst, forms = ["product"], upTo = null }) {
     const which = tables.length === TABLES.length ? "wszystkie tabliczki"
       : (tables.length === 1 ? "tabliczka " : "tabliczki ") + listed(tables);
-    return which + ", " + questions + " pytań" + (hardFirst ? "" : ", po równo");
+    const asked = forms.join() === "product" ? ""
+      : ", " + listed(Object.keys(FORMS).filter((form) => forms.includes(form)).map((form) => FORMS[form]));
+    return which + (upTo ? " do " + upTo : "") + ", " + questions + " pytań" + asked +
+      (hardFirst ? "" : ", po równo");
   }
 
   return { encodeSet, setLink, decodeFragment, setName, SET_SIZES, TABLES };

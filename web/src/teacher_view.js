@@ -57,6 +57,8 @@
         heading: "Zestaw dla klasy",
         action: "Utwórz link",
         hasHistory: true,
+        offerForms: true,
+        offerRanges: true,
         onStart: (set) => this.show(set),
       });
       this.form.start.id = "teacher-make";

@@ -19,19 +19,21 @@
   "use strict";
 
   const SIZES = [20, 30, 40];
-  const FORMS = { times: "mnożenie", divide: "dzielenie", missing: "brakujący czynnik" };
+  // The forms of a question, by the practice set's names (practice.js).
+  const FORMS = { product: "mnożenie", quotient: "dzielenie", factor: "brakujący czynnik" };
   const LAYOUTS = { plain: "zwykła", cover: "zakryj, przepisz, sprawdź" };
 
   // One question of a fact [left, right] in a form: its text with the
-  // blank, the answer, and the fact with its product ("7 × 8 = 56"). Division by 0 and a missing factor next to 0
-  // have no one answer: such a fact is asked as a multiplication.
+  // blank, the answer, and the fact with its product ("7 × 8 = 56").
+  // Division by 0 and a missing factor next to 0 have no one answer: such
+  // a fact is asked as a multiplication.
   function question([left, right], form) {
     const product = left * right;
     const fact = left + " × " + right + " = " + product;
-    if (form === "divide" && right !== 0) {
+    if (form === "quotient" && right !== 0) {
       return { text: product + " : " + right + " =", answer: left, fact };
     }
-    if (form === "missing" && left !== 0) {
+    if (form === "factor" && left !== 0) {
       return { text: left + " × … = " + product, answer: right, fact };
     }
     return { text: left + " × " + right + " =", answer: product, fact };
@@ -82,7 +84,7 @@
       }
     }
     const chosen = forms.filter((form) => form in FORMS);
-    const turns = chosen.length > 0 ? chosen : ["times"];
+    const turns = chosen.length > 0 ? chosen : ["product"];
     const questions = [];
     for (let i = 0; i < count && order.length > 0; ++i) {
       const [a, b] = order[i % order.length];
@@ -153,7 +155,7 @@
     });
     const forms = Object.entries(FORMS).map(([value, text]) => {
       const input = make(doc, "input", { type: "checkbox", name: id + "-form", value });
-      input.checked = value === "times";
+      input.checked = value === "product";
       return make(doc, "label", { class: "practice-choice" }, input, " ", text);
     });
     const element = make(doc, "fieldset", { class: "sheet-choices", id },

@@ -148,8 +148,8 @@ describe("the class by fact", { concurrency: false }, () => {
     await page.click("#show-teacher");
     await page.check("#teacher input[name$='-table'][value='8']");
     await page.check("#teacher input[name='teacher-sheet-count'][value='40']");
-    await page.check("#teacher input[name='teacher-sheet-form'][value='divide']");
-    await page.check("#teacher input[name='teacher-sheet-form'][value='missing']");
+    await page.check("#teacher input[name='teacher-sheet-form'][value='quotient']");
+    await page.check("#teacher input[name='teacher-sheet-form'][value='factor']");
     await page.click("#teacher-sheet-print");
     await page.emulateMedia({ media: "print" });
     assert.deepEqual(await axeViolations(page), []);

@@ -1,12 +1,15 @@
-// How the page starts: the drills' WebAssembly stands in the head's data
-// block, outside every script's text, and is compiled there once for all
-// the runs; a program started from the page's address has written its
-// first lines by the page's first frame, without the page's script laying
-// the page out or reading the grade bands on the way; and a module that
-// cannot be made ends the run with a message instead of leaving it waiting.
+// How the page starts: the menu and its styles come first and are painted
+// before the rest of the file has arrived; the drills' WebAssembly stands
+// after them in a data block of its own, outside every script's text, and
+// is compiled there once for all the runs; a program started from the
+// page's address has written its first lines by the page's first frame,
+// without the page's script laying the page out or reading the grade bands
+// on the way; and a module that cannot be made ends the run with a message
+// instead of leaving it waiting.
 
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
+import { createServer } from "node:http";
 import { after, before, describe, it } from "node:test";
 import { dirname, join } from "node:path";
 import { pathToFileURL } from "node:url";
@@ -103,12 +106,16 @@ describe("the page's start", () => {
     return page;
   }
 
-  it("keeps the WebAssembly in the head's data block, out of every script's text", () => {
+  it("has the menu and its styles first, the WebAssembly after them in a data block out of " +
+     "every script's text, then the page's script", () => {
     const html = readFileSync(PAGE, "utf8");
     const block = /<script type="application\/wasm" id="drills-code">([A-Za-z0-9+/=]+)<\/script>/
       .exec(html);
     assert.ok(block, "no data block holds the module's code");
-    assert.ok(block.index < html.indexOf("</head>"), "the data block is not in the head");
+    const at = (text) => html.indexOf(text);
+    assert.ok(at("</style>") < at('<nav id="menu"') && at('id="run-practice"') < at("</main>") &&
+              at("</main>") < block.index && block.index < at('<script id="page-script">'),
+              "the page's parts are not in the order: styles, menu, the module's code, scripts");
     const magic = Buffer.from(block[1].slice(0, 8), "base64").subarray(0, 4);
     assert.deepEqual([...magic], [0x00, 0x61, 0x73, 0x6d]);
     const scripts = [...html.matchAll(/<script(?: id="[\w-]+")?>([\s\S]*?)<\/script>/g)]
@@ -181,6 +188,50 @@ describe("the page's start", () => {
     await typeLine(page, "1");
     await waitScreen(page, /1\) \d+ x \d+ =$/);
     await page.close();
+  });
+
+  // The page served by a server that holds back everything after the
+  // menu for a while, as a slow network does: the menu is painted before
+  // the rest arrives; a link that starts a program waits for the rest,
+  // and its first frame shows the banner.
+  it("paints the menu before the module and the scripts arrive; a link that starts a " +
+     "program paints once its first lines are there", async () => {
+    const html = readFileSync(PAGE);
+    const cut = html.indexOf('<script type="application/wasm"');
+    const HOLD = 600;
+    const server = createServer((request, response) => {
+      response.writeHead(200, { "Content-Type": "text/html" });
+      response.write(html.subarray(0, cut));
+      setTimeout(() => response.end(html.subarray(cut)), HOLD);
+    });
+    await new Promise((done) => server.listen(0, "127.0.0.1", done));
+    try {
+      const address = `http://127.0.0.1:${server.address().port}/iloczynek.html`;
+      const paint = async (hash) => {
+        const page = await browser.context.newPage();
+        await page.addInitScript(watchStart);
+        await page.goto(address + hash, { waitUntil: "commit" });
+        await page.waitForFunction(() => globalThis.iloczynek, null, { timeout: 20_000 });
+        await page.waitForFunction(() => globalThis.__start.firstFrame !== null &&
+          performance.getEntriesByName("first-contentful-paint").length > 0, null, { polling: 20 });
+        const seen = await page.evaluate(() => ({
+          paint: performance.getEntriesByName("first-contentful-paint")[0]?.startTime,
+          scripts: performance.getEntriesByType("navigation")[0].responseEnd,
+          frame: globalThis.__start.firstFrame,
+        }));
+        await page.close();
+        return seen;
+      };
+      const menu = await paint("");
+      assert.ok(menu.paint < menu.scripts, `painted at ${menu.paint} ms, the rest came at ` +
+                `${menu.scripts} ms`);
+      const program = await paint("#ilo_10");
+      assert.ok(program.paint >= program.scripts, `painted at ${program.paint} ms, the rest ` +
+                `came at ${program.scripts} ms`);
+      assert.match(program.frame, BANNER);
+    } finally {
+      server.close();
+    }
   });
 
   it("ends the run with a message when the module's instance is refused", async () => {

@@ -24,9 +24,33 @@ describe("a set's link read back", () => {
       const link = T.setLink("file:///home/nauczyciel/iloczynek.html", set);
       assert.ok(link.startsWith("file:///home/nauczyciel/iloczynek.html#zestaw?"), link);
       const hash = link.slice(link.indexOf("#"));
-      assert.deepEqual(T.decodeFragment(hash), { kind: "set", set, name });
+      assert.deepEqual(T.decodeFragment(hash),
+                       { kind: "set", set: { ...set, forms: ["product"], upTo: null }, name });
     });
   }
+
+  test("the forms of a question and the range to 50: in the link where they are not the default", () => {
+    // [set as the form gives it, fragment, name]
+    const cases = [
+      [{ tables: [7], questions: 10, hardFirst: true, forms: ["product"] },
+       "#zestaw?t=7&n=10&h=1", "tabliczka 7, 10 pytań"],
+      [{ tables: [7], questions: 10, hardFirst: true, forms: ["quotient", "product"] },
+       "#zestaw?t=7&n=10&f=product.quotient&h=1", "tabliczka 7, 10 pytań, mnożenie i dzielenie"],
+      [{ tables: [6, 7], questions: 20, hardFirst: false, forms: ["factor"], upTo: 50 },
+       "#zestaw?t=6.7&n=20&f=factor&u=50&h=0",
+       "tabliczki 6 i 7 do 50, 20 pytań, brakujący czynnik, po równo"],
+      [{ tables: [3], questions: 30, hardFirst: true, upTo: null },
+       "#zestaw?t=3&n=30&h=1", "tabliczka 3, 30 pytań"],
+    ];
+    for (const [set, hash, name] of cases) {
+      assert.equal(T.encodeSet(set), hash);
+      const read = T.decodeFragment(hash);
+      assert.deepEqual(read, { kind: "set", name, set: {
+        tables: set.tables, questions: set.questions, hardFirst: set.hardFirst,
+        forms: set.forms ? ["product", "quotient", "factor"].filter((f) => set.forms.includes(f)) : ["product"],
+        upTo: set.upTo ?? null } });
+    }
+  });
 
   test("the page's own fragment goes; the address before it stays as it is", () => {
     const set = { tables: [9, 6], questions: 10, hardFirst: true };
@@ -36,7 +60,7 @@ describe("a set's link read back", () => {
 
   test("tables in any order read as the same set; h may be left out (najpierw trudne)", () => {
     assert.deepEqual(T.decodeFragment("#zestaw?n=20&t=8.7").set,
-                     { tables: [7, 8], questions: 20, hardFirst: true });
+                     { tables: [7, 8], questions: 20, hardFirst: true, forms: ["product"], upTo: null });
   });
 });
 
@@ -64,6 +88,10 @@ describe("fragments that are no set of this page", () => {
     ["#zestaw?t=7&n=020", /liczba pytań „020”/],
     ["#zestaw?t=7&n=1e1", /liczba pytań „1e1”/],
     ["#zestaw?t=7&n=20&h=2", /„najpierw trudne” to 0 albo 1, nie „2”/],
+    ["#zestaw?t=7&n=20&f=sum", /rodzaj pytań „sum”/],
+    ["#zestaw?t=7&n=20&f=product.product", /rodzaj pytań podany dwa razy/],
+    ["#zestaw?t=7&n=20&f=", /rodzaj pytań „”/],
+    ["#zestaw?t=7&n=20&u=30", /zakres „do 30” — do wyboru do 50/],
     ["#zestaw?t=7&t=8&n=20", /pole „t” podane dwa razy/],
     ["#zestaw?t=7&n=20&x=1", /nieznane pole „x” — może link jest z nowszej wersji strony/],
     ["#zestaw?t=7&n=20&", /uszkodzony fragment „”/],

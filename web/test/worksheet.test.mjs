@@ -17,14 +17,14 @@ const Csv = require("../src/results_csv.js");
 describe("a question in each form", () => {
   // [fact, form, text, answer]
   const cases = [
-    [[7, 8], "times", "7 × 8 =", 56],
-    [[7, 8], "divide", "56 : 8 =", 7],
-    [[7, 8], "missing", "7 × … = 56", 8],
-    [[0, 6], "times", "0 × 6 =", 0],
-    [[6, 0], "divide", "6 × 0 =", 0], // no division by 0
-    [[0, 6], "divide", "0 : 6 =", 0],
-    [[0, 6], "missing", "0 × 6 =", 0], // 0 × … = 0 has every answer
-    [[10, 10], "missing", "10 × … = 100", 10],
+    [[7, 8], "product", "7 × 8 =", 56],
+    [[7, 8], "quotient", "56 : 8 =", 7],
+    [[7, 8], "factor", "7 × … = 56", 8],
+    [[0, 6], "product", "0 × 6 =", 0],
+    [[6, 0], "quotient", "6 × 0 =", 0], // no division by 0
+    [[0, 6], "quotient", "0 : 6 =", 0],
+    [[0, 6], "factor", "0 × 6 =", 0], // 0 × … = 0 has every answer
+    [[10, 10], "factor", "10 × … = 100", 10],
   ];
   for (const [fact, form, text, answer] of cases) {
     test(`${fact.join(" × ")} as ${form}`, () => {
@@ -37,7 +37,7 @@ describe("a question in each form", () => {
 describe("the facts a sheet asks", () => {
   const runs = CLASS_FILES.flatMap((text) => Csv.fromCsv(text, ALL));
   const today = P.dayNumber(new Date(2027, 0, 6, 12).getTime());
-  const sheets = W.pupilSheets(runs, { count: 20, forms: ["times"], today, seed: 7 });
+  const sheets = W.pupilSheets(runs, { count: 20, forms: ["product"], today, seed: 7 });
 
   test("each pupil's own weak facts: missed, slow or due again; none known and not due", () => {
     const fact = (q) => q.fact.split(" = ")[0].split(" × ").map(Number).sort((a, b) => a - b).join(" × ");
@@ -63,12 +63,12 @@ describe("the facts a sheet asks", () => {
 
   test("a set's sheet: its tables' facts, in the chosen forms by turns", () => {
     const questions = W.sheetQuestions({ facts: W.setFacts([7]), count: 40,
-                                         forms: ["times", "divide", "missing"], shuffle: true,
+                                         forms: ["product", "quotient", "factor"], shuffle: true,
                                          random: P.generator(3) });
     assert.equal(questions.length, 40);
     for (const q of questions) assert.match(q.fact, /(^7 × | × 7 =)/);
-    assert.deepEqual(questions.slice(0, 3).map((q) => /:/.test(q.text) ? "divide" : /…/.test(q.text)
-      ? "missing" : "times"), ["times", "divide", "missing"]);
+    assert.deepEqual(questions.slice(0, 3).map((q) => /:/.test(q.text) ? "quotient" : /…/.test(q.text)
+      ? "factor" : "product"), ["product", "quotient", "factor"]);
     // All eleven facts before any comes again.
     assert.equal(new Set(questions.slice(0, 11).map((q) => q.fact.replace(/^(\d+) × 7/, "7 × $1"))).size, 11);
   });
