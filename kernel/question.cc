@@ -286,12 +286,12 @@ namespace {
 
 // The prompt and its entry; each instance has one caller, which takes it
 // in (a function of its own would carry a name beginning "std::", which
-// the page's build takes for one that never waits). An interruption that came before the prompt
-// ends the run without one; one that comes while the entry is read ends
-// the run too, with a line end after whatever was typed, and the entry is
-// not judged. An end of input closes the line where ENTER would have: on
-// every output when nothing was typed, and on a terminal after an entry
-// that it cut (there it shows, and the verdict would follow it).
+// the page's build takes for one that never waits). An interruption that came
+// before the prompt ends the run without one; one that comes while the entry is
+// read ends the run too, with a line end after whatever was typed, and the
+// entry is not judged. An end of input closes the line where ENTER would have:
+// on every output when nothing was typed, and on a terminal after an entry that
+// it cut (there it shows, and the verdict would follow it).
 template <typename Entry, typename Reader>
 std::optional<Entry> Ask(Platform& platform, std::int32_t question, Pair pair,
                          Reader read,

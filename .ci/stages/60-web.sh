@@ -77,4 +77,30 @@ step "The page's tests"
 # One file alone first, as web/README.md gives it, then all of them.
 (cd web && node --test test/view.test.mjs)
 (cd web && node --test test/*.test.mjs)
+
+step "The tests without a browser under Debian's own Node.js"
+# Debian 12's nodejs (18) builds the page, and every test that drives no
+# browser (none that imports page.mjs, where playwright-core comes in) runs
+# on it too. Its package and libnode are unpacked into a scratch directory,
+# beside the machine's own Node.js; the JavaScript modules libnode loads from
+# /usr/share/nodejs come from their Debian packages.
+debian_node=$(apt-cache madison nodejs | awk '$0 ~ /debian\.org/ { print $3; exit }')
+if [ -n "$debian_node" ]; then
+  apt-get install -y --no-install-recommends node-acorn node-cjs-module-lexer \
+    node-undici >/dev/null
+  node_dir=$(mktemp -d)
+  trap 'rm -rf "$node_dir"' EXIT
+  (cd "$node_dir" && apt-get download -q "nodejs=$debian_node" \
+    "libnode108=$debian_node" >/dev/null 2>&1 &&
+    for deb in ./*.deb; do dpkg-deb -x "$deb" root; done)
+  debian_node_run() {
+    LD_LIBRARY_PATH="$node_dir/root/usr/lib/x86_64-linux-gnu" \
+      "$node_dir/root/usr/bin/node" "$@"
+  }
+  echo "Debian's Node.js $(debian_node_run --version)"
+  mapfile -t unit_tests < <(cd web && grep -L -e 'page\.mjs' -e playwright test/*.test.mjs)
+  (cd web && debian_node_run --test "${unit_tests[@]}")
+else
+  echo "no Node.js from Debian's archive here: left out"
+fi
 step "web stage passed"

@@ -171,7 +171,7 @@
             await globalThis.navigator.clipboard.writeText(text);
             this.copied.textContent = "Skopiowano zdanie: " + (p.pupil || "bez imienia") + ".";
           } catch (e) {
-            this.copied.textContent = "Nie udało się skopiować; zaznacz zdanie i skopiuj je ręcznie.";
+            this.copied.textContent = "Nie udało się; skopiuj zdanie ręcznie (Ctrl+C).";
           }
         });
         return this.make("li", {}, this.make("span", { class: "sentence" }, text), " ", copy);

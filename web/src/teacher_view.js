@@ -136,7 +136,7 @@
         await root.navigator.clipboard.writeText(this.link.href);
         this.copied.textContent = "Skopiowano link.";
       } catch (e) {
-        this.copied.textContent = "Nie udało się skopiować; zaznacz link i skopiuj go ręcznie (Ctrl+C).";
+        this.copied.textContent = "Nie udało się; skopiuj link ręcznie (Ctrl+C).";
       }
     }
 

@@ -116,7 +116,7 @@
       make(doc, "h1", {}, title + " — " + about), who,
       layout === "cover"
         ? make(doc, "p", { class: "sheet-hint" },
-               "Przeczytaj działanie z wynikiem, zakryj je, napisz je obok z pamięci i sprawdź.")
+               "Przeczytaj działanie, zakryj je, napisz z pamięci, sprawdź.")
         : "",
       make(doc, "ol", { class: "sheet-questions" + (questions.length > 30 ? " dense" : "") }, ...items));
     const answersPage = make(doc, "section", { class: "sheet-page sheet-answers" },

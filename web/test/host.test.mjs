@@ -5,6 +5,17 @@ import assert from "node:assert/strict";
 import { createRequire } from "node:module";
 import { describe, test } from "node:test";
 
+// setTimeout mocked for one test. Newer Node.js releases take the timers to
+// mock as an option, older ones (Debian 12's 18) as a list.
+function mockTimeouts(t) {
+  try {
+    t.mock.timers.enable({ apis: ["setTimeout"] });
+  } catch (error) {
+    if (error.code !== "ERR_INVALID_ARG_TYPE") throw error;
+    t.mock.timers.enable(["setTimeout"]);
+  }
+}
+
 const require = createRequire(import.meta.url);
 const { RunHost, RunInterrupted } = require("../src/host.js");
 const { FileStore } = require("../src/file_store.js");
@@ -145,7 +156,7 @@ describe("the Stop control", () => {
   });
 
   test("a pause ends at once, and later pauses do not wait", async (t) => {
-    t.mock.timers.enable({ apis: ["setTimeout"] });
+    mockTimeouts(t);
     const { host } = makeHost();
     const pause = host.sleepUntil(60_000, 99).then(() => new Uint8Array(0));
     assert.equal(await settles(pause), "waiting");

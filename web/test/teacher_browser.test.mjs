@@ -83,7 +83,14 @@ describe("a set from the teacher, by link and QR code", { concurrency: false }, 
     const all = await makeSet(page, { tables: ["all"], questions: 30, hardFirst: false });
     assert.equal(all, url + "#zestaw?t=1.2.3.4.5.6.7.8.9.10&n=30&h=0");
     assert.equal(await readQr(page, "#teacher-qr svg", "qr-all"), all);
-    assert.deepEqual(found, { link: [] });
+    // Printed for the board: the set's name, link and code alone.
+    await page.emulateMedia({ media: "print" });
+    assert.deepEqual(await page.evaluate(() => ["#menu", "#teacher form", "#teacher-copy", "#teacher-qr svg",
+                                                "#teacher-link"].map((s) => document.querySelector(s)
+      .getClientRects().length > 0)), [false, false, false, true, true]);
+    found.print = await axeViolations(page);
+    await page.emulateMedia({ media: "screen" });
+    assert.deepEqual(found, { link: [], print: [] });
     // Nothing went to any address but the page's own.
     assert.deepEqual(seen.requests.filter((r) => !r.startsWith(url.split("#")[0]) &&
                                                  !r.startsWith("data:")), []);
