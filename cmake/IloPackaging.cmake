@@ -3,6 +3,11 @@
 # Debian package is built from debian/.
 
 set(ILO_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/iloczynek)
+# The pictures the teachers' guide (README.pl.md) shows.
+set(ILO_GUIDE_PICTURES
+    web/screenshots/widok-klasy.png web/screenshots/zestaw-link.png
+    web/screenshots/uczniowie-dzialania.png web/screenshots/karta-pracy.png
+    web/screenshots/ocena-opisowa.png web/screenshots/dyplom.png)
 # A packaging that compresses the installed READMEs (Debian's gzip) names
 # the suffix it adds, so that the manual pages name the files it ships.
 set(ILO_DOC_SUFFIX "" CACHE STRING
@@ -84,7 +89,7 @@ if(WIN32)
     COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/README.pl.md
             -DOUT=${PROJECT_BINARY_DIR}/doc/poradnik.html -DCMARK=${ILO_CMARK}
             -P ${PROJECT_SOURCE_DIR}/cmake/IloGuideHtml.cmake
-    DEPENDS README.pl.md cmake/IloGuideHtml.cmake web/screenshots/widok-klasy.png
+    DEPENDS README.pl.md cmake/IloGuideHtml.cmake ${ILO_GUIDE_PICTURES}
     COMMENT "Rendering README.pl.md as poradnik.html" VERBATIM)
   list(APPEND zip_docs ${PROJECT_BINARY_DIR}/doc/poradnik.html)
   foreach(page iloczynek.6:manual.html pl/iloczynek.6:podrecznik.html)
@@ -108,8 +113,8 @@ if(WIN32)
   install(FILES examples/kpoz.txt examples/kneg.txt DESTINATION .)
 else()
   install(FILES README.md README.pl.md LICENSE DESTINATION ${ILO_DOC_DIR})
-  # The picture the guide shows, where its link leads from the guide.
-  install(FILES web/screenshots/widok-klasy.png
+  # The pictures the guide shows, where its links lead from the guide.
+  install(FILES ${ILO_GUIDE_PICTURES}
           DESTINATION ${ILO_DOC_DIR}/web/screenshots)
   install(FILES examples/kpoz.txt examples/kneg.txt
           DESTINATION ${ILO_DOC_DIR}/examples)

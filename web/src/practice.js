@@ -21,6 +21,8 @@
   const TABLES = [1, 2, 3, 4, 5, 6, 7, 8, 9, 10];
   const MAX_FACTOR = 10;
   const SET_SIZES = [10, 20, 30];
+  // The limit of the products that "do 50" sets (grade 2's range).
+  const UP_TO = 50;
   // A right answer within this time is a fluent one.
   const FAST_MS = 3000;
   // A fact comes back after these many days at its level (level 0: a fact
@@ -323,13 +325,16 @@
   }
 
   // Every ordered pair with a factor from the tables and the other from
-  // 0..10, each once: [left, right].
-  function candidatePairs(tables) {
+  // 0..10, each once: [left, right]; with upTo, only those whose product is
+  // at most upTo ("do 50").
+  function candidatePairs(tables, upTo = null) {
     const chosen = new Set(chosenTables(tables));
     const pairs = [];
     for (let left = 0; left <= MAX_FACTOR; ++left) {
       for (let right = 0; right <= MAX_FACTOR; ++right) {
-        if (chosen.has(left) || chosen.has(right)) pairs.push([left, right]);
+        if ((chosen.has(left) || chosen.has(right)) && (upTo === null || left * right <= upTo)) {
+          pairs.push([left, right]);
+        }
       }
     }
     return pairs;
@@ -337,9 +342,9 @@
 
   // The facts of the tables in the forms (factIndex), each once, in order:
   // in a form other than the product, not 0 x 0 (no order of it fits).
-  function candidateFacts(tables, forms = ["product"]) {
+  function candidateFacts(tables, forms = ["product"], upTo = null) {
     const chosen = chosenForms(forms);
-    const facts = [...new Set(candidatePairs(tables).map(([l, r]) => factIndex(l, r)))]
+    const facts = [...new Set(candidatePairs(tables, upTo).map(([l, r]) => factIndex(l, r)))]
       .sort((a, b) => a - b);
     const all = [];
     for (const form of chosen) {
@@ -434,12 +439,43 @@
   }
 
   // What a set was chosen from, as its record keeps it ("7;10": the tables,
-  // then the size, then the forms unless only the product,
-  // "7;10;product,quotient"): the sets whose best result a summary gives.
-  function choiceKey({ tables, questions, forms = ["product"] }) {
+  // then the size; then the forms unless only the product,
+  // "7;10;product,quotient", and the limit of the products, "7;10;;50"): the
+  // sets whose best result a summary gives, and the choice the form offers
+  // a pupil again.
+  function choiceKey({ tables, questions, forms = ["product"], upTo = null }) {
     const chosen = chosenForms(forms);
+    const kinds = chosen.length === 1 && chosen[0] === "product" ? "" : chosen.join(",");
     return chosenTables(tables).join(",") + ";" + questions +
-      (chosen.length === 1 && chosen[0] === "product" ? "" : ";" + chosen.join(","));
+      (kinds || upTo ? ";" + kinds : "") + (upTo ? ";" + upTo : "");
+  }
+
+  // A choice read back from its key: { tables, questions, forms, upTo }, or
+  // null for a key that names none.
+  function parseChoice(key) {
+    const [tables, questions, kinds = "", upTo = ""] = String(key || "").split(";");
+    const choice = {
+      tables: tables ? tables.split(",").map(Number) : [],
+      questions: Number(questions),
+      forms: kinds ? kinds.split(",") : ["product"],
+      upTo: upTo ? Number(upTo) : null,
+    };
+    try {
+      return choiceKey(choice) === key && SET_SIZES.includes(choice.questions) &&
+        (choice.upTo === null || choice.upTo === UP_TO) ? choice : null;
+    } catch (e) {
+      return null;
+    }
+  }
+
+  // The choice of the pupil's last practice set (runs oldest first), for
+  // the form to offer again; null when there is none.
+  function lastChoice(runs) {
+    for (let i = runs.length - 1; i >= 0; --i) {
+      const choice = runs[i] && runs[i].choice ? parseChoice(runs[i].choice) : null;
+      if (choice) return choice;
+    }
+    return null;
   }
 
   // The most first tries right in one set of the choice: { right, asked },
@@ -462,7 +498,8 @@
   // asks; runs: the pupil's runs, oldest first (pupilRuns), or stats:
   // factStats of them made before (when the form opened), which the set
   // then does not change; hardFirst: weak facts first (else evenly); forms:
-  // the forms asked (FORMS), mixed; now: the clock (ms) for the calendar
+  // the forms asked (FORMS), mixed; upTo: the largest product asked (null:
+  // any); now: the clock (ms) for the calendar
   // day; seed: the generator's seed.
   //
   // next() gives { left, right, repeat, form } or null once the set is over.
@@ -471,7 +508,7 @@
   // questions, missed again once more near the end.
   class PairPicker {
     constructor({ tables, questions = SET_SIZES[0], runs = [], stats = null, hardFirst = true,
-                  forms = ["product"], now = Date.now(), seed = Date.now() }) {
+                  forms = ["product"], upTo = null, now = Date.now(), seed = Date.now() }) {
       this.tables = chosenTables(tables);
       this.questions = Math.max(1, Math.floor(questions));
       this.hardFirst = Boolean(hardFirst);
@@ -479,7 +516,7 @@
       this.before = stats || factStats(runs);
       this.stats = this.before.copy();
       this.random = generator(seed);
-      this.facts = candidateFacts(this.tables, forms);
+      this.facts = candidateFacts(this.tables, forms, upTo);
       const plan = planSet({ facts: this.facts, stats: this.before, today: this.today,
                              questions: this.questions, hardFirst: this.hardFirst,
                              random: this.random });
@@ -596,6 +633,9 @@
     candidateFacts,
     planSet,
     choiceKey,
+    parseChoice,
+    lastChoice,
+    UP_TO,
     bestFirstTries,
     PairPicker,
   };

@@ -20,6 +20,11 @@
 
   const TABLES = [1, 2, 3, 4, 5, 6, 7, 8, 9, 10];
   const SET_SIZES = [10, 20, 30];
+  // The quick choices of tables, in the order the curriculum takes them.
+  const GROUPS = [[2, 5, 10], [3, 4], [6, 7, 8, 9]];
+  // "7 i 8", "2, 5 i 10".
+  const listed = (numbers) => numbers.length === 1 ? String(numbers[0])
+    : numbers.slice(0, -1).join(", ") + " i " + numbers[numbers.length - 1];
   // The forms of a question (practice.js's FORMS), as the form offers them.
   const FORMS = [
     ["product", "mnożenie (7 × 8)"],
@@ -62,12 +67,14 @@
   // heading and action: the form's title and its button's text (the
   // teacher's part composes a set with the same form); offerForms: whether
   // it offers the forms of a question ("Jakie pytania?"; else the product
-  // alone), forms: those checked at first.
+  // alone), forms: those checked at first; offerRanges: whether it offers
+  // the quick choices of tables ("2, 5 i 10", "3 i 4", "6, 7, 8 i 9") and
+  // "do 50" (products up to 50), upTo: 50 when that is checked at first.
   class PracticeForm {
     constructor({ doc = globalThis.document, onStart, hasHistory = false,
                   tables = [], questions = SET_SIZES[0], hardFirst = true,
                   heading: title = "Trening", action = "Zacznij", offerForms = false,
-                  forms = ["product"] }) {
+                  forms = ["product"], offerRanges = false, upTo = null }) {
       const id = "practice-" + ++made;
       this.onStart = onStart;
       this.doc = doc;
@@ -75,10 +82,26 @@
       this.all = choice(doc, "checkbox", id + "-all", "all", "wszystkie", false);
       this.tables = TABLES.map((table) =>
         choice(doc, "checkbox", id + "-table", table, String(table), tables.includes(table)));
+      this.groups = offerRanges ? GROUPS.map((group) => {
+        const button = element(doc, "button", { type: "button", className: "practice-group",
+                                                text: listed(group) });
+        button.addEventListener("click", () => {
+          for (const t of this.tables) t.input.checked = group.includes(Number(t.input.value));
+          this.showAll();
+          this.clearError();
+        });
+        return button;
+      }) : [];
+      this.upTo = offerRanges
+        ? choice(doc, "checkbox", id + "-up-to", "50", "do 50 (iloczyn najwyżej 50)", upTo === 50)
+        : null;
       const tablesSet = element(doc, "fieldset", { className: "practice-tables" }, [
         element(doc, "legend", { text: "Które tabliczki?" }),
         this.all.label,
         ...this.tables.map((t) => t.label),
+        ...(offerRanges ? [element(doc, "div", { className: "practice-groups", role: "group",
+                                                 "aria-label": "Szybki wybór" },
+                                   this.groups), this.upTo.label] : []),
       ]);
       this.all.input.addEventListener("change", () => {
         for (const t of this.tables) t.input.checked = this.all.input.checked;
@@ -166,7 +189,21 @@
       if (this.forms.length > 0) {
         value.forms = this.forms.filter((f) => f.input.checked).map((f) => f.input.value);
       }
+      if (this.upTo) value.upTo = this.upTo.input.checked ? 50 : null;
       return value;
+    }
+
+    // Sets the form to a choice ({ tables, questions, forms, upTo }, as
+    // practice.js's lastChoice gives it): the pupil's last one, offered
+    // again.
+    setChoice({ tables, questions, forms, upTo }) {
+      for (const t of this.tables) t.input.checked = tables.includes(Number(t.input.value));
+      for (const s of this.sizes) s.input.checked = Number(s.input.value) === questions;
+      if (!this.sizes.some((s) => s.input.checked)) this.sizes[0].input.checked = true;
+      for (const f of this.forms) f.input.checked = forms.includes(f.input.value);
+      if (this.upTo) this.upTo.input.checked = upTo === 50;
+      this.showAll();
+      this.clearError();
     }
 
     // Starts the set, or says why it cannot start and takes the pupil to

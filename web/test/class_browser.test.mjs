@@ -1,7 +1,11 @@
 // The class view by fact in the built page (Chromium, headless), from a
 // fixed class of CSV files: the grid of pupils by facts with a text in
 // every cell, its legend, its order by pupil or by fact from the keyboard,
-// the class's hardest facts, axe-core on the view and on its print.
+// the class's hardest facts, axe-core on the view and on its print; the
+// sentences; the worksheets and the diploma printed to PDF. With
+// ILO_WEB_SCREENSHOTS=DIR the grid, the sentences, a worksheet and the
+// diploma are also saved as the pictures README.pl.md shows
+// (web/screenshots/).
 
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -35,6 +39,15 @@ async function printedPages(page, name) {
   await page.emulateMedia({ media: "screen" });
   return execFileSync("pdftotext", ["-layout", file, "-"], { encoding: "utf8" })
     .split("\f").slice(0, -1);
+}
+
+// Saves a picture of what `selector` shows, in print when `print`, where
+// ILO_WEB_SCREENSHOTS names a folder.
+async function picture(page, selector, name, print = false) {
+  if (!process.env.ILO_WEB_SCREENSHOTS) return;
+  if (print) await page.emulateMedia({ media: "print" });
+  await page.locator(selector).first().screenshot({ path: join(process.env.ILO_WEB_SCREENSHOTS, name) });
+  if (print) await page.emulateMedia({ media: "screen" });
 }
 
 // The questions of a page of questions: "7 × 8 =", "56 : 8 =", "7 × … = 56".
@@ -76,6 +89,7 @@ describe("the class by fact", { concurrency: false }, () => {
     assert.deepEqual(await page.$$eval("#class-hardest li", (items) => items.map((li) => li.textContent)),
                      ["6 × 9: błędy u 3 uczniów", "7 × 8: błędy u 1 ucznia, ćwiczy 1"]);
     assert.match(await page.textContent(".class-legend"), /umiem.*ćwiczy.*błędy.*nie było/);
+    await picture(page, "#class-grid-box", "uczniowie-dzialania.png");
     assert.deepEqual(await axeViolations(page), []);
 
     // By fact, from the keyboard: 7 x 8's button orders the rows by it.
@@ -122,6 +136,7 @@ describe("the class by fact", { concurrency: false }, () => {
     const { page, seen } = await openClass();
     await page.evaluate(() => { globalThis.print = () => {}; });
     await page.click("#results-sheets");
+    await picture(page, "#worksheets .sheet-page", "karta-pracy.png", true);
     const pages = await printedPages(page, "pupils");
     assert.equal(pages.length, 6);
     const weak = { Ala: ["2 × 2", "3 × 4", "6 × 9"], Olek: ["6 × 9", "7 × 8"], Zuzia: ["6 × 9", "7 × 8"] };
@@ -196,6 +211,7 @@ describe("the class by fact", { concurrency: false }, () => {
     // A sentence holds semicolons: the field is quoted.
     assert.deepEqual(rows.map((row) => /;"([^"]*)"$/.exec(row)?.[1]), shown);
     assert.equal(column, header.split(";").length - 1);
+    await picture(page, "#pupil-sentences", "ocena-opisowa.png");
     assert.deepEqual(seen.errors, []);
     await page.close();
   });
@@ -216,6 +232,7 @@ describe("the class by fact", { concurrency: false }, () => {
     await page.emulateMedia({ media: "print" });
     assert.deepEqual(await axeViolations(page), []);
     await page.emulateMedia({ media: "screen" });
+    await picture(page, "#worksheets .diploma", "dyplom.png", true);
     const pages = await printedPages(page, "diploma");
     assert.equal(pages.length, 1);
     const text = pages[0].replace(/\s+/g, " ");

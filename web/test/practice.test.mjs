@@ -205,6 +205,50 @@ describe("the forms of a question", () => {
   });
 });
 
+describe("the curriculum's ranges", () => {
+  test("do 50: only the facts of the tables whose product is at most 50", () => {
+    const cases = [
+      [P.TABLES, 50, 54], // 65 facts, 11 of them over 50 (6 x 9 to 10 x 10)
+      [[7], 50, 8], // 7 x 0 .. 7 x 7
+      [[10], 50, 6],
+      [[1], 50, 11],
+      [[7], null, 11],
+    ];
+    for (const [tables, upTo, facts] of cases) {
+      assert.equal(P.candidateFacts(tables, ["product"], upTo).length, facts, `${tables} ${upTo}`);
+    }
+    for (let seed = 1; seed <= 100; ++seed) {
+      const { asked } = answerSet({ tables: P.TABLES, questions: 30, upTo: 50, runs: [],
+                                    forms: ["product", "quotient", "factor"], now: at(14), seed },
+                                  (ask, i) => ({ correct: i % 5 !== 0, ms: 1000 }));
+      for (const a of asked) assert.ok(a.left * a.right <= 50, `${a.left} x ${a.right}`);
+    }
+  });
+
+  test("the choice as the record keeps it, read back, and the pupil's last one", () => {
+    const cases = [
+      [{ tables: [7], questions: 10 }, "7;10"],
+      [{ tables: [5, 2, 10], questions: 20, upTo: 50 }, "2,5,10;20;;50"],
+      [{ tables: [3, 4], questions: 30, forms: ["factor", "product"] }, "3,4;30;product,factor"],
+      [{ tables: [9], questions: 10, forms: ["quotient"], upTo: 50 }, "9;10;quotient;50"],
+    ];
+    for (const [choice, key] of cases) {
+      assert.equal(P.choiceKey(choice), key);
+      assert.deepEqual(P.parseChoice(key), { forms: ["product"], upTo: null, ...choice,
+                                            tables: [...choice.tables].sort((a, b) => a - b),
+                                            ...(choice.forms ? { forms: P.chosenForms(choice.forms) }
+                                                             : {}) });
+    }
+    for (const bad of ["", "7", "7;11", "0;10", "7;10;division", "7;10;;60", "7,7;10", null]) {
+      assert.equal(P.parseChoice(bad), null, String(bad));
+    }
+    const runs = [run([], 0), { ...run([], 1), choice: "2,5,10;20;;50" },
+                  { ...run([], 2), choice: "broken" }, run([], 3)];
+    assert.deepEqual(P.lastChoice(runs), P.parseChoice("2,5,10;20;;50"));
+    assert.equal(P.lastChoice([run([], 0)]), null);
+  });
+});
+
 describe("the repeats of a set", () => {
   // misses: how often the pupil misses first ask `missed` (then right);
   // the rest right. Gives the questions as "k" (first ask number k) or

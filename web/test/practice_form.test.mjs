@@ -67,6 +67,42 @@ describe("the practice form", { concurrency: false }, () => {
     await page.close();
   });
 
+  test("the curriculum's quick choices, do 50 and the forms, by keyboard; a choice set again",
+       async () => {
+    const page = await formPage(browser.context, { offerForms: true, offerRanges: true });
+    const cases = [
+      // [quick choice, tables it leaves checked]
+      ["2, 5 i 10", [2, 5, 10]],
+      ["3 i 4", [3, 4]],
+      ["6, 7, 8 i 9", [6, 7, 8, 9]],
+    ];
+    for (const [name, tables] of cases) {
+      await page.getByRole("button", { name, exact: true }).focus();
+      await page.keyboard.press("Enter");
+      const checked = await page.$$eval(".practice-tables input[name$=-table]:checked",
+                                        (boxes) => boxes.map((b) => Number(b.value)));
+      assert.deepEqual(checked, tables, name);
+    }
+    await page.getByRole("checkbox", { name: /^do 50/ }).focus();
+    await page.keyboard.press("Space");
+    await page.getByRole("checkbox", { name: /^dzielenie/ }).focus();
+    await page.keyboard.press("Space");
+    await page.getByRole("button", { name: "Zacznij" }).focus();
+    await page.keyboard.press("Enter");
+    assert.deepEqual(await page.evaluate(() => globalThis.started), [
+      { tables: [6, 7, 8, 9], questions: 10, hardFirst: true, forms: ["product", "quotient"],
+        upTo: 50 },
+    ]);
+    // The pupil's last choice offered again.
+    await page.evaluate(() => globalThis.form.setChoice({ tables: [3, 4], questions: 30,
+                                                           forms: ["factor"], upTo: null }));
+    await page.getByRole("button", { name: "Zacznij" }).click();
+    assert.deepEqual((await page.evaluate(() => globalThis.started))[1],
+                     { tables: [3, 4], questions: 30, hardFirst: true, forms: ["factor"],
+                       upTo: null });
+    await page.close();
+  });
+
   test("no table chosen: it says so and goes back to the tables", async () => {
     const page = await formPage(browser.context);
     await tabTo(page, "button[type=submit]");

@@ -160,6 +160,48 @@ describe("Trening in the page", { concurrency: false }, () => {
     await page.close();
   });
 
+  test("the choice is kept per pupil: do 50 of 2, 5 and 10 offered again to Ola, not to Ela",
+       async () => {
+    const { page, seen } = await openPage(browser.context);
+    await page.waitForFunction(() => globalThis.iloczynek);
+    await page.evaluate(() => {
+      const { results } = globalThis.iloczynek;
+      results.clear();
+      results.add({ id: "ola-1", pupil: "Ola", time: Date.now() - 86400000, program: "practice",
+                    version: "trening", range: 11, asked: 1, right: 1, wrong: 0, percent: 100,
+                    grade: "", interrupted: false, choice: "2,5,10;20;;50",
+                    questions: [[5, 5, 1, 1, 1000]] });
+    });
+    const checked = () => page.$$eval("#practice input:checked", (boxes) => boxes.map((b) => b.value));
+    await page.fill("#pupil", "Ola");
+    await page.dispatchEvent("#pupil", "change");
+    await page.click("#run-practice");
+    assert.deepEqual(await checked(), ["2", "5", "10", "50", "20", "product", "hard"]);
+    await page.click("#practice-start");
+    const { shown } = await answerWithProgress(page, 20, (line) => typeLine(page, line));
+    for (const [left, right] of shown) {
+      assert.ok([2, 5, 10].includes(left) || [2, 5, 10].includes(right), `${left} x ${right}`);
+      assert.ok(left * right <= 50, `${left} x ${right}`);
+    }
+    await waitPause(page);
+    await page.keyboard.press("Enter");
+    await waitStatus(page, ENDED);
+    await page.fill("#pupil", "Ela");
+    await page.dispatchEvent("#pupil", "change");
+    await page.click("#run-practice");
+    assert.deepEqual(await checked(), ["10", "product", "hard"]);
+    await page.fill("#pupil", "Ola");
+    await page.dispatchEvent("#pupil", "change");
+    assert.deepEqual(await checked(), ["2", "5", "10", "50", "20", "product", "hard"]);
+    assert.deepEqual(seen.errors, []);
+    // The tests after this one start from an empty store and no name.
+    await page.evaluate(() => {
+      globalThis.iloczynek.results.clear();
+      globalThis.iloczynek.results.setPupil("");
+    });
+    await page.close();
+  });
+
   test("a phone by touch: x3 and x4, the missing factor and the product, 10 questions, " +
        "to its end", async () => {
     const phone = await openBrowser(PHONE);
@@ -167,8 +209,7 @@ describe("Trening in the page", { concurrency: false }, () => {
       const { page, seen } = await openPage(phone.context);
       await page.waitForFunction(() => globalThis.iloczynek);
       await page.tap("#run-practice");
-      await page.tap("#practice input[type=checkbox][value='3']");
-      await page.tap("#practice input[type=checkbox][value='4']");
+      await page.getByRole("button", { name: "3 i 4", exact: true }).tap();
       await page.tap("#practice input[type=checkbox][value='factor']");
       await page.tap("#practice-start");
       const tapped = async (line) => {

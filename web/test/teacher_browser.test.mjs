@@ -3,6 +3,8 @@
 // (zbarimg, from Debian's zbar-tools) reads as that link; the pupil who
 // opens the link gets exactly that set, without a form to widen it, and
 // the run keeps the set's name; a link whose set cannot be read says so.
+// With ILO_WEB_SCREENSHOTS=DIR the set's link and code are also saved as the
+// picture README.pl.md shows (web/screenshots/).
 
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -78,6 +80,19 @@ describe("a set from the teacher, by link and QR code", { concurrency: false }, 
     assert.equal(await page.textContent("#teacher-link"), href);
     assert.equal(await page.textContent("#teacher-set-name"), "Zestaw: tabliczki 7 i 8, 20 pytań");
     assert.equal(await readQr(page, "#teacher-qr svg", "qr-7-8"), href);
+    if (process.env.ILO_WEB_SCREENSHOTS) {
+      // As the page shows it from a school's server.
+      await page.evaluate(() => {
+        const view = globalThis.iloczynek.teacherView;
+        const own = view.pageAddress;
+        view.pageAddress = () => "https://szkola.example/iloczynek.html";
+        view.show(view.set);
+        view.pageAddress = own;
+      });
+      await page.locator("#teacher-result").screenshot({
+        path: join(process.env.ILO_WEB_SCREENSHOTS, "zestaw-link.png") });
+      await page.evaluate(() => globalThis.iloczynek.teacherView.show(globalThis.iloczynek.teacherView.set));
+    }
     found.link = await axeViolations(page);
     // Another set replaces it; the code follows.
     const all = await makeSet(page, { tables: ["all"], questions: 30, hardFirst: false });
@@ -128,6 +143,16 @@ describe("a set from the teacher, by link and QR code", { concurrency: false }, 
     await page.evaluate(() => globalThis.iloczynek.showResults(true));
     const sets = await page.$$eval("#filter-set option", (options) => options.map((o) => o.textContent));
     assert.deepEqual(sets, ["wszystkie", "tabliczka 7, 10 pytań, po równo"]);
+    assert.deepEqual(seen.errors, []);
+    await page.close();
+  });
+
+  test("a link opened in a tab that shows the page already: the set from the new address", async () => {
+    const { page, seen, url } = await openPage(browser.context);
+    await page.waitForFunction(() => globalThis.iloczynek);
+    await page.evaluate((href) => { location.href = href; }, url + "#zestaw?t=9&n=20&h=1");
+    await page.waitForFunction(() => document.getElementById("teacher-set-text")?.textContent ===
+                               "Zestaw od nauczyciela: tabliczka 9, 20 pytań");
     assert.deepEqual(seen.errors, []);
     await page.close();
   });
