@@ -589,8 +589,11 @@ function endRun(program, outcome) {
   }
   state.lastProgram = program;
   $("end-actions").hidden = false;
-  $("end-diploma").hidden = !(program === PRACTICE &&
-                              globalThis.IloczynekDiploma.earned(state.lastRun));
+  // The teacher's bar for a set of theirs: right first answers of its
+  // questions; else the diploma's own.
+  const bar = state.lastPractice && state.lastPractice.bar;
+  $("end-diploma").hidden = !(program === PRACTICE && globalThis.IloczynekDiploma.earned(
+    state.lastRun, bar ? { right: bar, of: state.lastPractice.questions } : undefined));
   // The focus goes to the end message before the entry that held it goes,
   // so that it never falls to the page's body.
   const end = $("end");
@@ -868,6 +871,7 @@ function openTeacherSet() {
     const { set, name } = state.teacherSet;
     state.setPanel = setPanel({
       name,
+      bar: set.bar,
       onStart: () => start(PRACTICE, { practice: { ...set, setName: name } }),
     });
     state.menuButtons.push(state.setPanel.start);

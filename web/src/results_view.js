@@ -711,6 +711,12 @@
         }
       }, { passive: true });
       box.addEventListener("pointercancel", () => { tap = null; });
+      // The keyboard in use: the words for it (and the mouse).
+      this.section.addEventListener("keydown", () => {
+        if (hint === "other" || cellShown) return;
+        hint = "other";
+        detail.textContent = GRID_HINT[hint];
+      });
       box.addEventListener("click", () => {
         if (!tap) return;
         const { cell } = tap;
