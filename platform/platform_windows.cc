@@ -109,6 +109,7 @@
 #include "platform/output_loss.h"
 #include "platform/platform.h"
 #include "platform/replace_by_temporary.h"
+#include "platform/system_calls.h"
 
 namespace ilo {
 namespace {
@@ -607,7 +608,8 @@ HANDLE AsHandle(ReportFileOps::File file) {
 
 class WindowsPlatform : public Platform {
  public:
-  WindowsPlatform() : output_(::GetStdHandle(STD_OUTPUT_HANDLE)) {
+  explicit WindowsPlatform(SystemCalls calls)
+      : calls_(std::move(calls)), output_(::GetStdHandle(STD_OUTPUT_HANDLE)) {
     // Anything that still goes through the C run-time passes bytes unchanged.
     // A closed stream is left alone: the run-time may treat its descriptor
     // as an invalid argument.
@@ -752,7 +754,7 @@ class WindowsPlatform : public Platform {
   // attributes first), and so does a directory.
   bool ReplaceFile(const std::string& name, std::string_view contents,
                    std::string* error) override {
-    const ReportFileOps& ops = ReportFileCalls();
+    const ReportFileOps& ops = calls_.report;
     const ReportFileOps::Error code = ReplaceByTemporary(ops, name, contents);
     AttributesToReset().clear();
     if (code != ERROR_SUCCESS) *error = ops.error_text(code);
@@ -845,6 +847,7 @@ class WindowsPlatform : public Platform {
     (void)WriteAll(output_, bytes);
   }
 
+  const SystemCalls calls_;
   HANDLE output_;
   StandardInputSource input_;
   bool output_is_console_ = false;
@@ -856,9 +859,10 @@ class WindowsPlatform : public Platform {
 
 }  // namespace
 
-ReportFileOps& ReportFileCalls() {
+SystemCalls RealSystemCalls() {
   using File = ReportFileOps::File;
-  static ReportFileOps calls{
+  SystemCalls calls;
+  calls.report = ReportFileOps{
       [](const std::string& name, std::uint32_t /*mode*/, File* file,
          bool* taken) {
         HANDLE handle =
@@ -881,8 +885,12 @@ ReportFileOps& ReportFileCalls() {
   return calls;
 }
 
+std::unique_ptr<Platform> MakeSystemPlatform(const SystemCalls& calls) {
+  return std::make_unique<WindowsPlatform>(calls);
+}
+
 std::unique_ptr<Platform> MakeSystemPlatform() {
-  return std::make_unique<WindowsPlatform>();
+  return MakeSystemPlatform(RealSystemCalls());
 }
 
 }  // namespace ilo
