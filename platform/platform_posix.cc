@@ -837,29 +837,33 @@ class PosixPlatform : public Platform {
 
   // What a failed write to standard output leads to.
   void OutputFailed(int err) {
-    switch (WhenOutputFails(catch_hang_up_, g_signal != 0,
-                            err == EIO && stdout_terminal_)) {
-      case OutputLoss::kCaughtHangUp:
+    class Steps final : public OutputLossSteps {
+     public:
+      Steps(PosixPlatform& platform, int err)
+          : platform_(platform), err_(err) {}
+      void TakeAsCaughtHangUp() override {
         if (!IsHangUp(g_signal)) g_signal = SIGHUP;
         g_arrivals = g_arrivals + 1;
-        return;
-      case OutputLoss::kEndAsByHangUp:
-        DieBy(SIGHUP);
-      case OutputLoss::kLoseOutputQuietly:
-        g_output_lost = 1;
-        return;
-      case OutputLoss::kLoseOutputAndSay:
-        g_output_lost = 1;
-        WriteError(OutputError(err));
-        return;
-      case OutputLoss::kEndByInterruption:
-        DieBy(g_signal);
-      case OutputLoss::kSayAndExit:
-        break;
-    }
-    WriteError(OutputError(err));
-    RestoreTerminal();
-    ::_exit(1);
+      }
+      void EndAsByHangUp() override { DieBy(SIGHUP); }
+      void LoseOutput() override { g_output_lost = 1; }
+      void SayOutputFailed() override {
+        platform_.WriteError(OutputError(err_));
+      }
+      void EndByInterruption() override { DieBy(g_signal); }
+      void ExitFailing() override {
+        RestoreTerminal();
+        ::_exit(1);
+      }
+
+     private:
+      PosixPlatform& platform_;
+      int err_;
+    };
+    Steps steps(*this, err);
+    CarryOut(WhenOutputFails(catch_hang_up_, g_signal != 0,
+                             err == EIO && stdout_terminal_),
+             steps);
   }
 
   bool OutputLost() override { return g_output_lost != 0; }

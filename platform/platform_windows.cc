@@ -806,31 +806,35 @@ class WindowsPlatform : public Platform {
         c.interrupted != nullptr) {
       (void)::WaitForSingleObject(c.interrupted, 100);
     }
-    switch (WhenOutputFails(c.catch_hang_up,
-                            CurrentInterruption() != Interruption::kNone,
-                            output_is_console_)) {
-      case OutputLoss::kCaughtHangUp:
-        Raise(Interruption::kHangUp);
-        return;
-      case OutputLoss::kEndAsByHangUp:
+    class Steps final : public OutputLossSteps {
+     public:
+      Steps(WindowsPlatform& platform, Controls& controls, DWORD error)
+          : platform_(platform), controls_(controls), error_(error) {}
+      void TakeAsCaughtHangUp() override { Raise(Interruption::kHangUp); }
+      void EndAsByHangUp() override {
         RestoreConsoleState();
         ::ExitProcess(STATUS_CONTROL_C_EXIT);
-      case OutputLoss::kLoseOutputQuietly:
-        c.output_lost = true;
-        return;
-      case OutputLoss::kLoseOutputAndSay:
-        c.output_lost = true;
-        WriteError(std::string(kOutputFailure) + ErrorText(error));
-        return;
-      case OutputLoss::kEndByInterruption:
-        ExitForInterruption();
-        [[fallthrough]];
-      case OutputLoss::kSayAndExit:
-        break;
-    }
-    WriteError(std::string(kOutputFailure) + ErrorText(error));
-    RestoreConsoleState();
-    ::_exit(1);
+      }
+      void LoseOutput() override { controls_.output_lost = true; }
+      void SayOutputFailed() override {
+        platform_.WriteError(std::string(kOutputFailure) + ErrorText(error_));
+      }
+      void EndByInterruption() override { platform_.ExitForInterruption(); }
+      void ExitFailing() override {
+        RestoreConsoleState();
+        ::_exit(1);
+      }
+
+     private:
+      WindowsPlatform& platform_;
+      Controls& controls_;
+      DWORD error_;
+    };
+    Steps steps(*this, c, error);
+    CarryOut(WhenOutputFails(c.catch_hang_up,
+                             CurrentInterruption() != Interruption::kNone,
+                             output_is_console_),
+             steps);
   }
 
   // Writes what Write held back, on the way out.
