@@ -119,26 +119,6 @@ namespace {
 constexpr DWORD kConsoleChunk = 16 * 1024;
 constexpr DWORD kFileChunk = 64 * 1024;
 
-// The reason for a failure: in Polish where the cause is a common one,
-// else the system's text, without its trailing line end.
-std::string ErrorText(DWORD code) {
-  if (const char* polish = WindowsErrorReason(code)) return polish;
-  char* text = nullptr;
-  DWORD length = ::FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-          FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string result;
-  if (length > 0 && text != nullptr) result.assign(text, length);
-  if (text != nullptr) ::LocalFree(text);
-  while (!result.empty() && (result.back() == '\r' || result.back() == '\n' ||
-                             result.back() == ' ' || result.back() == '.')) {
-    result.pop_back();
-  }
-  if (result.empty()) result = "blad " + std::to_string(code);
-  return result;
-}
-
 bool IsOpen(HANDLE handle) {
   return handle != nullptr && handle != INVALID_HANDLE_VALUE;
 }
@@ -401,8 +381,9 @@ class StandardInputSource : public HandleSource {
   void Failure(DWORD error) {
     const bool first = !Failed();
     if (EndAfter(error) && first) {
-      (void)WriteAll(::GetStdHandle(STD_ERROR_HANDLE),
-                     std::string(kInputFailure) + ErrorText(error) + "\r\n");
+      (void)WriteAll(
+          ::GetStdHandle(STD_ERROR_HANDLE),
+          std::string(kInputFailure) + WindowsErrorText(error) + "\r\n");
     }
   }
 
@@ -732,7 +713,7 @@ class WindowsPlatform : public Platform {
                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-      *error = ErrorText(::GetLastError());
+      *error = WindowsErrorText(::GetLastError());
       return nullptr;
     }
     // Only files on disk are read, never a device or a pipe of that name.
@@ -819,7 +800,8 @@ class WindowsPlatform : public Platform {
       }
       void LoseOutput() override { controls_.output_lost = true; }
       void SayOutputFailed() override {
-        platform_.WriteError(std::string(kOutputFailure) + ErrorText(error_));
+        platform_.WriteError(std::string(kOutputFailure) +
+                             WindowsErrorText(error_));
       }
       void EndByInterruption() override { platform_.ExitForInterruption(); }
       void ExitFailing() override {
@@ -881,7 +863,7 @@ SystemCalls RealSystemCalls() {
       [](File file) { return Done(::CloseHandle(AsHandle(file))); },
       MoveOver,
       [](const std::string& name) { return Done(::DeleteFileA(name.c_str())); },
-      [](ReportFileOps::Error error) { return ErrorText(error); }};
+      [](ReportFileOps::Error error) { return WindowsErrorText(error); }};
   return calls;
 }
 
