@@ -36,6 +36,7 @@
 #include "platform/cadence.h"
 #include "platform/entry_gate.h"
 #include "platform/error_reasons.h"
+#include "platform/file_source.h"
 #include "platform/output_loss.h"
 #include "platform/platform.h"
 #include "platform/replace_by_temporary.h"
@@ -435,8 +436,8 @@ class DescriptorSource : public BufferedSource {
   // The errno of the read that failed, 0 while none has.
   int error() const { return error_; }
 
-  ReadOutcome ReadOnce(ssize_t (*read)(int, void*, std::size_t) = ::read) {
-    const ssize_t n = read(fd_, Space(), Capacity());
+  ReadOutcome ReadOnce() {
+    const ssize_t n = ::read(fd_, Space(), Capacity());
     if (n > 0) {
       Filled(static_cast<std::size_t>(n));
       return ReadOutcome::kDone;
@@ -462,57 +463,40 @@ class DescriptorSource : public BufferedSource {
   int error_ = 0;
 };
 
-// A regular file opened for reading, read from its start; it can go back
-// to an offset it has passed. The source owns the descriptor.
-class FileSource : public DescriptorSource {
+// A regular file opened for reading (FileSource), which owns the
+// descriptor. A descriptor left non-blocking is waited out, and a read is
+// retried after a signal unless the run has been interrupted: a read that
+// blocks (a file on a network mount that hangs) then ends there, and the
+// file reads as ended, as the kernel's reader takes it once the run is
+// interrupted.
+class RegularFile {
  public:
   // Reads with `read`.
-  FileSource(int fd, ssize_t (*read)(int, void*, std::size_t))
-      : DescriptorSource(fd), read_(read) {}
-  ~FileSource() override { ::close(fd()); }
-  FileSource(const FileSource&) = delete;
-  FileSource& operator=(const FileSource&) = delete;
+  RegularFile(int fd, ssize_t (*read)(int, void*, std::size_t))
+      : fd_(fd), read_(read) {}
+  ~RegularFile() { ::close(fd_); }
+  RegularFile(const RegularFile&) = delete;
+  RegularFile& operator=(const RegularFile&) = delete;
 
-  std::optional<std::uint64_t> Offset() const override {
-    return end_offset_ - Buffered();
+  std::int64_t Read(char* bytes, std::size_t size) {
+    for (;;) {
+      if (g_signal != 0) return 0;
+      const ssize_t n = read_(fd_, bytes, size);
+      if (n >= 0) return n;
+      if (errno == EINTR) continue;
+      if (IsNotNow(errno) && AwaitReady(fd_, POLLIN)) continue;
+      return -1;
+    }
   }
 
-  bool SeekTo(std::uint64_t offset) override {
-    if (::lseek(fd(), static_cast<off_t>(offset), SEEK_SET) ==
-        static_cast<off_t>(-1)) {
-      Abandon();
-      return false;
-    }
-    Restart();
-    end_offset_ = offset;
-    return true;
+  bool Seek(std::uint64_t offset) const {
+    return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) !=
+           static_cast<off_t>(-1);
   }
 
  private:
-  // Waits out a descriptor left non-blocking, and retries after a signal
-  // unless the run has been interrupted: a read that blocks (a file on a
-  // network mount that hangs) then ends there, and the file reads as ended,
-  // as the kernel's reader takes it once the run is interrupted.
-  void Refill() override {
-    for (;;) {
-      if (g_signal != 0) {
-        End();
-        return;
-      }
-      const ReadOutcome outcome = ReadOnce(read_);
-      if (outcome == ReadOutcome::kSignal) continue;
-      if (outcome == ReadOutcome::kNotNow) {
-        if (AwaitReady(fd(), POLLIN)) continue;
-        Fail(errno);
-        return;
-      }
-      end_offset_ += Buffered();
-      return;
-    }
-  }
-
+  int fd_;
   ssize_t (*read_)(int, void*, std::size_t);
-  std::uint64_t end_offset_ = 0;  // file offset of the end of the buffer
 };
 
 // Standard input, which the process does not own. After a hang-up, or once
@@ -939,7 +923,8 @@ class PosixPlatform : public Platform {
     }
     int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    return std::make_unique<FileSource>(fd, calls_.read_file);
+    return std::make_unique<FileSource<RegularFile>>(kReadBufferSize, fd,
+                                                     calls_.read_file);
   }
 
   // POSIX files carry no such attributes: replacing the name below already

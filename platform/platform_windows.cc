@@ -106,6 +106,7 @@
 #include "platform/console_text.h"
 #include "platform/entry_gate.h"
 #include "platform/error_reasons.h"
+#include "platform/file_source.h"
 #include "platform/output_loss.h"
 #include "platform/platform.h"
 #include "platform/replace_by_temporary.h"
@@ -298,43 +299,34 @@ class HandleSource : public BufferedSource {
   HANDLE handle_;
 };
 
-// A file on disk opened for reading, read from its start; it can go back
-// to an offset it has passed. The source owns the handle.
-class FileSource : public HandleSource {
+// A file on disk opened for reading (FileSource), which owns the handle. A
+// read that fails as at the end of a stream ends the file; any other
+// failure is a read error.
+class DiskFile {
  public:
-  explicit FileSource(HANDLE handle) : HandleSource(handle, kFileChunk) {}
-  ~FileSource() override { ::CloseHandle(handle()); }
-  FileSource(const FileSource&) = delete;
-  FileSource& operator=(const FileSource&) = delete;
+  explicit DiskFile(HANDLE handle) : handle_(handle) {}
+  ~DiskFile() { ::CloseHandle(handle_); }
+  DiskFile(const DiskFile&) = delete;
+  DiskFile& operator=(const DiskFile&) = delete;
 
-  std::optional<std::uint64_t> Offset() const override {
-    return end_offset_ - Buffered();
+  std::int64_t Read(char* bytes, std::size_t size) {
+    DWORD got = 0;
+    if (::ReadFile(handle_, bytes, static_cast<DWORD>(size), &got, nullptr)) {
+      return got;
+    }
+    const DWORD error = ::GetLastError();
+    return error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF ? 0 : -1;
   }
 
-  bool SeekTo(std::uint64_t offset) override {
+  bool Seek(std::uint64_t offset) const {
     LARGE_INTEGER to{};
     to.QuadPart = static_cast<LONGLONG>(offset);
-    if (offset > static_cast<std::uint64_t>(INT64_MAX) ||
-        !::SetFilePointerEx(handle(), to, nullptr, FILE_BEGIN)) {
-      Abandon();
-      return false;
-    }
-    Restart();
-    end_offset_ = offset;
-    return true;
+    return offset <= static_cast<std::uint64_t>(INT64_MAX) &&
+           ::SetFilePointerEx(handle_, to, nullptr, FILE_BEGIN);
   }
 
  private:
-  void Refill() override {
-    const DWORD error = ReadOnce();
-    if (error != ERROR_SUCCESS) {
-      (void)EndAfter(error);
-      return;
-    }
-    end_offset_ += Buffered();
-  }
-
-  std::uint64_t end_offset_ = 0;  // file offset of the end of the buffer
+  HANDLE handle_;
 };
 
 // Standard input, which the process does not own. A console or a pipe is
@@ -722,7 +714,7 @@ class WindowsPlatform : public Platform {
       *error = "to nie jest zwykly plik";
       return nullptr;
     }
-    return std::make_unique<FileSource>(handle);
+    return std::make_unique<FileSource<DiskFile>>(kFileChunk, handle);
   }
 
   // Only noted here: the attributes change when the replacement goes ahead
