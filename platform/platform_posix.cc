@@ -304,10 +304,10 @@ class PosixPlatform : public Platform {
     if (held_.empty()) return;
     const std::string bytes = std::move(held_);
     held_.clear();
-    const sig_atomic_t arrivals = g_arrivals;
+    const EntryGate::Count arrivals = g_interruptions.Count();
     std::string_view rest = bytes;
     while (!rest.empty() && !IsHangUp(g_signal) && g_output_lost == 0 &&
-           g_arrivals == arrivals) {
+           g_interruptions.Count() == arrivals) {
       const ssize_t n = ::write(STDOUT_FILENO, rest.data(), rest.size());
       if (n >= 0) {
         rest.remove_prefix(static_cast<std::size_t>(n));
@@ -328,7 +328,7 @@ class PosixPlatform : public Platform {
           : platform_(platform), err_(err) {}
       void TakeAsCaughtHangUp() override {
         if (!IsHangUp(g_signal)) g_signal = SIGHUP;
-        g_arrivals = g_arrivals + 1;
+        g_interruptions.Arrive();
       }
       void EndAsByHangUp() override { DieBy(SIGHUP); }
       void LoseOutput() override { g_output_lost = 1; }
@@ -514,7 +514,7 @@ class PosixPlatform : public Platform {
   bool InterruptedSinceEntry() override { return ArrivedSinceEntry(); }
 
   void BeginEntry() override {
-    g_entry_gate.Begin(static_cast<EntryGate::Count>(g_arrivals));
+    g_interruptions.BeginEntry();
     if (g_terminal == 0 || IsHangUp(g_signal)) return;
     g_quiet = 0;
     if (!InForeground()) return;

@@ -152,7 +152,7 @@ bool WriteAll(HANDLE handle, std::string_view bytes) {
 // (never destroyed, since the handler may run while the process ends).
 struct Controls {
   std::atomic<int> interruption{static_cast<int>(Interruption::kNone)};
-  std::atomic<unsigned> count{0};  // interruptions so far
+  Interruptions interruptions;  // so far, with the entry gate over them
   std::atomic<bool> catch_hang_up{false};
   // A write to standard output failed in a run that has a record to save
   // (Platform::OutputLost()).
@@ -197,7 +197,7 @@ void Raise(Interruption which) {
     int none = static_cast<int>(Interruption::kNone);
     c.interruption.compare_exchange_strong(none, static_cast<int>(which));
   }
-  ++c.count;
+  c.interruptions.Arrive();
   (void)::SetEvent(c.interrupted);
   if (which == Interruption::kHangUp) (void)::SetEvent(c.hung_up);
   (void)::SetEvent(c.entry_woken);
@@ -341,19 +341,19 @@ class StandardInputSource : public HandleSource {
     DWORD mode = 0;
     console_ = IsOpen(handle()) && ::GetConsoleMode(handle(), &mode);
     waitable_ = IsOpen(handle()) && ::GetFileType(handle()) != FILE_TYPE_DISK;
-    gate_.Begin(TheControls().count.load());  // the run's start
+    TheControls().interruptions.BeginEntry();  // the run's start
   }
 
   // An entry begins: from now on a waiting read ends when an interruption
   // comes, and reads read as ended until the next entry.
   void BeginEntry() {
-    gate_.Begin(TheControls().count.load());
+    TheControls().interruptions.BeginEntry();
     (void)::ResetEvent(TheControls().entry_woken);
   }
 
   // Whether an interruption has come since the last entry (entry_gate.h).
   bool InterruptedSinceEntry() const {
-    return gate_.InterruptedSinceEntry(TheControls().count.load());
+    return TheControls().interruptions.SinceEntry();
   }
 
  private:
@@ -416,8 +416,9 @@ class StandardInputSource : public HandleSource {
     // Ctrl-C ends a console read with nothing read, a moment before the
     // handler hears of it: that is no end of the input.
     if (console_ && (read_->ok || read_->error == ERROR_OPERATION_ABORTED)) {
-      for (int i = 0; i < 10 && c.count == count_at_start_; ++i) ::Sleep(10);
-      if (c.count != count_at_start_) return;
+      for (int i = 0; i < 10 && c.interruptions.Count() == count_at_start_; ++i)
+        ::Sleep(10);
+      if (c.interruptions.Count() != count_at_start_) return;
     }
     if (read_->ok) {
       End();
@@ -446,7 +447,7 @@ class StandardInputSource : public HandleSource {
       }
       read_ = std::move(read);
     }
-    count_at_start_ = TheControls().count;
+    count_at_start_ = TheControls().interruptions.Count();
     (void)::ResetEvent(read_->done);
     (void)::SetEvent(read_->start);
     pending_ = true;
@@ -455,10 +456,9 @@ class StandardInputSource : public HandleSource {
 
   bool console_ = false;
   bool waitable_ = false;  // read on the reading thread
-  EntryGate gate_;
   std::shared_ptr<PendingRead> read_;
   bool pending_ = false;  // read_ is reading
-  unsigned count_at_start_ = 0;
+  EntryGate::Count count_at_start_ = 0;
 };
 
 // The performance counter in nanoseconds, or 0 where it cannot be read.

@@ -46,8 +46,7 @@ bool WritableNow(int fd) {
 }  // namespace
 
 volatile sig_atomic_t g_signal = 0;
-volatile sig_atomic_t g_arrivals = 0;
-EntryGate g_entry_gate;
+Interruptions g_interruptions;
 std::array<int, 2> g_wake = {-1, -1};
 const char* volatile g_dropped_output = nullptr;
 volatile sig_atomic_t g_drop_errors_on_hang_up = 0;
@@ -59,10 +58,7 @@ termios g_quiet_mode{};
 
 bool IsHangUp(int sig) { return sig != 0 && sig != SIGINT; }
 
-bool ArrivedSinceEntry() {
-  return g_entry_gate.InterruptedSinceEntry(
-      static_cast<EntryGate::Count>(g_arrivals));
-}
+bool ArrivedSinceEntry() { return g_interruptions.SinceEntry(); }
 
 bool InForeground() {
   const pid_t group = ::tcgetpgrp(STDIN_FILENO);
@@ -112,7 +108,7 @@ extern "C" void OnInterruption(int sig) {
     }
   }
   if (IsHangUp(sig) || g_signal == 0) g_signal = sig;
-  g_arrivals = g_arrivals + 1;
+  g_interruptions.Arrive();
   if (g_wake[1] >= 0) {
     const ssize_t ignored = ::write(g_wake[1], "!", 1);
     (void)ignored;

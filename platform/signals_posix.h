@@ -22,10 +22,10 @@ namespace ilo::posix {
 // 0, SIGINT, or the caught hang-up signal (SIGHUP, SIGTERM), which takes the
 // place of an earlier SIGINT.
 extern volatile sig_atomic_t g_signal;
-// Interruptions so far; a read that waits asks the entry gate, which only
-// the program itself writes, whether one came since the last BeginEntry().
-extern volatile sig_atomic_t g_arrivals;
-extern EntryGate g_entry_gate;
+// Interruptions so far, which the handler counts; a read that waits asks
+// their entry gate, which only the program itself writes, whether one came
+// since the last BeginEntry().
+extern Interruptions g_interruptions;
 // The self-pipe: each interruption writes a byte, so that a wait in poll()
 // that starts just after the signal still wakes up.
 extern std::array<int, 2> g_wake;
