@@ -106,6 +106,7 @@
 #include "platform/console_text.h"
 #include "platform/entry_gate.h"
 #include "platform/error_reasons.h"
+#include "platform/file_source.h"
 #include "platform/output_loss.h"
 #include "platform/platform.h"
 #include "platform/replace_by_temporary.h"
@@ -118,26 +119,6 @@ namespace {
 // refuse; files are read in larger pieces.
 constexpr DWORD kConsoleChunk = 16 * 1024;
 constexpr DWORD kFileChunk = 64 * 1024;
-
-// The reason for a failure: in Polish where the cause is a common one,
-// else the system's text, without its trailing line end.
-std::string ErrorText(DWORD code) {
-  if (const char* polish = WindowsErrorReason(code)) return polish;
-  char* text = nullptr;
-  DWORD length = ::FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-          FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string result;
-  if (length > 0 && text != nullptr) result.assign(text, length);
-  if (text != nullptr) ::LocalFree(text);
-  while (!result.empty() && (result.back() == '\r' || result.back() == '\n' ||
-                             result.back() == ' ' || result.back() == '.')) {
-    result.pop_back();
-  }
-  if (result.empty()) result = "blad " + std::to_string(code);
-  return result;
-}
 
 bool IsOpen(HANDLE handle) {
   return handle != nullptr && handle != INVALID_HANDLE_VALUE;
@@ -318,43 +299,34 @@ class HandleSource : public BufferedSource {
   HANDLE handle_;
 };
 
-// A file on disk opened for reading, read from its start; it can go back
-// to an offset it has passed. The source owns the handle.
-class FileSource : public HandleSource {
+// A file on disk opened for reading (FileSource), which owns the handle. A
+// read that fails as at the end of a stream ends the file; any other
+// failure is a read error.
+class DiskFile {
  public:
-  explicit FileSource(HANDLE handle) : HandleSource(handle, kFileChunk) {}
-  ~FileSource() override { ::CloseHandle(handle()); }
-  FileSource(const FileSource&) = delete;
-  FileSource& operator=(const FileSource&) = delete;
+  explicit DiskFile(HANDLE handle) : handle_(handle) {}
+  ~DiskFile() { ::CloseHandle(handle_); }
+  DiskFile(const DiskFile&) = delete;
+  DiskFile& operator=(const DiskFile&) = delete;
 
-  std::optional<std::uint64_t> Offset() const override {
-    return end_offset_ - Buffered();
+  std::int64_t Read(char* bytes, std::size_t size) {
+    DWORD got = 0;
+    if (::ReadFile(handle_, bytes, static_cast<DWORD>(size), &got, nullptr)) {
+      return got;
+    }
+    const DWORD error = ::GetLastError();
+    return error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF ? 0 : -1;
   }
 
-  bool SeekTo(std::uint64_t offset) override {
+  bool Seek(std::uint64_t offset) const {
     LARGE_INTEGER to{};
     to.QuadPart = static_cast<LONGLONG>(offset);
-    if (offset > static_cast<std::uint64_t>(INT64_MAX) ||
-        !::SetFilePointerEx(handle(), to, nullptr, FILE_BEGIN)) {
-      Abandon();
-      return false;
-    }
-    Restart();
-    end_offset_ = offset;
-    return true;
+    return offset <= static_cast<std::uint64_t>(INT64_MAX) &&
+           ::SetFilePointerEx(handle_, to, nullptr, FILE_BEGIN);
   }
 
  private:
-  void Refill() override {
-    const DWORD error = ReadOnce();
-    if (error != ERROR_SUCCESS) {
-      (void)EndAfter(error);
-      return;
-    }
-    end_offset_ += Buffered();
-  }
-
-  std::uint64_t end_offset_ = 0;  // file offset of the end of the buffer
+  HANDLE handle_;
 };
 
 // Standard input, which the process does not own. A console or a pipe is
@@ -401,8 +373,9 @@ class StandardInputSource : public HandleSource {
   void Failure(DWORD error) {
     const bool first = !Failed();
     if (EndAfter(error) && first) {
-      (void)WriteAll(::GetStdHandle(STD_ERROR_HANDLE),
-                     std::string(kInputFailure) + ErrorText(error) + "\r\n");
+      (void)WriteAll(
+          ::GetStdHandle(STD_ERROR_HANDLE),
+          std::string(kInputFailure) + WindowsErrorText(error) + "\r\n");
     }
   }
 
@@ -732,7 +705,7 @@ class WindowsPlatform : public Platform {
                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-      *error = ErrorText(::GetLastError());
+      *error = WindowsErrorText(::GetLastError());
       return nullptr;
     }
     // Only files on disk are read, never a device or a pipe of that name.
@@ -741,7 +714,7 @@ class WindowsPlatform : public Platform {
       *error = "to nie jest zwykly plik";
       return nullptr;
     }
-    return std::make_unique<FileSource>(handle);
+    return std::make_unique<FileSource<DiskFile>>(kFileChunk, handle);
   }
 
   // Only noted here: the attributes change when the replacement goes ahead
@@ -819,7 +792,8 @@ class WindowsPlatform : public Platform {
       }
       void LoseOutput() override { controls_.output_lost = true; }
       void SayOutputFailed() override {
-        platform_.WriteError(std::string(kOutputFailure) + ErrorText(error_));
+        platform_.WriteError(std::string(kOutputFailure) +
+                             WindowsErrorText(error_));
       }
       void EndByInterruption() override { platform_.ExitForInterruption(); }
       void ExitFailing() override {
@@ -881,7 +855,7 @@ SystemCalls RealSystemCalls() {
       [](File file) { return Done(::CloseHandle(AsHandle(file))); },
       MoveOver,
       [](const std::string& name) { return Done(::DeleteFileA(name.c_str())); },
-      [](ReportFileOps::Error error) { return ErrorText(error); }};
+      [](ReportFileOps::Error error) { return WindowsErrorText(error); }};
   return calls;
 }
 
