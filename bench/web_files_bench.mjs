@@ -10,12 +10,12 @@
 //
 //   node bench/web_files_bench.mjs [--page FILE] [--chromium PATH]
 
-import { closeSync, mkdtempSync, openSync, rmSync, writeSync } from "node:fs";
+import { closeSync, openSync, writeSync } from "node:fs";
 import { createRequire } from "node:module";
-import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
-import { fileURLToPath, pathToFileURL } from "node:url";
-import { parseArgs } from "node:util";
+import { fileURLToPath } from "node:url";
+
+import { isMain, runAlone } from "./web_bench_alone.mjs";
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 const require = createRequire(join(root, "web", "package.json"));
@@ -121,35 +121,4 @@ export async function measureFiles(context, url, row, dir) {
   row("  import and view to its message", `${(twenty.wall / 1000).toFixed(1)} s`, "(shown)", true);
 }
 
-if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
-  const { chromium } = require("playwright-core");
-  const { values: args } = parseArgs({
-    options: {
-      page: { type: "string", default: join(root, "build", "web", "iloczynek.html") },
-      chromium: { type: "string", default: "/usr/bin/chromium" },
-    },
-  });
-  const FLAGS = ["--no-sandbox", "--headless", "--disable-gpu", "--disable-background-networking",
-                 "--disable-component-update", "--disable-sync", "--no-first-run",
-                 "--disable-default-apps"];
-  const dir = mkdtempSync(join(tmpdir(), "ilo-bench-files-"));
-  const rows = [];
-  const row = (name, value, target, met) => {
-    rows.push(met);
-    console.log(`${name.padEnd(44)} ${value.padStart(22)}   target ${target.padEnd(10)} ${met ? "met" : "MISSED"}`);
-  };
-  let context;
-  try {
-    context = await chromium.launchPersistentContext(join(dir, "profile"), {
-      executablePath: args.chromium, headless: true, args: FLAGS,
-    });
-    await measureFiles(context, pathToFileURL(resolve(args.page)).href, row, dir);
-  } catch (e) {
-    console.error(`pomiar nie powiódł się: ${e.stack || e}`);
-    process.exitCode = 1;
-  } finally {
-    await context?.close();
-    rmSync(dir, { recursive: true, force: true });
-  }
-  if (process.exitCode !== 1) process.exitCode = rows.every(Boolean) ? 0 : 2;
-}
+if (isMain(import.meta.url)) await runAlone(measureFiles, { targetWidth: 10 });

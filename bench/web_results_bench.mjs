@@ -12,15 +12,7 @@
 // Called by web_page_bench.mjs; runs on its own too:
 //   node bench/web_results_bench.mjs [--page FILE] [--chromium PATH]
 
-import { mkdtempSync, rmSync } from "node:fs";
-import { createRequire } from "node:module";
-import { tmpdir } from "node:os";
-import { dirname, join, resolve } from "node:path";
-import { fileURLToPath, pathToFileURL } from "node:url";
-import { parseArgs } from "node:util";
-
-const root = resolve(dirname(fileURLToPath(import.meta.url)), "..");
-const require = createRequire(join(root, "web", "package.json"));
+import { isMain, runAlone } from "./web_bench_alone.mjs";
 
 const RUNS = 1000;
 const QUESTIONS = 20;
@@ -164,35 +156,4 @@ export async function measureResults(context, url, row) {
   row("  recording, slowest", `${Math.max(...records).toFixed(2)} ms`, "(shown)", true);
 }
 
-if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
-  const { chromium } = require("playwright-core");
-  const { values: args } = parseArgs({
-    options: {
-      page: { type: "string", default: join(root, "build", "web", "iloczynek.html") },
-      chromium: { type: "string", default: "/usr/bin/chromium" },
-    },
-  });
-  const FLAGS = ["--no-sandbox", "--headless", "--disable-gpu", "--disable-background-networking",
-                 "--disable-component-update", "--disable-sync", "--no-first-run",
-                 "--disable-default-apps"];
-  const profile = mkdtempSync(join(tmpdir(), "ilo-bench-chromium-"));
-  const rows = [];
-  const row = (name, value, target, met) => {
-    rows.push(met);
-    console.log(`${name.padEnd(44)} ${value.padStart(22)}   target ${target.padEnd(22)} ${met ? "met" : "MISSED"}`);
-  };
-  let context;
-  try {
-    context = await chromium.launchPersistentContext(profile, {
-      executablePath: args.chromium, headless: true, args: FLAGS,
-    });
-    await measureResults(context, pathToFileURL(resolve(args.page)).href, row);
-  } catch (e) {
-    console.error(`pomiar nie powiódł się: ${e.stack || e}`);
-    process.exitCode = 1;
-  } finally {
-    await context?.close();
-    rmSync(profile, { recursive: true, force: true });
-  }
-  if (process.exitCode !== 1) process.exitCode = rows.every(Boolean) ? 0 : 2;
-}
+if (isMain(import.meta.url)) await runAlone(measureResults);
