@@ -688,6 +688,10 @@ function checkHost(check) {
     }
   }, () => state.countdown.stop());
   host.nextAsk = () => picker.next();
+  // Each answer is a question of its own: a check asks nothing again.
+  host.takeJudgements = () => {
+    for (const judged of host.judgements) judged.repeat = false;
+  };
   host.check = check;
   return host;
 }
