@@ -144,6 +144,9 @@ describe("Sprawdzian in the page", { concurrency: false }, () => {
       const kept = await page.evaluate(() => globalThis.iloczynek.results.runs().at(-1));
       assert.deepEqual(kept.check, { questions: 25, timed: false, right: 25 });
       assert.equal(await page.isVisible("#end-diploma"), true);
+      assert.match(await page.evaluate(() => globalThis.IloczynekDiploma.diploma(
+        document, globalThis.iloczynek.results.runs().at(-1)).textContent),
+                   /za 25 z 25 dobrych odpowiedzi w sprawdzianieData/);
       assert.deepEqual(await axeViolations(page), []);
       assert.deepEqual(seen.errors, []);
     } finally {
