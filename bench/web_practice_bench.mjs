@@ -112,12 +112,11 @@ export function measureChoice(runCount, repeats, row) {
 }
 
 // In the page: the history into the page's own store.
-function fill(runs) {
+async function fill(runs) {
   const { results } = globalThis.iloczynek;
-  results.clear();
-  for (const run of runs) {
-    const saved = results.add(run);
-    if (!saved.saved) throw new Error("storage refused run " + run.id + ": " + saved.failure);
+  await results.clear();
+  for (const saved of await Promise.all(runs.map((run) => results.add(run)))) {
+    if (!saved.saved) throw new Error("storage refused a run: " + saved.failure);
   }
 }
 

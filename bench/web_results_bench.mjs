@@ -26,11 +26,13 @@ const RUNS = 1000;
 const QUESTIONS = 20;
 
 // In the page: 1,000 runs of 20 questions each, as the page records them,
-// straight into the storage (the page's own store, so that the format is
-// the page's).
-function fill([runs, questions]) {
+// straight into the database (the page's own store, so that the format is
+// the page's). Gives the records' size as JSON, in characters.
+async function fill([runs, questions]) {
   const { results } = globalThis.iloczynek;
-  results.clear();
+  await results.clear();
+  const writes = [];
+  let chars = 0;
   const start = Date.UTC(2026, 8, 1);
   const programs = [["ilo_10", "10.0"], ["ilo_08", "8.0"]];
   for (let i = 0; i < runs; ++i) {
@@ -41,18 +43,17 @@ function fill([runs, questions]) {
     }
     const [program, version] = programs[i % 2];
     const percent = Math.floor((right * 100) / questions);
-    const saved = results.add({
+    const run = {
       id: "bench-" + i, pupil: ["Ala", "Olek", "Zuzia", "Janek"][i % 4],
       time: start + i * 3_600_000, program, version, range: 11,
       asked: questions + (questions - right), right: questions, wrong: questions - right,
       percent, grade: "Dobry (4.0)", interrupted: false, questions: qs,
-    });
-    if (!saved.saved) throw new Error("storage refused run " + i + ": " + saved.failure);
+    };
+    chars += JSON.stringify(run).length;
+    writes.push(results.add(run));
   }
-  let chars = 0;
-  for (let i = 0; i < localStorage.length; ++i) {
-    const key = localStorage.key(i);
-    chars += key.length + localStorage.getItem(key).length;
+  for (const saved of await Promise.all(writes)) {
+    if (!saved.saved) throw new Error("storage refused a run: " + saved.failure);
   }
   return chars;
 }
@@ -80,8 +81,10 @@ async function openView() {
 // In the page: a run of 20 questions of 10.0 through the page's own start
 // and end of a run, its judgements as the program announces them; gives the
 // page's figure for the recording.
-function recordOne(questions) {
+async function recordOne(questions) {
   const page = globalThis.iloczynek;
+  const recorded = new Promise((done) => document.addEventListener("iloczynek-recorded", done,
+                                                                   { once: true }));
   const program = page.PROGRAMS.find((p) => p.name === "ilo_10");
   const host = page.makeHost();
   page.beginRun(program, host);
@@ -96,6 +99,7 @@ function recordOne(questions) {
                  percent: Math.floor((right * 100) / (right + wrong)), grade: "Dostateczny (3.0)" });
   }
   page.endRun(program, "Ćwiczenie 10.0 zakończone.");
+  await recorded;
   return page.recordMs;
 }
 
@@ -111,7 +115,7 @@ export async function measureResults(context, url, row) {
   // The storage's writes reach the other tabs a moment later.
   await tab.waitForTimeout(2000);
   await tab.close();
-  row("results kept: runs, storage used", `${RUNS} x ${QUESTIONS} q, ${(chars / 1024).toFixed(0)} Ki chars`,
+  row("results kept: runs, records as JSON", `${RUNS} x ${QUESTIONS} q, ${(chars / 1024).toFixed(0)} Ki chars`,
       "(shown)", true);
 
   const opens = [];

@@ -188,10 +188,12 @@ const ReportCase kReportCases[] = {
      false, nullptr},
 };
 
-class ReportFaultsTest : public FaultsTest,
+// The report of a real program as the disk holds it (ReportFaultTest, in
+// the test kit, makes the report's file operations fail in the process).
+class ReportOnDiskTest : public FaultsTest,
                          public ::testing::WithParamInterface<ReportCase> {};
 
-TEST_P(ReportFaultsTest, TheOldReportIsKeptOrReplacedWhole) {
+TEST_P(ReportOnDiskTest, TheOldReportIsKeptOrReplacedWhole) {
   const ReportCase& c = GetParam();
   ShortTexts();
   const std::string why = c.arrange(*this, work_, root_);
@@ -216,7 +218,7 @@ TEST_P(ReportFaultsTest, TheOldReportIsKeptOrReplacedWhole) {
   if (c.check) c.check(work_, root_);
 }
 
-INSTANTIATE_TEST_SUITE_P(Report, ReportFaultsTest,
+INSTANTIATE_TEST_SUITE_P(Report, ReportOnDiskTest,
                          ::testing::ValuesIn(kReportCases),
                          [](const ::testing::TestParamInfo<ReportCase>& info) {
                            return std::string(info.param.name);

@@ -40,8 +40,11 @@
 
 #include "editions/program_table.h"
 #include "launcher/program_choice.h"
+#include "platform/error_reasons.h"
 
 namespace {
+
+using ilo::WindowsErrorText;
 
 constexpr wchar_t kFolderName[] = L"Iloczynek";
 constexpr const wchar_t* kSamples[] = {L"kpoz.txt", L"kneg.txt"};
@@ -54,25 +57,6 @@ void WriteError(std::string_view text) {
     (void)::WriteFile(error, text.data(), static_cast<DWORD>(text.size()),
                       &written, nullptr);
   }
-}
-
-// The system's text for an error code, in the system's language, as the
-// programs give it.
-std::string ErrorText(DWORD code) {
-  char* text = nullptr;
-  const DWORD length = ::FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-          FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string result;
-  if (length > 0 && text != nullptr) result.assign(text, length);
-  if (text != nullptr) ::LocalFree(text);
-  while (!result.empty() && (result.back() == '\r' || result.back() == '\n' ||
-                             result.back() == ' ' || result.back() == '.')) {
-    result.pop_back();
-  }
-  if (result.empty()) result = "blad " + std::to_string(code);
-  return result;
 }
 
 // Says why nothing was started, holds a console window open until ENTER,
@@ -120,7 +104,7 @@ bool PupilFolder(std::wstring& folder, std::string& message) {
   if (FAILED(result) || documents == nullptr) {
     ::CoTaskMemFree(documents);
     message = "nie mozna znalezc folderu Dokumenty: " +
-              ErrorText(static_cast<DWORD>(result));
+              WindowsErrorText(static_cast<DWORD>(result));
     return false;
   }
   folder = documents;
@@ -133,9 +117,9 @@ bool PupilFolder(std::wstring& folder, std::string& message) {
     if (error != ERROR_ALREADY_EXISTS ||
         attributes == INVALID_FILE_ATTRIBUTES ||
         (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-      message =
-          "nie mozna utworzyc folderu Dokumenty\\Iloczynek: " +
-          ErrorText(error == ERROR_ALREADY_EXISTS ? ERROR_FILE_EXISTS : error);
+      message = "nie mozna utworzyc folderu Dokumenty\\Iloczynek: " +
+                WindowsErrorText(
+                    error == ERROR_ALREADY_EXISTS ? ERROR_FILE_EXISTS : error);
       return false;
     }
   }
@@ -157,7 +141,8 @@ void CopySample(const std::wstring& from, const std::wstring& to,
     narrow += static_cast<char>(*c);
   }
   WriteError(std::string(kPrefix) + "nie mozna skopiowac pliku " + narrow +
-             " do folderu Dokumenty\\Iloczynek: " + ErrorText(error) + "\r\n");
+             " do folderu Dokumenty\\Iloczynek: " + WindowsErrorText(error) +
+             "\r\n");
 }
 
 // A standard handle as an inheritable copy for the program, or none.
@@ -205,7 +190,7 @@ int main() {
   std::wstring own;
   if (!OwnFolder(own)) {
     return Fail("nie mozna ustalic folderu programow: " +
-                ErrorText(::GetLastError()));
+                WindowsErrorText(::GetLastError()));
   }
   std::wstring pupil;
   std::string message;
@@ -235,7 +220,7 @@ int main() {
   }
   if (!started) {
     return Fail("nie mozna uruchomic " + name +
-                ".exe: " + ErrorText(start_error));
+                ".exe: " + WindowsErrorText(start_error));
   }
   ::CloseHandle(process.hThread);
   DWORD status = 1;

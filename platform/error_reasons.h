@@ -6,6 +6,10 @@
 #ifndef ILOCZYNEK_PLATFORM_ERROR_REASONS_H_
 #define ILOCZYNEK_PLATFORM_ERROR_REASONS_H_
 
+#ifdef _WIN32
+#include <string>
+#endif
+
 namespace ilo {
 
 // The Polish text for the errno value `err`, or nullptr where it has none.
@@ -20,6 +24,12 @@ constexpr unsigned long kErrorDiskQuotaExceeded = 1295;
 // nullptr where it has none. A cause has the same text as its errno
 // counterpart.
 const char* WindowsErrorReason(unsigned long code);
+
+// The reason for the failure `code`, as the programs and the launcher give
+// it: the Polish text where there is one, else the system's own text
+// without its line end or full stop, or "blad <code>" where the system has
+// none (error_text_windows.cc).
+std::string WindowsErrorText(unsigned long code);
 #endif
 
 }  // namespace ilo

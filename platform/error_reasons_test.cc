@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <string>
 
 #include "gtest/gtest.h"
 
@@ -86,6 +87,19 @@ TEST(ErrorReasonsTest, WindowsCodes) {
   ExpectReasons(cases, [](long code) {
     return WindowsErrorReason(static_cast<unsigned long>(code));
   });
+}
+
+// The text the programs and the launcher give: the Polish one where there
+// is one, else the system's own without its line end and full stop, else
+// the number.
+TEST(ErrorReasonsTest, WindowsErrorTexts) {
+  EXPECT_EQ("brak uprawnien", WindowsErrorText(ERROR_ACCESS_DENIED));
+  const std::string sharing = WindowsErrorText(ERROR_SHARING_VIOLATION);
+  ASSERT_FALSE(sharing.empty());
+  EXPECT_EQ(std::string::npos, sharing.find_first_of("\r\n")) << sharing;
+  EXPECT_NE('.', sharing.back()) << sharing;
+  EXPECT_NE(0u, sharing.find("blad ")) << sharing;
+  EXPECT_EQ("blad 987654", WindowsErrorText(987654));
 }
 #endif
 

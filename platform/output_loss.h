@@ -2,7 +2,8 @@
 // rule for both console platforms, kept free of the operating system so that
 // it can be tested as a table. Each system finds the facts its own way (a
 // terminal that hangs up fails writes with EIO; a console that has gone
-// fails every write) and carries the action out its own way.
+// fails every write); CarryOut takes the steps an outcome leads to, each
+// system making each step its own way.
 
 #ifndef ILOCZYNEK_PLATFORM_OUTPUT_LOSS_H_
 #define ILOCZYNEK_PLATFORM_OUTPUT_LOSS_H_
@@ -43,6 +44,52 @@ constexpr OutputLoss WhenOutputFails(bool hang_up_caught,
   }
   return interruption_pending ? OutputLoss::kEndByInterruption
                               : OutputLoss::kSayAndExit;
+}
+
+// What a system does for each outcome, each step its own way.
+class OutputLossSteps {
+ public:
+  virtual ~OutputLossSteps() = default;
+
+  // Takes the loss as the caught hang-up (the run closes as after one).
+  virtual void TakeAsCaughtHangUp() = 0;
+  // Ends the process as a hang-up ends it; does not come back.
+  virtual void EndAsByHangUp() = 0;
+  // Ends the dialogue, not the process (Platform::OutputLost()).
+  virtual void LoseOutput() = 0;
+  // Says on standard error that the output failed, and why.
+  virtual void SayOutputFailed() = 0;
+  // Ends the process by the pending interruption; comes back only if none
+  // is pending after all.
+  virtual void EndByInterruption() = 0;
+  // Puts the terminal (console) back and ends with exit status 1.
+  virtual void ExitFailing() = 0;
+};
+
+// Carries out what `loss` leads to, by the system's `steps`.
+inline void CarryOut(OutputLoss loss, OutputLossSteps& steps) {
+  switch (loss) {
+    case OutputLoss::kCaughtHangUp:
+      steps.TakeAsCaughtHangUp();
+      return;
+    case OutputLoss::kEndAsByHangUp:
+      steps.EndAsByHangUp();
+      return;
+    case OutputLoss::kLoseOutputQuietly:
+      steps.LoseOutput();
+      return;
+    case OutputLoss::kLoseOutputAndSay:
+      steps.LoseOutput();
+      steps.SayOutputFailed();
+      return;
+    case OutputLoss::kEndByInterruption:
+      steps.EndByInterruption();
+      break;
+    case OutputLoss::kSayAndExit:
+      break;
+  }
+  steps.SayOutputFailed();
+  steps.ExitFailing();
 }
 
 }  // namespace ilo

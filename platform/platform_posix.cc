@@ -36,12 +36,11 @@
 #include "platform/cadence.h"
 #include "platform/entry_gate.h"
 #include "platform/error_reasons.h"
-#include "platform/file_calls_posix.h"
-#include "platform/null_device_posix.h"
 #include "platform/output_loss.h"
 #include "platform/platform.h"
 #include "platform/replace_by_temporary.h"
 #include "platform/report_access.h"
+#include "platform/system_calls.h"
 
 namespace ilo {
 namespace {
@@ -467,7 +466,9 @@ class DescriptorSource : public BufferedSource {
 // to an offset it has passed. The source owns the descriptor.
 class FileSource : public DescriptorSource {
  public:
-  explicit FileSource(int fd) : DescriptorSource(fd) {}
+  // Reads with `read`.
+  FileSource(int fd, ssize_t (*read)(int, void*, std::size_t))
+      : DescriptorSource(fd), read_(read) {}
   ~FileSource() override { ::close(fd()); }
   FileSource(const FileSource&) = delete;
   FileSource& operator=(const FileSource&) = delete;
@@ -498,7 +499,7 @@ class FileSource : public DescriptorSource {
         End();
         return;
       }
-      const ReadOutcome outcome = ReadOnce(MessageFileCalls().read);
+      const ReadOutcome outcome = ReadOnce(read_);
       if (outcome == ReadOutcome::kSignal) continue;
       if (outcome == ReadOutcome::kNotNow) {
         if (AwaitReady(fd(), POLLIN)) continue;
@@ -510,6 +511,7 @@ class FileSource : public DescriptorSource {
     }
   }
 
+  ssize_t (*read_)(int, void*, std::size_t);
   std::uint64_t end_offset_ = 0;  // file offset of the end of the buffer
 };
 
@@ -707,12 +709,13 @@ ReportFileOps::Error Done(int result) {
 // first what it keeps of the old file `old`. On failure the temporary file
 // is gone and *err holds the reason; *cannot_keep tells that it failed
 // because the new file could not keep who may read and write the old one.
-bool ReplaceByRename(const std::string& name, std::string_view contents,
+bool ReplaceByRename(const ReportFileOps& ops, const std::string& name,
+                     std::string_view contents,
                      const std::optional<ReadReport>& old, int* err,
                      bool* cannot_keep) {
   *cannot_keep = false;
   *err = static_cast<int>(ReplaceByTemporary(
-      ReportFileCalls(), name, contents, TemporaryMode(old.has_value()),
+      ops, name, contents, TemporaryMode(old.has_value()),
       [&old, cannot_keep](ReportFileOps::File file) {
         return static_cast<ReportFileOps::Error>(
             old ? GiveWhatIsKept(static_cast<int>(file), *old, cannot_keep)
@@ -726,8 +729,8 @@ bool ReplaceByRename(const std::string& name, std::string_view contents,
 // followed, and a file with other names (hard links) is refused, since its
 // contents are those of the other names too (EMLINK). *opened tells whether
 // the file could be opened for it.
-bool OverwriteInPlace(const std::string& name, std::string_view contents,
-                      bool* opened, int* err) {
+bool OverwriteInPlace(const ReportFileOps& ops, const std::string& name,
+                      std::string_view contents, bool* opened, int* err) {
   *opened = false;
   // O_NONBLOCK keeps the open of a FIFO from waiting for a reader.
   const int fd = ::open(
@@ -750,7 +753,6 @@ bool OverwriteInPlace(const std::string& name, std::string_view contents,
   }
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  const ReportFileOps& ops = ReportFileCalls();
   ReportFileOps::Error error = WriteWhole(ops, fd, contents);
   if (error == 0) {
     error = Done(::ftruncate(fd, static_cast<off_t>(contents.size())));
@@ -764,7 +766,7 @@ bool OverwriteInPlace(const std::string& name, std::string_view contents,
 
 class PosixPlatform : public Platform {
  public:
-  PosixPlatform() {
+  explicit PosixPlatform(SystemCalls calls) : calls_(std::move(calls)) {
     // A write into a broken pipe fails with EPIPE instead of killing the
     // process: standard output then ends the run with status 1 as any other
     // failed write, and a warning lost on standard error ends nothing.
@@ -837,29 +839,33 @@ class PosixPlatform : public Platform {
 
   // What a failed write to standard output leads to.
   void OutputFailed(int err) {
-    switch (WhenOutputFails(catch_hang_up_, g_signal != 0,
-                            err == EIO && stdout_terminal_)) {
-      case OutputLoss::kCaughtHangUp:
+    class Steps final : public OutputLossSteps {
+     public:
+      Steps(PosixPlatform& platform, int err)
+          : platform_(platform), err_(err) {}
+      void TakeAsCaughtHangUp() override {
         if (!IsHangUp(g_signal)) g_signal = SIGHUP;
         g_arrivals = g_arrivals + 1;
-        return;
-      case OutputLoss::kEndAsByHangUp:
-        DieBy(SIGHUP);
-      case OutputLoss::kLoseOutputQuietly:
-        g_output_lost = 1;
-        return;
-      case OutputLoss::kLoseOutputAndSay:
-        g_output_lost = 1;
-        WriteError(OutputError(err));
-        return;
-      case OutputLoss::kEndByInterruption:
-        DieBy(g_signal);
-      case OutputLoss::kSayAndExit:
-        break;
-    }
-    WriteError(OutputError(err));
-    RestoreTerminal();
-    ::_exit(1);
+      }
+      void EndAsByHangUp() override { DieBy(SIGHUP); }
+      void LoseOutput() override { g_output_lost = 1; }
+      void SayOutputFailed() override {
+        platform_.WriteError(OutputError(err_));
+      }
+      void EndByInterruption() override { DieBy(g_signal); }
+      void ExitFailing() override {
+        RestoreTerminal();
+        ::_exit(1);
+      }
+
+     private:
+      PosixPlatform& platform_;
+      int err_;
+    };
+    Steps steps(*this, err);
+    CarryOut(WhenOutputFails(catch_hang_up_, g_signal != 0,
+                             err == EIO && stdout_terminal_),
+             steps);
   }
 
   bool OutputLost() override { return g_output_lost != 0; }
@@ -933,7 +939,7 @@ class PosixPlatform : public Platform {
     }
     int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    return std::make_unique<FileSource>(fd);
+    return std::make_unique<FileSource>(fd, calls_.read_file);
   }
 
   // POSIX files carry no such attributes: replacing the name below already
@@ -954,7 +960,7 @@ class PosixPlatform : public Platform {
     bool ok = false;
     {
       SignalsHeld held;
-      ok = Replace(name, contents, error, &cannot_keep, &err);
+      ok = Replace(calls_.report, name, contents, error, &cannot_keep, &err);
     }
     // Written once signals are heard again: a terminal held by XOFF must
     // not keep a hang-up from ending the program.
@@ -965,8 +971,9 @@ class PosixPlatform : public Platform {
   }
 
   // The body of ReplaceFile; *err is the reason the rename form failed.
-  static bool Replace(const std::string& name, std::string_view contents,
-                      std::string* error, bool* cannot_keep, int* err) {
+  static bool Replace(const ReportFileOps& ops, const std::string& name,
+                      std::string_view contents, std::string* error,
+                      bool* cannot_keep, int* err) {
     const std::optional<ReadReport> old = ReadOldReport(name);
     std::optional<OldReport> facts;
     if (old) facts = old->facts;
@@ -976,7 +983,9 @@ class PosixPlatform : public Platform {
     *cannot_keep = first.cannot_keep;
     if (first.cannot_keep) *err = ENOTSUP;
     if (first.way == ReportWay::kReplace) {
-      if (ReplaceByRename(name, contents, old, err, cannot_keep)) return true;
+      if (ReplaceByRename(ops, name, contents, old, err, cannot_keep)) {
+        return true;
+      }
       if (AfterReplaceFailed(IsPermissionError(*err), *cannot_keep) ==
           ReportWay::kRefuse) {
         *error = ErrnoText(*err);
@@ -985,7 +994,9 @@ class PosixPlatform : public Platform {
     }
     bool opened = false;
     int in_place_err = 0;
-    if (OverwriteInPlace(name, contents, &opened, &in_place_err)) return true;
+    if (OverwriteInPlace(ops, name, contents, &opened, &in_place_err)) {
+      return true;
+    }
     *error = ErrnoText(InPlaceReasonWins(opened, *cannot_keep) ? in_place_err
                                                                : *err);
     return false;
@@ -1011,7 +1022,7 @@ class PosixPlatform : public Platform {
   void CatchHangUp() override {
     catch_hang_up_ = true;
     g_drop_errors_on_hang_up = ::isatty(STDERR_FILENO) != 0 ? 1 : 0;
-    g_dropped_output = NullDevicePath();
+    g_dropped_output = calls_.null_device;
     if (!sighup_ignored_) Handle(SIGHUP, OnInterruption, /*restart=*/false);
     if (!sigterm_ignored_) Handle(SIGTERM, OnInterruption, /*restart=*/false);
   }
@@ -1088,6 +1099,7 @@ class PosixPlatform : public Platform {
   StandardInputSource input_{[this] { WriteHeldOutput(); }};
   // Standard output held back after an interruption (Write).
   std::string held_;
+  const SystemCalls calls_;
   std::uint64_t last_deadline_ns_ = 0;  // of the last pause, 0 before any
   bool stdout_terminal_ = false;
   bool catch_hang_up_ = false;
@@ -1098,14 +1110,10 @@ class PosixPlatform : public Platform {
 
 }  // namespace
 
-FileReadCalls& MessageFileCalls() {
-  static FileReadCalls calls{::read};
-  return calls;
-}
-
-ReportFileOps& ReportFileCalls() {
+SystemCalls RealSystemCalls() {
   using File = ReportFileOps::File;
-  static ReportFileOps calls{
+  SystemCalls calls;
+  calls.report = ReportFileOps{
       [](const std::string& name, std::uint32_t mode, File* file, bool* taken) {
         const int fd = ::open(
             name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
@@ -1127,16 +1135,17 @@ ReportFileOps& ReportFileCalls() {
       [](ReportFileOps::Error error) {
         return ErrnoText(static_cast<int>(error));
       }};
+  calls.read_file = ::read;
+  calls.null_device = "/dev/null";
   return calls;
 }
 
-const char*& NullDevicePath() {
-  static const char* path = "/dev/null";
-  return path;
+std::unique_ptr<Platform> MakeSystemPlatform(const SystemCalls& calls) {
+  return std::make_unique<PosixPlatform>(calls);
 }
 
 std::unique_ptr<Platform> MakeSystemPlatform() {
-  return std::make_unique<PosixPlatform>();
+  return MakeSystemPlatform(RealSystemCalls());
 }
 
 }  // namespace ilo

@@ -26,11 +26,10 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "platform/file_calls_posix.h"
-#include "platform/null_device_posix.h"
 #include "platform/platform.h"
 #include "platform/replace_by_temporary.h"
 #include "platform/report_access.h"
+#include "platform/system_calls.h"
 #include "testkit/fake_platform.h"
 #include "testkit/platform_contract.h"
 #include "testkit/platform_test_fixture.h"
@@ -121,8 +120,8 @@ TEST_F(ScratchDirTest, ATemporaryFileIsPrivateUntilPrepared) {
   for (const bool replacing : {true, false}) {
     mode_t mode = 0;
     const mode_t old_mask = ::umask(022);
-    EXPECT_EQ(0u, ReplaceByTemporary(ReportFileCalls(), "raport.txt", "new",
-                                     TemporaryMode(replacing),
+    EXPECT_EQ(0u, ReplaceByTemporary(RealSystemCalls().report, "raport.txt",
+                                     "new", TemporaryMode(replacing),
                                      [&mode](ReportFileOps::File file) {
                                        struct stat info {};
                                        (void)::fstat(static_cast<int>(file),
@@ -556,11 +555,12 @@ TEST(HangUpTest, EndsAWriteThatWaitsWithOrWithoutTheNullDevice) {
                  std::to_string(c.signal));
     const int status = InChild([&c] {
       ::alarm(10);
-      NullDevicePath() = c.null_device;
+      SystemCalls calls = RealSystemCalls();
+      calls.null_device = c.null_device;
       std::array<int, 2> ends{};
       if (::pipe(ends.data()) != 0) return 70;
       ::dup2(ends[1], STDOUT_FILENO);  // the read end stays open, unread
-      auto platform = MakeSystemPlatform();
+      auto platform = MakeSystemPlatform(calls);
       platform->CatchHangUp();
       std::atomic<bool> written{false};
       std::thread signaller = SignalUntil(written, c.signal);
@@ -730,8 +730,9 @@ TEST(MessageFileReadTest, AnInterruptionEndsAReadThatBlocks) {
       // Open for reading and writing: a read waits, and never meets an end.
       g_blocking_fifo = ::open("slow", O_RDWR);
       ASSERT_LE(0, g_blocking_fifo);
-      MessageFileCalls().read = ReadFromTheFifo;
-      std::unique_ptr<Platform> platform = MakeSystemPlatform();
+      SystemCalls calls = RealSystemCalls();
+      calls.read_file = ReadFromTheFifo;
+      std::unique_ptr<Platform> platform = MakeSystemPlatform(calls);
       if (sig != SIGINT) platform->CatchHangUp();
       std::string error;
       std::unique_ptr<ByteSource> file =
@@ -745,7 +746,6 @@ TEST(MessageFileReadTest, AnInterruptionEndsAReadThatBlocks) {
       EXPECT_TRUE(bytes.empty());
       EXPECT_FALSE(file->Failed());
       EXPECT_NE(Interruption::kNone, platform->Interrupted());
-      MessageFileCalls().read = ::read;
     });
   }
 }

@@ -109,6 +109,7 @@
 #include "platform/output_loss.h"
 #include "platform/platform.h"
 #include "platform/replace_by_temporary.h"
+#include "platform/system_calls.h"
 
 namespace ilo {
 namespace {
@@ -117,26 +118,6 @@ namespace {
 // refuse; files are read in larger pieces.
 constexpr DWORD kConsoleChunk = 16 * 1024;
 constexpr DWORD kFileChunk = 64 * 1024;
-
-// The reason for a failure: in Polish where the cause is a common one,
-// else the system's text, without its trailing line end.
-std::string ErrorText(DWORD code) {
-  if (const char* polish = WindowsErrorReason(code)) return polish;
-  char* text = nullptr;
-  DWORD length = ::FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-          FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string result;
-  if (length > 0 && text != nullptr) result.assign(text, length);
-  if (text != nullptr) ::LocalFree(text);
-  while (!result.empty() && (result.back() == '\r' || result.back() == '\n' ||
-                             result.back() == ' ' || result.back() == '.')) {
-    result.pop_back();
-  }
-  if (result.empty()) result = "blad " + std::to_string(code);
-  return result;
-}
 
 bool IsOpen(HANDLE handle) {
   return handle != nullptr && handle != INVALID_HANDLE_VALUE;
@@ -400,8 +381,9 @@ class StandardInputSource : public HandleSource {
   void Failure(DWORD error) {
     const bool first = !Failed();
     if (EndAfter(error) && first) {
-      (void)WriteAll(::GetStdHandle(STD_ERROR_HANDLE),
-                     std::string(kInputFailure) + ErrorText(error) + "\r\n");
+      (void)WriteAll(
+          ::GetStdHandle(STD_ERROR_HANDLE),
+          std::string(kInputFailure) + WindowsErrorText(error) + "\r\n");
     }
   }
 
@@ -607,7 +589,8 @@ HANDLE AsHandle(ReportFileOps::File file) {
 
 class WindowsPlatform : public Platform {
  public:
-  WindowsPlatform() : output_(::GetStdHandle(STD_OUTPUT_HANDLE)) {
+  explicit WindowsPlatform(SystemCalls calls)
+      : calls_(std::move(calls)), output_(::GetStdHandle(STD_OUTPUT_HANDLE)) {
     // Anything that still goes through the C run-time passes bytes unchanged.
     // A closed stream is left alone: the run-time may treat its descriptor
     // as an invalid argument.
@@ -730,7 +713,7 @@ class WindowsPlatform : public Platform {
                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-      *error = ErrorText(::GetLastError());
+      *error = WindowsErrorText(::GetLastError());
       return nullptr;
     }
     // Only files on disk are read, never a device or a pipe of that name.
@@ -752,7 +735,7 @@ class WindowsPlatform : public Platform {
   // attributes first), and so does a directory.
   bool ReplaceFile(const std::string& name, std::string_view contents,
                    std::string* error) override {
-    const ReportFileOps& ops = ReportFileCalls();
+    const ReportFileOps& ops = calls_.report;
     const ReportFileOps::Error code = ReplaceByTemporary(ops, name, contents);
     AttributesToReset().clear();
     if (code != ERROR_SUCCESS) *error = ops.error_text(code);
@@ -806,31 +789,36 @@ class WindowsPlatform : public Platform {
         c.interrupted != nullptr) {
       (void)::WaitForSingleObject(c.interrupted, 100);
     }
-    switch (WhenOutputFails(c.catch_hang_up,
-                            CurrentInterruption() != Interruption::kNone,
-                            output_is_console_)) {
-      case OutputLoss::kCaughtHangUp:
-        Raise(Interruption::kHangUp);
-        return;
-      case OutputLoss::kEndAsByHangUp:
+    class Steps final : public OutputLossSteps {
+     public:
+      Steps(WindowsPlatform& platform, Controls& controls, DWORD error)
+          : platform_(platform), controls_(controls), error_(error) {}
+      void TakeAsCaughtHangUp() override { Raise(Interruption::kHangUp); }
+      void EndAsByHangUp() override {
         RestoreConsoleState();
         ::ExitProcess(STATUS_CONTROL_C_EXIT);
-      case OutputLoss::kLoseOutputQuietly:
-        c.output_lost = true;
-        return;
-      case OutputLoss::kLoseOutputAndSay:
-        c.output_lost = true;
-        WriteError(std::string(kOutputFailure) + ErrorText(error));
-        return;
-      case OutputLoss::kEndByInterruption:
-        ExitForInterruption();
-        [[fallthrough]];
-      case OutputLoss::kSayAndExit:
-        break;
-    }
-    WriteError(std::string(kOutputFailure) + ErrorText(error));
-    RestoreConsoleState();
-    ::_exit(1);
+      }
+      void LoseOutput() override { controls_.output_lost = true; }
+      void SayOutputFailed() override {
+        platform_.WriteError(std::string(kOutputFailure) +
+                             WindowsErrorText(error_));
+      }
+      void EndByInterruption() override { platform_.ExitForInterruption(); }
+      void ExitFailing() override {
+        RestoreConsoleState();
+        ::_exit(1);
+      }
+
+     private:
+      WindowsPlatform& platform_;
+      Controls& controls_;
+      DWORD error_;
+    };
+    Steps steps(*this, c, error);
+    CarryOut(WhenOutputFails(c.catch_hang_up,
+                             CurrentInterruption() != Interruption::kNone,
+                             output_is_console_),
+             steps);
   }
 
   // Writes what Write held back, on the way out.
@@ -841,6 +829,7 @@ class WindowsPlatform : public Platform {
     (void)WriteAll(output_, bytes);
   }
 
+  const SystemCalls calls_;
   HANDLE output_;
   StandardInputSource input_;
   bool output_is_console_ = false;
@@ -852,9 +841,10 @@ class WindowsPlatform : public Platform {
 
 }  // namespace
 
-ReportFileOps& ReportFileCalls() {
+SystemCalls RealSystemCalls() {
   using File = ReportFileOps::File;
-  static ReportFileOps calls{
+  SystemCalls calls;
+  calls.report = ReportFileOps{
       [](const std::string& name, std::uint32_t /*mode*/, File* file,
          bool* taken) {
         HANDLE handle =
@@ -873,12 +863,16 @@ ReportFileOps& ReportFileCalls() {
       [](File file) { return Done(::CloseHandle(AsHandle(file))); },
       MoveOver,
       [](const std::string& name) { return Done(::DeleteFileA(name.c_str())); },
-      [](ReportFileOps::Error error) { return ErrorText(error); }};
+      [](ReportFileOps::Error error) { return WindowsErrorText(error); }};
   return calls;
 }
 
+std::unique_ptr<Platform> MakeSystemPlatform(const SystemCalls& calls) {
+  return std::make_unique<WindowsPlatform>(calls);
+}
+
 std::unique_ptr<Platform> MakeSystemPlatform() {
-  return std::make_unique<WindowsPlatform>();
+  return MakeSystemPlatform(RealSystemCalls());
 }
 
 }  // namespace ilo

@@ -17,6 +17,7 @@
 #include "gtest/gtest.h"
 #include "platform/console_control_windows.h"
 #include "platform/platform.h"
+#include "platform/system_calls.h"
 #include "testkit/fake_platform.h"
 #include "testkit/platform_contract.h"
 #include "testkit/platform_test_fixture.h"
@@ -196,23 +197,24 @@ TEST_F(ScratchDirTest,
       FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE;
   for (const bool create_refused : {true, false}) {
     SCOPED_TRACE(create_refused ? "the new file refused" : "the move refused");
+    testing::ReportFaults faults;
+    const std::unique_ptr<Platform> platform =
+        MakeSystemPlatform(faults.Calls());
     ASSERT_TRUE(Put("raport.txt", "old"));
     ASSERT_TRUE(::SetFileAttributesA("raport.txt", kReadOnlyHidden));
-    platform_->ResetAttributes("raport.txt");
+    platform->ResetAttributes("raport.txt");
     EXPECT_EQ(kReadOnlyHidden, ::GetFileAttributesA("raport.txt"));
     std::string error;
     {
-      testing::ReportFaults faults;
       HANDLE held = INVALID_HANDLE_VALUE;
       if (create_refused) {
-        testing::ReportFaults::Fail(testing::ReportFaults::kCreate, 1,
-                                    ERROR_ACCESS_DENIED);
+        faults.Fail(testing::ReportFaults::kCreate, 1, ERROR_ACCESS_DENIED);
       } else {
         held = ::CreateFileA("raport.txt", GENERIC_READ, FILE_SHARE_READ,
                              nullptr, OPEN_EXISTING, 0, nullptr);
         ASSERT_NE(INVALID_HANDLE_VALUE, held);
       }
-      EXPECT_FALSE(platform_->ReplaceFile("raport.txt", "new", &error));
+      EXPECT_FALSE(platform->ReplaceFile("raport.txt", "new", &error));
       if (held != INVALID_HANDLE_VALUE) ::CloseHandle(held);
     }
     EXPECT_FALSE(error.empty());

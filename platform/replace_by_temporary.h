@@ -2,9 +2,8 @@
 // go under a fresh temporary name beside the report, are flushed and
 // renamed over it, and a failure on the way removes the temporary file and
 // leaves the old report as it was. Each system supplies its file
-// operations (ReportFileOps); a test can put others in their place (the
-// test kit's ReportFaults makes one of them fail). The programs never
-// change the table.
+// operations (ReportFileOps), which a test can wrap (the test kit's
+// ReportFaults makes one of them fail).
 
 #ifndef ILOCZYNEK_PLATFORM_REPLACE_BY_TEMPORARY_H_
 #define ILOCZYNEK_PLATFORM_REPLACE_BY_TEMPORARY_H_
@@ -28,24 +27,22 @@ struct ReportFileOps {
   // there; *taken then tells that something was. POSIX makes it with the
   // permission bits `mode` less the umask (a file that will replace
   // another is private at first); other systems have no such bits.
-  Error (*create)(const std::string& name, std::uint32_t mode, File* file,
-                  bool* taken);
+  std::function<Error(const std::string& name, std::uint32_t mode, File* file,
+                      bool* taken)>
+      create;
   // Writes the start of `bytes`, at least one byte; *written says how many.
-  Error (*write)(File file, std::string_view bytes, std::size_t* written);
+  std::function<Error(File file, std::string_view bytes, std::size_t* written)>
+      write;
   // Hands what was written to the disk.
-  Error (*flush)(File file);
+  std::function<Error(File file)> flush;
   // Closes the file, which is closed even when this fails.
-  Error (*close)(File file);
+  std::function<Error(File file)> close;
   // Puts `from` in the place of `to`, whatever file `to` is.
-  Error (*rename)(const std::string& from, const std::string& to);
-  Error (*remove)(const std::string& name);
+  std::function<Error(const std::string& from, const std::string& to)> rename;
+  std::function<Error(const std::string& name)> remove;
   // The system's words for an error.
-  std::string (*error_text)(Error error);
+  std::function<std::string(Error error)> error_text;
 };
-
-// The operations ReplaceFile makes: the system's own unless a test set
-// others (each system's platform defines it).
-ReportFileOps& ReportFileCalls();
 
 // A name for the temporary report beside `name`, unlikely to be taken:
 // ".<name>.<8 letters or digits>.tmp".

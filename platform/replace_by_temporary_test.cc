@@ -22,9 +22,12 @@ using testing::WriteBytes;
 
 using ReplaceByTemporaryTest = testing::ScratchDirTest;
 
+// A temporary name beside raport.txt.
+constexpr const char* kTemporaryShape = R"(\.raport\.txt\.[0-9a-z]{8}\.tmp)";
+
 // Hidden beside the report, and drawn afresh each time.
 TEST(TemporaryNameTest, IsAHiddenNameBesideTheReport) {
-  const std::regex shape(R"(\.raport\.txt\.[0-9a-z]{8}\.tmp)");
+  const std::regex shape(kTemporaryShape);
   std::set<std::string> names;
   for (int i = 0; i < 100; ++i) {
     const std::string name = TemporaryName("raport.txt");
@@ -42,21 +45,47 @@ TEST_F(ReplaceByTemporaryTest, PreparesTheTemporaryFileBeforeItsContents) {
   for (const ReportFileOps::Error failure : {5u, 0u}) {
     ReportFaults faults;
     std::vector<std::string> before;
-    const ReportFileOps::Error error =
-        ReplaceByTemporary(ReportFileCalls(), "raport.txt", "new", 0600,
-                           [&before, failure](ReportFileOps::File /*file*/) {
-                             before = ReportFaults::Log();
-                             return failure;
-                           });
+    const ReportFileOps::Error error = ReplaceByTemporary(
+        faults.Calls().report, "raport.txt", "new", 0600,
+        [&before, &faults, failure](ReportFileOps::File /*file*/) {
+          before = faults.Log();
+          return failure;
+        });
     EXPECT_EQ(failure, error);
     EXPECT_EQ(std::vector<std::string>{"create"}, before);
     EXPECT_EQ(failure == 0 ? "new" : "old", ReadBytes("raport.txt"));
     EXPECT_EQ(std::set<std::string>{"raport.txt"}, testing::Names("."));
     if (failure != 0) {
       EXPECT_EQ((std::vector<std::string>{"create", "close", "remove"}),
-                ReportFaults::Log());
+                faults.Log());
     }
   }
+}
+
+// Each call is logged with its arguments: the temporary file is created
+// beside the report with the bits asked for, written and renamed over it.
+TEST_F(ReplaceByTemporaryTest, TheCallsAreLoggedWithTheirArguments) {
+  WriteBytes("raport.txt", "old");
+  ReportFaults faults;
+  ASSERT_EQ(0u, ReplaceByTemporary(faults.Calls().report, "raport.txt",
+                                   "new contents", 0600));
+  const std::vector<ReportFaults::Record>& calls = faults.Records();
+  ASSERT_EQ(5u, calls.size());
+  const std::string temporary = calls[0].name;
+  EXPECT_TRUE(std::regex_match(temporary, std::regex(kTemporaryShape)))
+      << temporary;
+  EXPECT_EQ(ReportFaults::kCreate, calls[0].call);
+  EXPECT_EQ(0600u, calls[0].mode);
+  EXPECT_EQ(ReportFaults::kWrite, calls[1].call);
+  EXPECT_EQ(std::string("new contents").size(), calls[1].size);
+  EXPECT_EQ(ReportFaults::kRename, calls[4].call);
+  EXPECT_EQ(temporary, calls[4].name);
+  EXPECT_EQ("raport.txt", calls[4].to);
+  EXPECT_EQ(
+      (std::vector<std::string>{"create", "write", "flush", "close", "rename"}),
+      faults.Log());
+  ASSERT_EQ(1u, faults.Creates().size());
+  EXPECT_EQ(temporary, faults.Creates()[0].name);
 }
 
 }  // namespace

@@ -378,14 +378,15 @@ TEST_P(ReportAccessOnDiskTest, ReplacedReportKeepsWhoMayReadIt) {
   const ino_t old_inode = Stat(report).st_ino;
 
   AsUser(c.user, dir, [&c] {
-    const std::unique_ptr<Platform> platform = MakeSystemPlatform();
     ReportFaults faults;
+    const std::unique_ptr<Platform> platform =
+        MakeSystemPlatform(faults.Calls());
     std::string error;
     EXPECT_EQ(c.way != Way::kRefused,
               platform->ReplaceFile("raport.txt", kNew, &error))
         << error;
     // A file made to replace the report is private at first.
-    for (const ReportFaults::Created& made : ReportFaults::Creates()) {
+    for (const ReportFaults::Created& made : faults.Creates()) {
       EXPECT_EQ(0600u, made.mode) << made.name;
       EXPECT_EQ(0600u, made.made_mode & 0777) << made.name;
     }

@@ -199,12 +199,11 @@ TEST_P(ReportFaultTest, KeepsTheOldReportOrWritesTheNewOneWhole) {
   const ReportSystem& system = *GetParam().system;
   const ReportFaultRow& row = *GetParam().row;
   ASSERT_TRUE(WriteBytes("raport.txt", kOld));
-  ReportFaults faults;
   for (const ReportFaultRow::Failure& f : row.failures) {
     if (f.call == C::kCreate && f.error == E::kExists) {
-      faults.TakeName(f.nth);
+      faults_.TakeName(f.nth);
     } else {
-      faults.Fail(f.call, f.nth, system.errors.at(f.error).first);
+      faults_.Fail(f.call, f.nth, system.errors.at(f.error).first);
     }
   }
   std::string error;
@@ -212,7 +211,7 @@ TEST_P(ReportFaultTest, KeepsTheOldReportOrWritesTheNewOneWhole) {
             platform_->ReplaceFile("raport.txt", row.contents, &error));
   EXPECT_EQ(row.reason == E::kNone ? "" : system.errors.at(row.reason).second,
             error);
-  EXPECT_EQ(row.calls, Calls(faults.Log()));
+  EXPECT_EQ(row.calls, Calls(faults_.Log()));
   EXPECT_TRUE(row.after == ReadBytes("raport.txt"));  // not printed: 40 kB
   // A temporary file whose removal failed stays, as does a file that took
   // a temporary name; nothing else does.

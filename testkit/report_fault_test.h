@@ -20,7 +20,9 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "platform/system_calls.h"
 #include "testkit/platform_test_fixture.h"
+#include "testkit/report_faults.h"
 
 namespace ilo::testing {
 
@@ -62,8 +64,15 @@ std::string ReportFaultName(
     const ::testing::TestParamInfo<ReportFaultCase>& info);
 void PrintTo(const ReportFaultCase& fault, std::ostream* out);
 
+// The system platform made over faults_, which the test arranges.
 class ReportFaultTest : public ScratchDirTest,
                         public ::testing::WithParamInterface<ReportFaultCase> {
+ protected:
+  void SetUp() override { platform_ = MakeSystemPlatform(faults_.Calls()); }
+  // The platform goes before the faults it calls through.
+  void TearDown() override { platform_.reset(); }
+
+  ReportFaults faults_;
 };
 
 }  // namespace ilo::testing

@@ -4,61 +4,14 @@
 #include <sys/stat.h>
 #endif
 
-#include <array>
-#include <map>
-#include <set>
-#include <utility>
-
-#include "platform/replace_by_temporary.h"
-
 namespace ilo::testing {
 namespace {
-
-using Error = ReportFileOps::Error;
-using File = ReportFileOps::File;
 
 constexpr std::array<const char*, 6> kNames = {"create", "write",  "flush",
                                                "close",  "rename", "remove"};
 
-// The state of the one ReportFaults alive: the operations are plain
-// function pointers, so what they consult is global.
-struct Faults {
-  ReportFileOps system{};
-  std::array<int, kNames.size()> made{};         // calls of each kind
-  std::map<std::pair<int, int>, Error> failing;  // (kind, nth) -> error
-  std::set<int> taken;  // the creates whose name is taken first
-  std::vector<std::string> log;
-  std::vector<ReportFaults::Created> created;
-};
-Faults* g_faults = nullptr;
-
-// Counts a call of kind `call`; gives the error it is to fail with, 0 if
-// it is to be made.
-Error Injected(ReportFaults::Call call) {
-  const int nth = ++g_faults->made.at(call);
-  for (const int which : {nth, 0}) {
-    const auto it = g_faults->failing.find({call, which});
-    if (it != g_faults->failing.end()) return it->second;
-  }
-  return 0;
-}
-
-// Logs a call with its outcome, and gives that back.
-Error Logged(ReportFaults::Call call, Error error) {
-  g_faults->log.push_back(std::string(kNames.at(call)) +
-                          (error != 0 ? "!" : ""));
-  return error;
-}
-
-// A call that fails as injected, or is made by the system's operation.
-template <typename Make>
-Error Made(ReportFaults::Call call, const Make& make) {
-  const Error injected = Injected(call);
-  return Logged(call, injected != 0 ? injected : make());
-}
-
 // The permission bits the file `file` got.
-std::uint32_t MadeMode(File file, std::uint32_t asked) {
+std::uint32_t MadeMode(ReportFileOps::File file, std::uint32_t asked) {
 #if defined(_WIN32)
   (void)file;
   return asked;
@@ -70,83 +23,108 @@ std::uint32_t MadeMode(File file, std::uint32_t asked) {
 #endif
 }
 
-Error Create(const std::string& name, std::uint32_t mode, File* file,
-             bool* taken) {
-  const ReportFileOps& system = g_faults->system;
-  const std::set<int>& takes = g_faults->taken;
-  if (takes.count(g_faults->made[ReportFaults::kCreate] + 1) != 0 ||
-      takes.count(0) != 0) {
+}  // namespace
+
+ReportFaults::ReportFaults(SystemCalls system) : system_(std::move(system)) {}
+
+SystemCalls ReportFaults::Calls() {
+  SystemCalls calls = system_;
+  calls.report = ReportFileOps{
+      [this](const std::string& name, std::uint32_t mode, File* file,
+             bool* taken) { return Create(name, mode, file, taken); },
+      [this](File file, std::string_view bytes, std::size_t* written) {
+        return Write(file, bytes, written);
+      },
+      [this](File file) { return Flush(file); },
+      [this](File file) { return Close(file); },
+      [this](const std::string& from, const std::string& to) {
+        return Rename(from, to);
+      },
+      [this](const std::string& name) { return Remove(name); },
+      [this](Error error) { return system_.report.error_text(error); }};
+  return calls;
+}
+
+void ReportFaults::Fail(Call call, int nth, std::uint32_t error) {
+  failing_[{call, nth}] = error;
+}
+
+void ReportFaults::TakeName(int nth) { taken_.insert(nth); }
+
+std::vector<std::string> ReportFaults::Log() const {
+  std::vector<std::string> log;
+  log.reserve(records_.size());
+  for (const Record& record : records_) {
+    log.push_back(std::string(kNames.at(record.call)) +
+                  (record.error != 0 ? "!" : ""));
+  }
+  return log;
+}
+
+ReportFaults::Error ReportFaults::Injected(Call call) {
+  const int nth = ++counted_.at(call);
+  for (const int which : {nth, 0}) {
+    const auto it = failing_.find({call, which});
+    if (it != failing_.end()) return it->second;
+  }
+  return 0;
+}
+
+ReportFaults::Error ReportFaults::Logged(Record record) {
+  records_.push_back(std::move(record));
+  return records_.back().error;
+}
+
+ReportFaults::Error ReportFaults::Create(const std::string& name,
+                                         std::uint32_t mode, File* file,
+                                         bool* taken) {
+  const ReportFileOps& system = system_.report;
+  if (taken_.count(counted_[kCreate] + 1) != 0 || taken_.count(0) != 0) {
     File other{};
     bool ignored = false;
     if (system.create(name, 0666, &other, &ignored) == 0) {
       (void)system.close(other);
     }
   }
-  const Error error = Made(ReportFaults::kCreate, [&] {
-    return system.create(name, mode, file, taken);
-  });
+  Error error = Injected(kCreate);
+  if (error == 0) error = system.create(name, mode, file, taken);
+  if (error == 0) created_.push_back({name, mode, MadeMode(*file, mode)});
+  return Logged({kCreate, name, "", mode, 0, error});
+}
+
+ReportFaults::Error ReportFaults::Write(File file, std::string_view bytes,
+                                        std::size_t* written) {
+  Error error = Injected(kWrite);
   if (error == 0) {
-    g_faults->created.push_back({name, mode, MadeMode(*file, mode)});
+    error = system_.report.write(file, bytes.substr(0, kLargestWrite), written);
   }
-  return error;
+  return Logged({kWrite, "", "", 0, bytes.size(), error});
 }
 
-Error Write(File file, std::string_view bytes, std::size_t* written) {
-  return Made(ReportFaults::kWrite, [&] {
-    return g_faults->system.write(
-        file, bytes.substr(0, ReportFaults::kLargestWrite), written);
-  });
-}
-
-Error Flush(File file) {
-  return Made(ReportFaults::kFlush,
-              [file] { return g_faults->system.flush(file); });
+ReportFaults::Error ReportFaults::Flush(File file) {
+  Error error = Injected(kFlush);
+  if (error == 0) error = system_.report.flush(file);
+  return Logged({kFlush, "", "", 0, 0, error});
 }
 
 // Closed whether or not it is to fail.
-Error Close(File file) {
-  const Error injected = Injected(ReportFaults::kClose);
-  const Error closed = g_faults->system.close(file);
-  return Logged(ReportFaults::kClose, injected != 0 ? injected : closed);
+ReportFaults::Error ReportFaults::Close(File file) {
+  const Error injected = Injected(kClose);
+  const Error closed = system_.report.close(file);
+  return Logged({kClose, "", "", 0, 0, injected != 0 ? injected : closed});
 }
 
-Error Rename(const std::string& from, const std::string& to) {
-  return Made(ReportFaults::kRename,
-              [&] { return g_faults->system.rename(from, to); });
+ReportFaults::Error ReportFaults::Rename(const std::string& from,
+                                         const std::string& to) {
+  Error error = Injected(kRename);
+  if (error == 0) error = system_.report.rename(from, to);
+  return Logged({kRename, from, to, 0, 0, error});
 }
 
-Error Remove(const std::string& name) {
-  return Made(ReportFaults::kRemove,
-              [&] { return g_faults->system.remove(name); });
-}
-
-std::string Text(Error error) { return g_faults->system.error_text(error); }
-
-}  // namespace
-
-ReportFaults::ReportFaults() {
-  g_faults = new Faults;
-  g_faults->system = ReportFileCalls();
-  ReportFileCalls() =
-      ReportFileOps{Create, Write, Flush, Close, Rename, Remove, Text};
-}
-
-ReportFaults::~ReportFaults() {
-  ReportFileCalls() = g_faults->system;
-  delete g_faults;
-  g_faults = nullptr;
-}
-
-void ReportFaults::Fail(Call call, int nth, std::uint32_t error) {
-  g_faults->failing[{call, nth}] = error;
-}
-
-void ReportFaults::TakeName(int nth) { g_faults->taken.insert(nth); }
-
-std::vector<std::string> ReportFaults::Log() { return g_faults->log; }
-
-std::vector<ReportFaults::Created> ReportFaults::Creates() {
-  return g_faults->created;
+ReportFaults::Error ReportFaults::Remove(const std::string& name) {
+  Error error = Injected(kRemove);
+  if (error == 0) error = system_.report.remove(name);
+  return Logged({kRemove, name, "", 0, 0, error});
 }
 
 }  // namespace ilo::testing

@@ -49,7 +49,7 @@ step "The page: cmake --workflow --preset web"
 rm -rf build/web
 cmake --workflow --preset web
 ls -l build/web/iloczynek.html build/web/iloczynek.webmanifest \
-  build/web/iloczynek-sw.js build/web/platform_contract.js
+  build/web/iloczynek-sw.js build/web/iloczynek-csp.conf build/web/platform_contract.js
 
 step "The page's size as bench/README.md gives it"
 # The sentence that gives the page's size as built now: its bytes, its KiB

@@ -42,6 +42,9 @@ const TeacherSet = globalThis.IloczynekTeacherSet;
 const { TeacherView, setPanel } = globalThis.IloczynekTeacherView;
 const MESSAGE_FILES = ["kpoz.txt", "kneg.txt"];
 const REPORT = "raport.txt";
+// The largest message file read: the browser's storage holds about 5 MB
+// for the page, a file of praises a few kilobytes.
+const MESSAGE_FILE_LIMIT = 4 * 1024 * 1024;
 // The sample message files of the console's quick start (examples/).
 const SAMPLES = { "kpoz.txt": "/*@SAMPLE_KPOZ@*/", "kneg.txt": "/*@SAMPLE_KNEG@*/" };
 
@@ -69,8 +72,7 @@ const ENCODINGS = {
 // The name a report downloads under: raport-<pupil>-<date>.txt, so that a
 // class's reports can be told apart; the file's bytes are the program's.
 function reportName(pupil, time = Date.now()) {
-  const who = pupil.replace(/[\\/:*?"<>|\s.]+/g, "-").replace(/^-+|-+$/g, "");
-  return "raport-" + (who ? who + "-" : "") + Results.dateText(time) + ".txt";
+  return globalThis.IloczynekChecks.downloadName("raport", pupil, Results.dateText(time), ".txt");
 }
 
 // --- Storage -----------------------------------------------------------
@@ -197,6 +199,9 @@ function loadGradeBands() {
 const opened = openStorage();
 const files = new FileStore(opened.storage);
 const results = new ResultStore(opened.storage);
+// The runs are read from the database from the start: Trening's form and
+// Wyniki need them, and the read waits on nothing the page does.
+results.load();
 const view = new ConsoleView({ log: $("log"), live: $("live") });
 const statusLine = $("status");
 const filesNote = $("files-note");
@@ -486,9 +491,11 @@ function makeHost(onPrompt = null, onAnswered = null) {
 }
 
 // Keeps the record of a run that judged at least one answer, once; gives
-// what the end message says of it ("" when all went well).
+// the promise of what the end message says of it ("" when all went well):
+// the run is in the results at once, and in the database once its write
+// has ended.
 function record(host, program, interrupted = host && host.interrupted() !== 0) {
-  if (!host || host.recorded) return "";
+  if (!host || host.recorded) return Promise.resolve("");
   host.recorded = true;
   const started = performance.now();
   if (host.takeJudgements) host.takeJudgements();
@@ -502,13 +509,18 @@ function record(host, program, interrupted = host && host.interrupted() !== 0) {
     interrupted,
     set: host.setName,
   });
-  if (!kept) return "";
+  if (!kept) return Promise.resolve("");
   if (host.choice) kept.choice = host.choice;
   if (host.check) {
     kept.check = { questions: host.check.questions, timed: host.check.timed, right: kept.right };
   }
   state.lastRun = kept;
-  const saved = results.add(kept);
+  const writing = results.add(kept);
+  if (state.resultsView && !resultsSection.hidden) state.resultsView.render();
+  return writing.then((saved) => recorded(saved, started));
+}
+
+function recorded(saved, started) {
   let said = "";
   if (!saved.saved) {
     said = " Wyniku nie zapisano w przeglądarce (" + saved.failure +
@@ -534,7 +546,7 @@ function record(host, program, interrupted = host && host.interrupted() !== 0) {
 // line).
 function beginRun(program, host, focusNow = true) {
   host.startedAt = Date.now();
-  host.pupil = pupilInput.value.trim();
+  host.pupil = globalThis.IloczynekChecks.normalizeName(pupilInput.value);
   state.lastPupil = host.pupil;
   $("run-pupil").textContent = host.pupil ? " — " + host.pupil : "";
   state.run = host;
@@ -559,7 +571,7 @@ function beginRun(program, host, focusNow = true) {
 // the report's link come into view, and the focus goes to them, not to a
 // button that a second Enter would press.
 function endRun(program, outcome) {
-  const saved = record(state.run, program);
+  const recording = record(state.run, program);
   state.run = null;
   followPupil();
   state.runProgram = null;
@@ -567,9 +579,16 @@ function endRun(program, outcome) {
   setMenuEnabled(true);
   const newReport = state.reportWritten;
   showFiles(newReport);
-  statusLine.textContent = outcome +
+  const ending = (saved) => outcome +
     (newReport ? " Raport jest gotowy do pobrania." : "") + saved +
     " Możesz ćwiczyć jeszcze raz albo wrócić do listy ćwiczeń.";
+  statusLine.textContent = ending("");
+  // What the recording had to say, once its write has ended, unless
+  // another run has begun meanwhile.
+  recording.then((saved) => {
+    if (saved && !state.run && state.lastProgram === program) statusLine.textContent = ending(saved);
+    document.dispatchEvent(new CustomEvent("iloczynek-recorded", { detail: { program, saved } }));
+  });
   const endReport = $("end-report");
   endReport.hidden = !newReport;
   if (newReport) {
@@ -579,8 +598,11 @@ function endRun(program, outcome) {
   }
   state.lastProgram = program;
   $("end-actions").hidden = false;
-  $("end-diploma").hidden = !(program === PRACTICE &&
-                              globalThis.IloczynekDiploma.earned(state.lastRun));
+  // The teacher's bar for a set of theirs: right first answers of its
+  // questions; else the diploma's own.
+  const bar = state.lastPractice && state.lastPractice.bar;
+  $("end-diploma").hidden = !(program === PRACTICE && globalThis.IloczynekDiploma.earned(
+    state.lastRun, bar ? { right: bar, of: state.lastPractice.questions } : undefined));
   state.countdown?.hide();
   // The focus goes to the end message before the entry that held it goes,
   // so that it never falls to the page's body.
@@ -827,6 +849,12 @@ for (const name of MESSAGE_FILES) {
     const file = input.files[0];
     input.value = "";
     if (!file) return;
+    // A file larger than the storage could hold is not read at all.
+    const refusal = globalThis.IloczynekChecks.sizeRefusal(file.size, MESSAGE_FILE_LIMIT);
+    if (refusal) {
+      filesNote.textContent = "Nie można wczytać pliku " + file.name + ": " + refusal + ".";
+      return;
+    }
     let bytes;
     try {
       bytes = new Uint8Array(await file.arrayBuffer());
@@ -902,6 +930,7 @@ function openTeacherSet() {
     const { set, name } = state.teacherSet;
     state.setPanel = setPanel({
       name,
+      bar: set.bar,
       onStart: () => start(PRACTICE, { practice: { ...set, setName: name } }),
     });
     state.menuButtons.push(state.setPanel.start);
@@ -911,6 +940,12 @@ function openTeacherSet() {
   practiceButton.setAttribute("aria-expanded", "true");
 }
 function openPractice() {
+  // The form says whether the pupil has a history: it waits for the runs'
+  // first read (a few milliseconds after the page's start).
+  if (!results.loaded) {
+    results.load().then(openPractice);
+    return;
+  }
   closeParts(practiceSection);
   if (state.teacherSet.kind === "set") {
     openTeacherSet();
@@ -954,7 +989,7 @@ state.menuButtons.push(practiceButton);
 const pupilInput = $("pupil");
 pupilInput.value = results.pupil();
 pupilInput.addEventListener("change", () => {
-  pupilInput.value = pupilInput.value.trim();
+  pupilInput.value = globalThis.IloczynekChecks.normalizeName(pupilInput.value);
   results.setPupil(pupilInput.value);
   followPupil();
 });
@@ -1064,18 +1099,17 @@ function showTeacher(show) {
   bringIntoView(teacherSection);
 }
 teacherButton.addEventListener("click", () => showTeacher(teacherSection.hidden));
-// Another tab of the page changed the runs: read them again.
-function storageChanged(event) {
-  if (event.key === null || event.key.startsWith("iloczynek-wyniki")) {
-    results.invalidate();
-    if (state.resultsView && !resultsSection.hidden) state.resultsView.render();
-  }
-}
+// The runs read again (another tab recorded or cleared): the view shows
+// them.
+results.onChange(() => {
+  if (state.resultsView && !resultsSection.hidden) state.resultsView.render();
+  if (state.practiceForm) state.practiceForm.setHistory(hasHistory());
+});
 // The runs and the grade bands are read while the page is idle, so that
 // the view opens at once (the bands only from an instance no run holds).
 if (globalThis.requestIdleCallback) {
   globalThis.requestIdleCallback(() => {
-    results.runs();
+    results.load();
     if (!state.run) loadGradeBands().catch(() => {});
   }, { timeout: 5000 });
 }
@@ -1083,13 +1117,11 @@ if (globalThis.requestIdleCallback) {
 filesNote.textContent = opened.note;
 showFiles(false);
 // After the first frame, what the storage costs and a program's first
-// lines need not wait for: listening for other tabs' changes (the browser
-// sets up the storage's events for it, which takes milliseconds), and the
+// lines need not wait for: reading the runs from the database, and the
 // note on a storage that takes nothing new, unless something said more
 // since (a file's load, a recording).
 function afterFirstFrame() {
-  globalThis.addEventListener("storage", storageChanged);
-  results.invalidate(); // what another tab wrote before this
+  results.load(); // what another tab wrote before this
   const refusal = storageRefusal(opened.storage);
   if (!refusal) return;
   if (filesNote.textContent === opened.note) filesNote.textContent = refusal;

@@ -314,11 +314,26 @@
   }
 
   // The runs of several files as one class: a run found in more than one
-  // file (the same file imported twice) counts once. Oldest first.
+  // file (the same file imported twice) counts once. A run is its
+  // identifier under its pupil's name: another pupil's run that carries
+  // the same identifier stays a run of its own. Oldest first.
   function mergeRuns(lists) {
     const byId = new Map();
-    for (const list of lists) for (const run of list) byId.set(run.id, run);
+    for (const list of lists) for (const run of list) byId.set(run.id + "\n" + run.pupil, run);
     return [...byId.values()].sort((a, b) => a.time - b.time);
+  }
+
+  // How many identifiers the runs carry under more than one name.
+  function sharedIds(runs) {
+    const names = new Map();
+    for (const run of runs) {
+      const seen = names.get(run.id);
+      if (!seen) names.set(run.id, run.pupil);
+      else if (seen !== run.pupil) names.set(run.id, null);
+    }
+    let shared = 0;
+    for (const name of names.values()) if (name === null) shared += 1;
+    return shared;
   }
 
   // Polish plural forms: forms = [one, few, many]. The rules are made at
@@ -354,7 +369,7 @@
 
   return {
     RUN_LIMIT, recordRun, programLabel, newRunId, firstRight, gradeBands, pairGrid, hardestPairs,
-    describePair, mergeRuns, count, dateText, clockText, rangeText, decimal,
+    describePair, mergeRuns, sharedIds, count, dateText, clockText, rangeText, decimal,
     medianAnswerSeconds, pupilSummary, runsOfForm, FORM_CODES, FORM_NAMES,
   };
 });

@@ -10,6 +10,7 @@
   "use strict";
   const node = typeof module === "object" && module.exports;
   const R = node ? require("./results.js") : globalThis.IloczynekResults;
+  const C = node ? require("./checks.js") : globalThis.IloczynekChecks;
 
   const { firstRight, dateText, clockText, rangeText, decimal, medianAnswerSeconds, describePair,
           programLabel } = R;
@@ -125,115 +126,265 @@
     return "\ufeff" + lines.join("\r\n") + "\r\n";
   }
 
+  // The bounds of a file that is read: its size, and the length of one
+  // field (a name, a grade: a few dozen characters in a file of ours).
+  const FILE_LIMIT = 50 * 1024 * 1024;
+  const FIELD_LIMIT = 1000;
+
   // Splits CSV text (";" separated, quotes doubled inside quoted fields)
-  // into rows of fields.
-  function parseCsvRows(text) {
-    const rows = [];
-    let row = [];
-    let field = "";
-    let quoted = false;
-    let i = text.charCodeAt(0) === 0xfeff ? 1 : 0;
-    for (; i < text.length; ++i) {
-      const ch = text[i];
-      if (quoted) {
-        if (ch === '"') {
-          if (text[i + 1] === '"') {
-            field += '"';
-            ++i;
-          } else {
-            quoted = false;
-          }
-        } else {
-          field += ch;
-        }
-      } else if (ch === '"' && field === "") {
-        quoted = true;
-      } else if (ch === ";") {
-        row.push(field);
-        field = "";
-      } else if (ch === "\n" || ch === "\r") {
-        if (ch === "\r" && text[i + 1] === "\n") ++i;
-        row.push(field);
-        rows.push(row);
-        row = [];
-        field = "";
-      } else {
-        field += ch;
+  // into rows of fields, a piece of text at a time: push() takes the next
+  // piece, end() the end of the text; each row goes to onRow(fields, line)
+  // with the line it starts on. A field longer than FIELD_LIMIT and a
+  // quote never closed throw an Error with a Polish message that names
+  // the line.
+  class CsvSplitter {
+    constructor(onRow) {
+      this.onRow = onRow;
+      this.row = [];
+      this.field = "";
+      this.quoted = false;
+      this.quoteLine = 0; // where the open quote began
+      this.line = 1; // the line being read
+      this.rowLine = 1; // where the row began
+      this.fieldStart = true; // nothing of the field read yet
+      this.pending = ""; // a "\r" or '"' at the end of a piece, decided by the next
+      this.started = false;
+    }
+
+    grow(text) {
+      this.field += text;
+      if (this.field.length > FIELD_LIMIT) {
+        throw new Error(this.quoted
+          ? "pole od wiersza " + this.quoteLine + " jest dłuższe niż " + FIELD_LIMIT +
+            " znaków (może brakuje zamykającego cudzysłowu)"
+          : "wiersz " + this.line + ": pole dłuższe niż " + FIELD_LIMIT + " znaków");
       }
     }
-    if (field !== "" || row.length > 0) {
-      row.push(field);
-      rows.push(row);
+
+    endField() {
+      this.row.push(this.field);
+      this.field = "";
+      this.fieldStart = true;
     }
+
+    endRow() {
+      this.endField();
+      const row = this.row;
+      this.row = [];
+      this.onRow(row, this.rowLine);
+      this.rowLine = this.line;
+    }
+
+    push(piece) {
+      let text = this.pending + piece;
+      this.pending = "";
+      if (!this.started && text.length > 0) {
+        this.started = true;
+        if (text.charCodeAt(0) === 0xfeff) text = text.slice(1);
+      }
+      const special = /[;\r\n"]/g;
+      let i = 0;
+      while (i < text.length) {
+        if (this.quoted) {
+          const close = text.indexOf('"', i);
+          const upTo = close < 0 ? text.length : close;
+          const inside = text.slice(i, upTo);
+          for (let n = inside.indexOf("\n"); n >= 0; n = inside.indexOf("\n", n + 1)) ++this.line;
+          this.grow(inside);
+          if (close < 0) return;
+          if (close + 1 === text.length) {
+            this.pending = '"';
+            return;
+          }
+          if (text[close + 1] === '"') {
+            this.grow('"');
+            i = close + 2;
+          } else {
+            this.quoted = false;
+            i = close + 1;
+          }
+          continue;
+        }
+        if (this.fieldStart && text[i] === '"') {
+          this.quoted = true;
+          this.quoteLine = this.line;
+          this.fieldStart = false;
+          ++i;
+          continue;
+        }
+        special.lastIndex = i;
+        let match = special.exec(text);
+        // A quote inside an unquoted field is a character of it.
+        while (match && match[0] === '"') match = special.exec(text);
+        const at = match ? match.index : text.length;
+        if (at > i) {
+          this.grow(text.slice(i, at));
+          this.fieldStart = false;
+        }
+        if (!match) return;
+        const ch = match[0];
+        if (ch === ";") {
+          this.endField();
+          i = at + 1;
+        } else if (ch === "\r" && at + 1 === text.length) {
+          this.pending = "\r";
+          return;
+        } else {
+          ++this.line;
+          this.endRow();
+          i = at + (ch === "\r" && text[at + 1] === "\n" ? 2 : 1);
+        }
+      }
+    }
+
+    end() {
+      if (this.pending === "\r") {
+        this.pending = "";
+        ++this.line;
+        this.endRow();
+      } else if (this.pending === '"') {
+        this.pending = "";
+        this.quoted = false;
+      }
+      if (this.quoted) {
+        throw new Error("cudzysłów otwarty w wierszu " + this.quoteLine + " nie jest zamknięty");
+      }
+      if (this.field !== "" || this.row.length > 0) this.endRow();
+    }
+  }
+
+  // The rows of a whole text at once.
+  function parseCsvRows(text) {
+    const rows = [];
+    const splitter = new CsvSplitter((row) => rows.push(row));
+    splitter.push(text);
+    splitter.end();
     return rows;
   }
 
   const unformula = (text) => (/^'[=+\-@\t\r]/.test(text) ? text.slice(1) : text);
 
-  // Reads an exported file back into runs. Throws an Error with a Polish
-  // message when the file is not one of ours.
-  // programs: the page's table, by which the programs' names read back.
-  function fromCsv(text, programs) {
-    const names = programNames(programs);
-    const rows = parseCsvRows(text).filter((row) => row.some((f) => f !== ""));
-    if (rows.length === 0) throw new Error("plik jest pusty");
-    const header = rows[0];
-    const column = {};
-    CSV_COLUMNS.forEach((name) => {
-      column[name] = header.indexOf(name);
-      if (column[name] < 0 && !OPTIONAL_COLUMNS.has(name)) {
-        throw new Error("to nie jest plik wyników Iloczynka (brak kolumny „" + name + "”)");
-      }
-    });
-    const runs = new Map();
-    rows.slice(1).forEach((row, n) => {
-      const get = (name) => row[column[name]] ?? "";
-      const int = (name) => {
-        const value = Number(get(name));
-        if (!Number.isInteger(value)) {
-          throw new Error("wiersz " + (n + 2) + ": „" + name + "” nie jest liczbą");
+  // The runs of an exported file, from its rows as they come: row(fields)
+  // for each, then finish(). Throws an Error with a Polish message when
+  // the file is not one of ours. A row whose fields are not what the
+  // columns hold (a count out of its range, a date that is no day, a
+  // missing field) is skipped and counted; a run is the rows of one
+  // identifier under one name, and its totals are those of its rows.
+  class CsvRuns {
+    constructor(programs, now = Date.now()) {
+      this.names = programNames(programs);
+      this.now = now;
+      this.column = null;
+      this.runs = new Map();
+      this.skipped = 0;
+    }
+
+    row(fields) {
+      if (!fields.some((f) => f !== "")) return;
+      if (!this.column) {
+        this.column = {};
+        for (const name of CSV_COLUMNS) {
+          this.column[name] = fields.indexOf(name);
+          if (this.column[name] < 0 && !OPTIONAL_COLUMNS.has(name)) {
+            throw new Error("to nie jest plik wyników Iloczynka (brak kolumny „" + name + "”)");
+          }
         }
-        return value;
-      };
-      const id = unformula(get("Identyfikator"));
-      let run = runs.get(id);
-      if (!run) {
-        const [year, month, day] = get("Data").split("-").map(Number);
-        const [hour, minute, second] = get("Godzina").split(":").map(Number);
-        const range = Number(get("Zakres").split("–")[1]) + 1;
-        run = {
-          id,
-          pupil: unformula(get("Uczeń")),
-          time: new Date(year, month - 1, day, hour, minute, second).getTime(),
-          program: names.program(unformula(get("Program"))),
-          version: unformula(get("Wersja")),
-          range: Number.isInteger(range) ? range : 11,
-          asked: int("Pytania"),
-          right: int("Dobrze"),
-          wrong: int("Źle"),
-          percent: int("Procent dobrze"),
-          grade: unformula(get("Ocena")),
-          interrupted: get("Przerwane") === "tak",
-          questions: [],
-        };
-        const set = unformula(get("Zestaw"));
-        if (set) run.set = set;
-        runs.set(id, run);
+        this.width = fields.length;
+        return;
       }
+      if (!this.take(fields)) this.skipped += 1;
+    }
+
+    // Reads one question's row into its run; false when the row fails.
+    take(fields) {
+      if (fields.length < this.width) return false;
+      const get = (name) => (this.column[name] < 0 ? "" : fields[this.column[name]]);
+      const { LIMITS } = C;
+      const id = unformula(get("Identyfikator"));
+      const pupil = C.normalizeName(unformula(get("Uczeń")));
+      const time = C.strictDateTime(get("Data"), get("Godzina"), this.now);
+      const range = { "0–10": 11, "0–30": 31 }[get("Zakres")];
+      const yesNo = (name) => ({ tak: 1, nie: 0 })[get(name)];
+      const stated = {
+        asked: C.strictInt(get("Pytania"), LIMITS.count),
+        right: C.strictInt(get("Dobrze"), LIMITS.count),
+        wrong: C.strictInt(get("Źle"), LIMITS.count),
+        percent: C.strictInt(get("Procent dobrze"), LIMITS.percent),
+      };
+      const number = C.strictInt(get("Nr pytania"), LIMITS.question);
       const question = [
-        int("Czynnik 1"), int("Czynnik 2"), int("Próby"),
-        get("Rozwiązane") === "tak" ? 1 : 0,
-        Math.round(Number(get("Czas [s]").replace(",", ".")) * 1000) || 0,
+        range ? C.strictInt(get("Czynnik 1"), [0, range - 1]) : null,
+        range ? C.strictInt(get("Czynnik 2"), [0, range - 1]) : null,
+        C.strictInt(get("Próby"), LIMITS.tries),
+        yesNo("Rozwiązane"),
+        C.strictSeconds(get("Czas [s]")),
       ];
+      const interrupted = yesNo("Przerwane");
+      if (id === "" || id.length > 100 || time === null || !range || number === null ||
+          interrupted === undefined || Object.values(stated).includes(null) ||
+          question.some((value) => value === null || value === undefined)) {
+        return false;
+      }
       // A practice question's form other than the product; none read as it.
       const form = R.FORM_NAMES.indexOf(get("Forma"));
       if (form > 0) question.push(form);
-      run.questions.push(question);
-    });
-    return [...runs.values()];
+      const key = id + "\n" + pupil;
+      let run = this.runs.get(key);
+      if (!run) {
+        run = {
+          id, pupil, time, program: this.names.program(unformula(get("Program"))),
+          version: unformula(get("Wersja")), range, ...stated, grade: unformula(get("Ocena")),
+          interrupted: interrupted === 1, questions: new Map(),
+        };
+        const set = unformula(get("Zestaw"));
+        if (set) run.set = set;
+        this.runs.set(key, run);
+      } else if (run.range !== range || run.questions.has(number)) {
+        return false;
+      }
+      run.questions.set(number, question);
+      return true;
+    }
+
+    // { runs, skipped, contradicted }: contradicted counts the runs whose
+    // stated totals were not those of their rows (they are given by the
+    // rows, with the grade left for the view to give).
+    finish() {
+      if (!this.column) throw new Error("plik jest pusty");
+      let contradicted = 0;
+      const runs = [...this.runs.values()].map((run) => {
+        run.questions = [...run.questions].sort((a, b) => a[0] - b[0]).map(([, q]) => q);
+        const totals = C.totalsOf(run.questions);
+        if (!C.totalsAgree(run, totals)) {
+          contradicted += 1;
+          Object.assign(run, totals, { grade: "" });
+        }
+        return run;
+      });
+      return { runs, skipped: this.skipped, contradicted };
+    }
   }
 
-  const api = { toCsv, fromCsv, parseCsvRows, toRunsCsv, toPupilsCsv, programNames };
+  // Reads a whole exported text back into runs: { runs, skipped,
+  // contradicted } (CsvRuns). Throws an Error with a Polish message when
+  // the file is not one of ours. programs: the page's table, by which the
+  // programs' names read back.
+  function readCsv(text, programs, now = Date.now()) {
+    const reader = new CsvRuns(programs, now);
+    const splitter = new CsvSplitter((row) => reader.row(row));
+    splitter.push(text);
+    splitter.end();
+    return reader.finish();
+  }
+
+  function fromCsv(text, programs, now) {
+    return readCsv(text, programs, now).runs;
+  }
+
+  const api = {
+    toCsv, fromCsv, readCsv, parseCsvRows, toRunsCsv, toPupilsCsv, programNames, CsvSplitter,
+    CsvRuns, FILE_LIMIT, FIELD_LIMIT,
+  };
   if (node) module.exports = api;
   else globalThis.IloczynekResultsCsv = api;
 })();

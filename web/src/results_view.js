@@ -12,13 +12,32 @@
   const R = root.IloczynekResults;
   const Csv = root.IloczynekResultsCsv;
 
-  const escapeHtml = (text) => String(text).replace(/[&<>"']/g, (c) => ({
-    "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;", "'": "&#39;",
-  })[c]);
+  const C = root.IloczynekChecks;
+
+  // Elements made from data: every value goes in as text or as an
+  // attribute's value, never as markup. attributes: { name: value };
+  // children: nodes or strings.
+  function make(tag, attributes = {}, ...children) {
+    return build(root.document.createElement(tag), attributes, children);
+  }
+  const SVG = "http://www.w3.org/2000/svg";
+  function makeSvg(tag, attributes = {}, ...children) {
+    return build(root.document.createElementNS(SVG, tag), attributes, children);
+  }
+  function build(element, attributes, children) {
+    for (const [name, value] of Object.entries(attributes)) {
+      if (value !== null && value !== undefined) element.setAttribute(name, String(value));
+    }
+    element.append(...children.map((child) => (typeof child === "object" ? child : String(child))));
+    return element;
+  }
+  // A coordinate of the chart: a finite number with one decimal.
+  const at = (value) => (Number.isFinite(value) ? value : 0).toFixed(1);
 
   const RUNS = ["ćwiczenie", "ćwiczenia", "ćwiczeń"];
   const FILES = ["plik", "pliki", "plików"];
   const PAGE_ROWS = 50;
+  const PAGE_PUPILS = 200;
   // Made when first needed: a Polish collator takes the engine tens of
   // milliseconds to make, too long to pay while the page opens.
   let polish = null;
@@ -85,10 +104,13 @@
   // The cells of the tables' less needed columns: on a narrow screen they
   // fold into a line of details under the row's other cells, each named
   // by its column (page.css).
-  const FOLD = Object.fromEntries(Object.entries({
+  const FOLD = {
     program: "Program", range: "Zakres", asked: "Pytania", seconds: "s/odp.",
     runs: "Ćwiczenia", hardest: "Najtrudniejsze", last: "Ostatnio",
-  }).map(([key, label]) => [key, `</td><td class="fold" data-label="${label}">`]));
+  };
+  // A cell that folds under its row on a narrow screen, with its label.
+  const foldCell = (key, ...children) =>
+    make("td", { class: "fold", "data-label": FOLD[key] }, ...children);
 
   // What the grid's line above it says until a cell is chosen, by the
   // input in use.
@@ -106,10 +128,37 @@
 
   // "12 z 40": of one pupil's facts practised (in these runs), how many
   // the pupil knows.
-  function knownText(runs, pupil) {
-    const own = runs.filter((run) => run.pupil === pupil).sort((a, b) => a.time - b.time);
-    const { facts, known } = root.IloczynekPractice.factStats(own).practised();
+  function knownText(own) {
+    const sorted = [...own].sort((a, b) => a.time - b.time);
+    const { facts, known } = root.IloczynekPractice.factStats(sorted).practised();
     return known + " z " + facts;
+  }
+
+  // The runs of each pupil, in one pass over them.
+  function byPupil(runs) {
+    const groups = new Map();
+    for (const run of runs) {
+      const own = groups.get(run.pupil);
+      if (own) own.push(run);
+      else groups.set(run.pupil, [run]);
+    }
+    return groups;
+  }
+
+  // The grid's table: a header row of the right factors, then the rows.
+  function gridTable(size, rows) {
+    const corner = make("th", { scope: "col" },
+      make("span", { class: "visually-hidden" }, "lewy czynnik \\ prawy czynnik"), "×");
+    const heads = [corner];
+    for (let r = 0; r < size; ++r) heads.push(make("th", { scope: "col" }, r));
+    return make("table", { class: "grid r" + size, role: "grid", "aria-labelledby": "grid-title" },
+      make("thead", {}, make("tr", {}, ...heads)), make("tbody", {}, ...rows));
+  }
+
+  // One cell of the grid; the first takes the grid's Tab stop.
+  function gridCell(cls, l, r, label, text) {
+    return make("td", { class: cls, tabindex: l === 0 && r === 0 ? 0 : -1, "data-pair": l + "x" + r,
+                        "aria-label": label, title: label }, text);
   }
 
   const TEMPLATE = `
@@ -143,6 +192,7 @@
   <tbody></tbody>
 </table>
 </div>
+<p><button type="button" id="pupils-more" hidden></button></p>
 <h3 id="chart-title">Procent dobrych odpowiedzi</h3>
 <div id="results-chart"></div>
 <h3 id="grid-title">Tabliczka: które działania sprawiają kłopot</h3>
@@ -243,6 +293,15 @@
       $("results-sheets").addEventListener("click", () => sheets(this.filtered(this.allRuns())));
       $("results-sheets").hidden = !sheets;
       $("results-more").addEventListener("click", () => this.showMore());
+      $("pupils-more").addEventListener("click", () => {
+        const first = this.morePupils();
+        // The keyboard goes on at the first row that came in.
+        const row = this.$("results-pupils").tBodies[0].rows[first];
+        if (row) {
+          row.tabIndex = -1;
+          row.focus();
+        }
+      });
       $("results-choose").addEventListener("click", () => $("results-import").click());
       $("results-import").addEventListener("change", () => this.importCsv());
       $("results-clear").addEventListener("click", () => this.askClear());
@@ -313,8 +372,7 @@
     // Fills a filter's choices, keeping the one made if it is still there.
     fillSelect(select, choices) {
       const chosen = select.value;
-      select.innerHTML = choices.map(([value, text]) =>
-        `<option value="${escapeHtml(value)}">${escapeHtml(text)}</option>`).join("");
+      select.replaceChildren(...choices.map(([value, text]) => make("option", { value }, text)));
       select.value = choices.some(([value]) => value === chosen) ? chosen : "*";
     }
 
@@ -383,6 +441,10 @@
           (this.source === "class" ? ""
             : " Urządzenie przechowuje najwyżej " + R.count(R.RUN_LIMIT, RUNS) +
               "; najstarsze usuwa jako pierwsze.");
+      if (this.source === "device" && this.store.damaged > 0) {
+        this.$("results-summary").textContent += " Pominięto uszkodzone zapisy: " +
+          this.store.damaged + ".";
+      }
       this.renderTable(runs);
       this.renderPupils(runs);
       this.renderChart(runs);
@@ -418,32 +480,65 @@
       const end = Math.max(0, runs.length - this.shown);
       for (let i = runs.length - 1; i >= end; --i) {
         const run = runs[i];
-        rows.push('<tr><td class="date">' + R.dateText(run.time) + " " + R.clockText(run.time).slice(0, 5) +
-          "</td><td>" + escapeHtml(run.pupil || "—") +
-          FOLD.program + escapeHtml(this.programLabel(run.program)) +
-          (run.interrupted ? " (przerwane)" : "") +
-          FOLD.range + R.rangeText(run.range) +
-          FOLD.asked + run.asked +
-          "</td><td>" + run.percent + "%" +
-          "</td><td>" + escapeHtml(run.grade || "—") +
-          FOLD.seconds + secondsText(R.medianAnswerSeconds(run)) + "</td></tr>");
+        rows.push(make("tr", {},
+          make("td", { class: "date" }, R.dateText(run.time) + " " + R.clockText(run.time).slice(0, 5)),
+          make("td", {}, run.pupil || "—"),
+          foldCell("program", this.programLabel(run.program) + (run.interrupted ? " (przerwane)" : "")),
+          foldCell("range", R.rangeText(run.range)),
+          foldCell("asked", run.asked),
+          make("td", {}, run.percent + "%"),
+          make("td", {}, this.gradeOf(run)),
+          foldCell("seconds", secondsText(R.medianAnswerSeconds(run)))));
       }
-      this.$("results-runs").tBodies[0].innerHTML = rows.join("");
+      this.$("results-runs").tBodies[0].replaceChildren(...rows);
       const more = this.$("results-more");
       more.hidden = end === 0;
       more.textContent = "Pokaż starsze (" + Math.min(PAGE_ROWS, end) + " z " + end + ")";
     }
 
-    // Each pupil's sums, one row a pupil: what a teacher prints for a class.
+    // Each pupil's sums, one row a pupil: what a teacher prints for a
+    // class. One pass over the runs: each pupil's own runs are grouped
+    // first. A class of hundreds of names (a school's files at once) shows
+    // them a page at a time, as the runs' table does: a table of 20,000
+    // rows takes the browser more than a second to lay out.
     renderPupils(runs) {
-      this.$("results-pupils").tBodies[0].innerHTML = R.pupilSummary(runs, polishOrder()).map((sums) =>
-        "<tr><td>" + escapeHtml(sums.pupil || "—") +
-        FOLD.runs + sums.runs +
-        FOLD.asked + sums.asked +
-        "</td><td>" + sums.percent + "%" +
-        FOLD.hardest + escapeHtml(sums.hardest.map(R.describePair).join("; ") || "—") +
-        FOLD.last + R.dateText(sums.last) +
-        "</td><td>" + knownText(runs, sums.pupil) + "</td></tr>").join("");
+      this.pupilGroups = byPupil(runs);
+      this.pupilSums = R.pupilSummary(runs, polishOrder());
+      this.$("results-pupils").tBodies[0].replaceChildren();
+      this.morePupils();
+    }
+
+    morePupils() {
+      const body = this.$("results-pupils").tBodies[0];
+      const from = body.rows.length;
+      const groups = this.pupilGroups;
+      body.append(...this.pupilSums.slice(from, from + PAGE_PUPILS).map((sums) => {
+        const name = make("td", {}, sums.pupil || "—");
+        if (C.mixedScripts(sums.pupil)) {
+          name.append(" ", make("span", { class: "lookalike" },
+            "(uwaga: litery cyrylicy lub greki wśród łacińskich)"));
+        }
+        return make("tr", {}, name,
+          foldCell("runs", sums.runs),
+          foldCell("asked", sums.asked),
+          make("td", {}, sums.percent + "%"),
+          foldCell("hardest", sums.hardest.map(R.describePair).join("; ") || "—"),
+          foldCell("last", R.dateText(sums.last)),
+          make("td", {}, knownText(groups.get(sums.pupil) || [])));
+      }));
+      const rest = this.pupilSums.length - body.rows.length;
+      const more = this.$("pupils-more");
+      more.hidden = rest === 0;
+      more.textContent = "Pokaż dalszych uczniów (" + Math.min(PAGE_PUPILS, rest) + " z " + rest + ")";
+      return from;
+    }
+
+    // A run's grade: as the program gave it, or, for a run given by its
+    // rows where its file said otherwise, from the scale's bands.
+    gradeOf(run) {
+      if (run.grade) return run.grade;
+      const band = (this.bands() || []).find((b) => run.percent >= b.from && run.percent <= b.to);
+      return band ? band.grade : "—";
     }
 
     // Drawn at the width it is shown at, so that its text keeps its size
@@ -469,33 +564,41 @@
       bands.forEach((band, i) => {
         const y0 = y(band.to + (band.to === 100 ? 0 : 1));
         const y1 = y(band.from);
-        parts.push(`<rect class="band b${i % 5}" x="${left}" y="${y0.toFixed(1)}" width="${plotW}" height="${(y1 - y0).toFixed(1)}"/>`);
+        parts.push(makeSvg("rect", { class: "band b" + (i % 5), x: left, y: at(y0), width: plotW,
+                                     height: at(y1 - y0) }));
         const mark = narrow && /\(([^()]+)\)\s*$/.exec(band.grade);
-        parts.push(`<text class="band-label" x="${left + plotW + 4}" y="${((y0 + y1) / 2 + 4).toFixed(1)}">` +
-          `${escapeHtml(mark ? mark[1] : band.grade)}</text>`);
+        parts.push(makeSvg("text", { class: "band-label", x: left + plotW + 4, y: at((y0 + y1) / 2 + 4) },
+                           mark ? mark[1] : band.grade));
       });
       for (const percent of [0, 50, 100]) {
-        parts.push(`<text class="axis" x="${left - 6}" y="${(y(percent) + 4).toFixed(1)}" text-anchor="end">${percent}%</text>`);
+        parts.push(makeSvg("text", { class: "axis", x: left - 6, y: at(y(percent) + 4),
+                                     "text-anchor": "end" }, percent + "%"));
       }
       const n = runs.length;
       const x = (i) => left + (n === 1 ? plotW / 2 : (plotW * i) / (n - 1));
       if (n > 0) {
-        const points = runs.map((run, i) => x(i).toFixed(1) + "," + y(run.percent).toFixed(1));
-        parts.push(`<polyline class="line" points="${points.join(" ")}"/>`);
+        const points = runs.map((run, i) => at(x(i)) + "," + at(y(run.percent)));
+        parts.push(makeSvg("polyline", { class: "line", points: points.join(" ") }));
         runs.forEach((run, i) => {
           if (n > CHART_POINTS && i < n - 1) return;
-          parts.push(`<circle class="point" r="4" cx="${x(i).toFixed(1)}" cy="${y(run.percent).toFixed(1)}" data-percent="${run.percent}"><title>${escapeHtml(R.dateText(run.time) + " " + R.clockText(run.time).slice(0, 5) + ", " + (run.pupil ? run.pupil + ", " : "") + this.programLabel(run.program) + ": " + run.percent + "%" + (run.grade ? ", " + run.grade : ""))}</title></circle>`);
+          const grade = this.gradeOf(run);
+          parts.push(makeSvg("circle", { class: "point", r: 4, cx: at(x(i)), cy: at(y(run.percent)),
+                                         "data-percent": run.percent },
+            makeSvg("title", {}, R.dateText(run.time) + " " + R.clockText(run.time).slice(0, 5) +
+              ", " + (run.pupil ? run.pupil + ", " : "") + this.programLabel(run.program) + ": " +
+              run.percent + "%" + (grade !== "—" ? ", " + grade : ""))));
         });
       }
       const last = runs[n - 1];
       const description = n === 0
         ? "Brak ćwiczeń do pokazania."
         : "Wykres procentu dobrych odpowiedzi w " + R.count(n, IN_RUNS) + ", od najstarszego do najnowszego; ostatnio " +
-          last.percent + "%" + (last.grade ? " (" + last.grade + ")" : "") +
+          last.percent + "%" + (this.gradeOf(last) !== "—" ? " (" + this.gradeOf(last) + ")" : "") +
           ". Liczby są w tabeli ćwiczeń poniżej.";
-      this.$("results-chart").innerHTML =
-        `<svg viewBox="0 0 ${width} ${height}" role="img" aria-labelledby="chart-title chart-desc">` +
-        `<desc id="chart-desc">${escapeHtml(description)}</desc>${parts.join("")}</svg>`;
+      this.$("results-chart").replaceChildren(
+        makeSvg("svg", { viewBox: `0 0 ${width} ${height}`, role: "img",
+                         "aria-labelledby": "chart-title chart-desc" },
+          makeSvg("desc", { id: "chart-desc" }, description), ...parts));
     }
 
     renderGrid(all) {
@@ -508,11 +611,9 @@
       }
       this.$("grid-known-summary").hidden = true;
       const grid = R.pairGrid(runs, range);
-      const cells = ['<table class="grid r' + range + '" role="grid" aria-labelledby="grid-title"><thead><tr><th scope="col"><span class="visually-hidden">lewy czynnik \\ prawy czynnik</span>×</th>'];
-      for (let r = 0; r < range; ++r) cells.push(`<th scope="col">${r}</th>`);
-      cells.push("</tr></thead><tbody>");
+      const rows = [];
       for (let l = 0; l < range; ++l) {
-        cells.push(`<tr><th scope="row">${l}</th>`);
+        const cells = [make("th", { scope: "row" }, l)];
         for (let r = 0; r < range; ++r) {
           // One fact for 7 × 8 and 8 × 7: the cells below the diagonal
           // repeat the fact above it; the label gives each order's counts.
@@ -521,17 +622,15 @@
           const label = factName(l, r, form) + ": " + (asked === 0 ? "nie było pytania"
             : missed + " z " + asked + " błędnie" + ordersText(fact.orders, l !== r, false, form));
           const text = range === 11 && missed > 0 && l <= r ? missed : "";
-          cells.push(`<td class="${cellClass(missed, asked)}${l > r ? " mirror" : ""}" tabindex="${l === 0 && r === 0 ? 0 : -1}" data-pair="${l}x${r}" aria-label="${escapeHtml(label)}" title="${escapeHtml(label)}">${text}</td>`);
+          cells.push(gridCell(cellClass(missed, asked) + (l > r ? " mirror" : ""), l, r, label, text));
         }
-        cells.push("</tr>");
+        rows.push(make("tr", {}, ...cells));
       }
-      cells.push("</tbody></table>");
-      this.$("results-grid").innerHTML = cells.join("");
+      this.$("results-grid").replaceChildren(gridTable(range, rows));
       const hardest = R.hardestPairs(grid);
-      this.$("results-hardest").innerHTML = hardest.length === 0
-        ? "<li>Nie ma jeszcze błędnych odpowiedzi w tym zakresie.</li>"
-        : hardest.map((pair) => `<li>${escapeHtml(R.describePair(pair, orderNamer(form)))}</li>`)
-          .join("");
+      this.$("results-hardest").replaceChildren(...(hardest.length === 0
+        ? [make("li", {}, "Nie ma jeszcze błędnych odpowiedzi w tym zakresie.")]
+        : hardest.map((pair) => make("li", {}, R.describePair(pair, orderNamer(form))))));
     }
 
     // The table to 10 by fact, from the runs oldest first: the median time
@@ -544,11 +643,9 @@
       const known = this.gridMode === "known";
       const form = this.gridForm;
       const grid = known ? null : R.pairGrid(runs, P.MAX_FACTOR + 1);
-      const cells = ['<table class="grid r11" role="grid" aria-labelledby="grid-title"><thead><tr><th scope="col"><span class="visually-hidden">lewy czynnik \\ prawy czynnik</span>×</th>'];
-      for (let r = 0; r <= P.MAX_FACTOR; ++r) cells.push(`<th scope="col">${r}</th>`);
-      cells.push("</tr></thead><tbody>");
+      const rows = [];
       for (let l = 0; l <= P.MAX_FACTOR; ++l) {
-        cells.push(`<tr><th scope="row">${l}</th>`);
+        const cells = [make("th", { scope: "row" }, l)];
         for (let r = 0; r <= P.MAX_FACTOR; ++r) {
           const fact = stats.fact(l, r, null, P.FORMS[form]);
           const name = factName(l, r, form);
@@ -571,12 +668,11 @@
             if (l > r) cls += " mirror";
             else if (seconds !== null) text = R.decimal(seconds, 1);
           }
-          cells.push(`<td class="${cls}" tabindex="${l === 0 && r === 0 ? 0 : -1}" data-pair="${l}x${r}" aria-label="${escapeHtml(label)}" title="${escapeHtml(label)}">${text}</td>`);
+          cells.push(gridCell(cls, l, r, label, text));
         }
-        cells.push("</tr>");
+        rows.push(make("tr", {}, ...cells));
       }
-      cells.push("</tbody></table>");
-      this.$("results-grid").innerHTML = cells.join("");
+      this.$("results-grid").replaceChildren(gridTable(P.MAX_FACTOR + 1, rows));
       const practised = stats.practised(P.FORMS[form]);
       const summary = this.$("grid-known-summary");
       summary.hidden = !known;
@@ -615,6 +711,12 @@
         }
       }, { passive: true });
       box.addEventListener("pointercancel", () => { tap = null; });
+      // The keyboard in use: the words for it (and the mouse).
+      this.section.addEventListener("keydown", () => {
+        if (hint === "other" || cellShown) return;
+        hint = "other";
+        detail.textContent = GRID_HINT[hint];
+      });
       box.addEventListener("click", () => {
         if (!tap) return;
         const { cell } = tap;
@@ -669,8 +771,7 @@
       const link = this.$("results-download");
       link.href = this.downloadUrl;
       const what = kind === "runs" ? "cwiczenia" : kind === "pupils" ? "uczniowie" : "wyniki";
-      link.download = ("iloczynek-" + what + "-" + who + "-" + R.dateText(Date.now()) + ".csv")
-        .replace(/[\\/:*?"<>|\s]+/g, "-");
+      link.download = C.downloadName("iloczynek-" + what, who, R.dateText(Date.now()), ".csv");
       link.click();
       this.note("Pobrano plik " + link.download + ": " + R.count(runs.length, RUNS) + ".");
     }
@@ -678,12 +779,16 @@
     // The pupils' sums as the pupils' CSV gives them: the table's, with
     // "Umiem" and the pupil's sentence.
     pupilRows(runs) {
+      const groups = byPupil(runs);
       const sentences = new Map(root.IloczynekClassGrid.pupilStates(runs, polishOrder())
         .map((p) => [p.pupil, root.IloczynekSentence.pupilSentence(p)]));
       return R.pupilSummary(runs, polishOrder()).map((sums) =>
-        ({ ...sums, known: knownText(runs, sums.pupil), sentence: sentences.get(sums.pupil) }));
+        ({ ...sums, known: knownText(groups.get(sums.pupil) || []), sentence: sentences.get(sums.pupil) }));
     }
 
+    // Each file is read a piece at a time (class_import.js), the page
+    // staying responsive; the message says what was read, in which
+    // encoding, and what was left out or given by its rows.
     async importCsv() {
       const input = this.$("results-import");
       const files = [...input.files];
@@ -691,17 +796,31 @@
       if (files.length === 0) return;
       const lists = [this.classRuns];
       const problems = [];
+      const read = [];
+      let skipped = 0;
+      let contradicted = 0;
+      this.note("Wczytywanie: " + R.count(files.length, FILES) + "…");
       for (const file of files) {
         try {
-          lists.push(Csv.fromCsv(await file.text(), this.programs));
+          const result = await root.IloczynekClassImport.readClassFile(file, this.programs);
+          lists.push(result.runs);
+          skipped += result.skipped;
+          contradicted += result.contradicted;
+          read.push(file.name + " " + root.IloczynekClassImport.ENCODING_NAMES[result.encoding]);
         } catch (e) {
           problems.push(file.name + ": " + e.message);
         }
       }
       this.classRuns = R.mergeRuns(lists);
       const pupils = new Set(this.classRuns.map((run) => run.pupil)).size;
-      this.note("Wczytano " + R.count(files.length - problems.length, FILES) + "; w widoku klasy: " +
+      const shared = R.sharedIds(this.classRuns);
+      this.note("Wczytano " + R.count(read.length, FILES) + "; w widoku klasy: " +
                 R.count(this.classRuns.length, RUNS) + ", uczniów: " + pupils + "." +
+                (read.length ? " Kodowanie: " + read.join(", ") + "." : "") +
+                (skipped ? " Pominięto błędne wiersze: " + skipped + "." : "") +
+                (contradicted ? " Ćwiczenia, których sumy nie zgadzały się z pytaniami (pokazane według pytań): " +
+                                contradicted + "." : "") +
+                (shared ? " Ten sam identyfikator pod różnymi imionami (osobne ćwiczenia): " + shared + "." : "") +
                 (problems.length ? " Pominięto: " + problems.join("; ") + "." : ""));
       this.render();
     }
@@ -721,11 +840,16 @@
       if (this.source === "class") {
         this.classRuns = [];
         this.note("Zamknięto pliki klasy.");
+        this.render();
       } else {
-        const failure = this.store.clear();
-        this.note(failure ? "Nie udało się usunąć wyników: " + failure : "Wyniki usunięto.");
+        // The view empties at once; the note comes once the database has
+        // cleared.
+        const clearing = this.store.clear();
+        this.render();
+        clearing.then((failure) => {
+          this.note(failure ? "Nie udało się usunąć wyników: " + failure : "Wyniki usunięto.");
+        });
       }
-      this.render();
       this.$("source-device").focus();
     }
   }

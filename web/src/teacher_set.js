@@ -72,6 +72,15 @@
       },
     },
     {
+      // The diploma's bar: right first answers of the set's questions.
+      name: "bar", key: "d", absent: null,
+      write: String,
+      read(text) {
+        if (!/^[1-9][0-9]?$/.test(text)) throw new Error("próg dyplomu „" + text + "”");
+        return Number(text);
+      },
+    },
+    {
       name: "hardFirst", key: "h", absent: true,
       write: (hardFirst) => (hardFirst ? "1" : "0"),
       read(text) {
@@ -81,9 +90,10 @@
     },
   ];
 
-  // The fragment of a set ({ tables, questions, hardFirst, forms, upTo }),
-  // "#" included; a field at its default (the product alone, no range) is
-  // left out.
+  // The fragment of a set ({ tables, questions, hardFirst, forms, upTo,
+  // bar: the right first answers a diploma needs, or null for the page's
+  // own bar }), "#" included; a field at its default (the product alone,
+  // no range, no bar) is left out.
   function encodeSet(set) {
     return PREFIX + "?" + FIELDS.filter((field) => {
       const value = set[field.name];
@@ -138,6 +148,7 @@
       else if ("absent" in field) set[field.name] = field.absent;
       else return bad("brak pola „" + field.key + "”");
     }
+    if (set.bar > set.questions) return bad("próg dyplomu " + set.bar + " z " + set.questions + " pytań");
     return { kind: "set", set, name: setName(set) };
   }
 

@@ -59,10 +59,18 @@
         hasHistory: true,
         offerForms: true,
         offerRanges: true,
-        onStart: (set) => this.show(set),
+        onStart: (set) => {
+          const bar = Number(this.bar.value);
+          this.show(Number.isInteger(bar) && bar >= 1 ? { ...set, bar: Math.min(bar, set.questions) } : set);
+        },
       });
       this.form.start.id = "teacher-make";
       this.form.hint.textContent = "Każdy uczeń dostanie częściej to, co sprawia mu trudność.";
+      // The diploma's bar for the set, before the form's button.
+      this.bar = make(doc, "input", { type: "number", id: "teacher-bar", min: "1", max: "30",
+                                      inputmode: "numeric" });
+      this.form.start.before(make(doc, "p", {}, make(doc, "label", { for: "teacher-bar" },
+        "Dyplom za co najmniej tyle dobrych odpowiedzi (puste: 25 z 25): "), this.bar));
       this.name = make(doc, "p", { id: "teacher-set-name" });
       this.link = make(doc, "a", { id: "teacher-link" });
       this.copy = make(doc, "button", { type: "button", id: "teacher-copy" }, "Kopiuj link");
@@ -148,13 +156,14 @@
   // The pupil's side of a link with a set: "Zestaw od nauczyciela: …" and
   // Zacznij, which starts exactly that set; the form that would change it
   // is not offered. Gives { element, start }.
-  function setPanel({ doc = root.document, name, onStart }) {
+  function setPanel({ doc = root.document, name, bar = null, onStart }) {
     const start = make(doc, "button", { type: "button", id: "teacher-set-start" }, "Zacznij");
     start.addEventListener("click", onStart);
     const element = make(doc, "div", { class: "teacher-set", role: "group",
                                        "aria-labelledby": "teacher-set-title" },
       make(doc, "h2", { id: "teacher-set-title" }, "Trening"),
       make(doc, "p", { id: "teacher-set-text" }, "Zestaw od nauczyciela: " + name),
+      bar ? make(doc, "p", { id: "teacher-set-bar" }, "Dyplom za co najmniej " + bar + " dobrych odpowiedzi.") : "",
       start);
     return { element, start };
   }

@@ -190,5 +190,5 @@
     }
   }
 
-  return { ConsoleView, decodeLine, fileEncoding };
+  return { ConsoleView, decodeLine, fileEncoding, fileMark };
 });

@@ -1,9 +1,9 @@
 // The page as a child and a teacher find it, on a phone held upright and
 // tapped (390 x 844) and on a desktop (1280 x 800): the menu's order and
-// what a phone shows without scrolling, the parts below the menu taking
-// turns with the focus where the opened one begins, the level buttons of
-// 10.0, the grid of the results under a finger, and the results' tables
-// and chart on a narrow screen.
+// what a phone shows without scrolling, the parts below the menu (Trening,
+// the teacher's part, Wyniki, a run) taking turns with the focus where the
+// opened one begins, the level buttons of 10.0, the grid of the results
+// under a finger, and the results' tables and chart on a narrow screen.
 
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
@@ -82,34 +82,44 @@ for (const device of DEVICES) {
       await page.close();
     });
 
-    test("Trening, Wyniki and a program take turns, each in view with the focus on its " +
-         "heading or first control; 10.0's level by a button; axe-core finds nothing",
+    test("Trening, Wyniki, the teacher's part and a program take turns, each in view with " +
+         "the focus on its heading or first control; 10.0's level by a button; axe-core finds nothing",
          async () => {
       const { page, seen } = await openPage(browser.context);
       await page.waitForFunction(() => globalThis.iloczynek);
       const parts = async () => Object.fromEntries(await Promise.all(
-        ["practice", "results", "run"].map(async (id) => [id, await shown(page, "#" + id)])));
+        ["practice", "teacher", "results", "run"].map(async (id) =>
+          [id, await shown(page, "#" + id)])));
       const found = {};
 
       await press(page, "#run-practice");
-      assert.deepEqual(await parts(), { practice: true, results: false, run: false });
+      assert.deepEqual(await parts(), { practice: true, teacher: false, results: false, run: false });
       assert.equal(await focused(page), "all");
       assert.equal(await inView(page, "#practice"), true);
       found.practice = await axeViolations(page);
 
+      await press(page, "#show-teacher");
+      assert.deepEqual(await parts(), { practice: false, teacher: true, results: false, run: false });
+      assert.equal(await page.evaluate(() =>
+        document.getElementById("teacher").contains(document.activeElement)), true);
+      assert.equal(await page.evaluate(() => {
+        const box = document.activeElement.getBoundingClientRect();
+        return box.top >= 0 && box.bottom <= innerHeight;
+      }), true);
+      found.teacher = await axeViolations(page);
+
       await press(page, "#show-results");
       await page.waitForSelector("#results-runs");
-      assert.deepEqual(await parts(), { practice: false, results: true, run: false });
+      assert.deepEqual(await parts(), { practice: false, teacher: false, results: true, run: false });
       assert.equal(await focused(page), "results-title");
       assert.equal(await inView(page, "#results-title"), true);
-      assert.deepEqual([await page.getAttribute("#run-practice", "aria-expanded"),
-                        await page.getAttribute("#show-results", "aria-expanded")],
-                       ["false", "true"]);
+      assert.deepEqual(await Promise.all(["#run-practice", "#show-teacher", "#show-results"]
+        .map((id) => page.getAttribute(id, "aria-expanded"))), ["false", "false", "true"]);
       found.results = await axeViolations(page);
 
       await press(page, "#run-ilo_10");
       await waitInput(page);
-      assert.deepEqual(await parts(), { practice: false, results: false, run: true });
+      assert.deepEqual(await parts(), { practice: false, teacher: false, results: false, run: true });
       assert.equal(await focused(page), "answer");
       assert.deepEqual(await page.$$eval("#log button.level", (all) =>
         all.map((b) => [b.textContent, b.getClientRects().length > 0])),
@@ -126,13 +136,13 @@ for (const device of DEVICES) {
                                      (all) => all.some((b) => b.getClientRects().length > 0)), false);
       // Wyniki during a run: the run stays.
       await press(page, "#show-results");
-      assert.deepEqual(await parts(), { practice: false, results: true, run: true });
+      assert.deepEqual(await parts(), { practice: false, teacher: false, results: true, run: true });
       await press(page, "#stop");
       await waitStatus(page, /^Ćwiczenie 10\.0 przerwane\./);
       // Trening after the run: the run's part closes.
       await press(page, "#run-practice");
-      assert.deepEqual(await parts(), { practice: true, results: false, run: false });
-      assert.deepEqual(found, { practice: [], results: [], level: [] });
+      assert.deepEqual(await parts(), { practice: true, teacher: false, results: false, run: false });
+      assert.deepEqual(found, { practice: [], teacher: [], results: [], level: [] });
       assert.deepEqual(seen.errors, []);
       await page.close();
     });
@@ -148,6 +158,12 @@ for (const device of DEVICES) {
       assert.equal(await page.textContent("#grid-detail"), device.touch
         ? "Dotknij kratki, aby zobaczyć jej liczby."
         : "Najedź na pole albo przejdź do niego klawiszem Tab i strzałkami, aby zobaczyć liczby.");
+      if (device.touch) {
+        // A keyboard on the tablet: the words for it, which the first tap
+        // turns back to the finger's after its click.
+        await page.keyboard.press("Tab");
+        assert.match(await page.textContent("#grid-detail"), /^Najedź na pole/);
+      }
       // Where the grid stands at each press and at each click.
       await page.evaluate(() => {
         globalThis.gridAt = [];
@@ -196,6 +212,46 @@ for (const device of DEVICES) {
     });
   });
 }
+
+describe("the same visit (1280 x 800)", () => {
+  test("Trening's note and its place in the menu follow the pupil's runs without a reload",
+       async () => {
+    const browser = await openBrowser({ viewport: { width: 1280, height: 800 } });
+    try {
+      const { page, seen } = await openPage(browser.context);
+      await page.waitForFunction(() => globalThis.iloczynek);
+      const first = () => page.$eval("#programs li:first-child button", (b) => b.id);
+      const NONE = /Brak zapisanych wyników dla tego imienia/;
+      await page.fill("#pupil", "Ola");
+      await page.press("#pupil", "Tab");
+      assert.equal(await first(), "run-ilo_10");
+      await page.click("#run-practice");
+      assert.match(await page.textContent("#practice"), NONE);
+      // One answer to 4.0, and its end: the form closes as the run starts.
+      await page.click("#run-ilo_04");
+      assert.equal(await shown(page, "#practice"), false);
+      const [, left, right] = await waitScreen(page, PROMPT(1));
+      await waitInput(page);
+      await page.keyboard.type(String(left * right));
+      await page.keyboard.press("Enter");
+      await waitScreen(page, PROMPT(2));
+      await waitInput(page);
+      await page.keyboard.type("-1");
+      await page.keyboard.press("Enter");
+      await waitStatus(page, /^Ćwiczenie 4\.0 zakończone\./);
+      assert.equal(await first(), "run-practice");
+      await page.click("#run-practice");
+      assert.doesNotMatch(await page.textContent("#practice"), NONE);
+      // The next child: 10.0 leads again, and the note is back.
+      await page.click("#new-pupil");
+      assert.equal(await first(), "run-ilo_10");
+      assert.match(await page.textContent("#practice"), NONE);
+      assert.deepEqual(seen.errors, []);
+    } finally {
+      await browser.close();
+    }
+  });
+});
 
 describe("the results on a narrow screen (360 x 800) and a desktop (1280 x 800)", () => {
   for (const width of [360, 1280]) {

@@ -259,6 +259,10 @@ describe("served over http", () => {
       copyFileSync(file, join(www, path));
       utimesSync(join(www, path), past, past);
     }
+    // The page's policy as a header line, where nginx's include finds it.
+    copyFileSync(join(dirname(PAGE), "iloczynek-csp.conf"), join(dir, "iloczynek-csp.conf"));
+    const policy = readFileSync(PAGE, "utf8")
+      .match(/<meta http-equiv="Content-Security-Policy" content="([^"]+)">/)[1];
     // A free port: the system picks one, and nginx takes it over.
     const port = await new Promise((done) => {
       const probe = createServer().listen(0, "127.0.0.1", () => {
@@ -301,14 +305,22 @@ ${block[1]}
         const response = await fetch(base + path);
         assert.deepEqual([response.status, response.headers.get("cache-control"),
                           response.headers.get("content-type"),
-                          Boolean(response.headers.get("last-modified"))],
-                         [200, "no-cache", type, true], path);
+                          Boolean(response.headers.get("last-modified")),
+                          response.headers.get("content-security-policy")],
+                         [200, "no-cache", type, true, policy], path);
       }
       const open = async () => {
         const page = await device.context.newPage();
+        const blocked = [];
+        page.on("console", (message) => {
+          if (/Content Security Policy/.test(message.text())) blocked.push(message.text());
+        });
         await page.goto(`${base}/iloczynek.html`);
         await page.evaluate(() => navigator.serviceWorker.ready);
         const text = await page.textContent("h1");
+        // Under the header too, the page's own scripts run and nothing is refused.
+        assert.equal(await page.evaluate(() => typeof globalThis.iloczynek), "object");
+        assert.deepEqual(blocked, []);
         await page.close();
         return text;
       };

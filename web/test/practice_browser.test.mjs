@@ -23,11 +23,12 @@ after(async () => {
 });
 
 // The page keeps its module's factory to itself (its script is a module);
-// the test loads the same built module beside it.
+// the test loads the same built module beside it, evaluated by the browser
+// directly: the page's policy runs no script but its own.
 async function openWithFactory() {
   const opened = await openPage(browser.context);
   await opened.page.waitForFunction(() => globalThis.iloczynek?.results);
-  await opened.page.addScriptTag({ content: readFileSync(MODULE, "utf8") });
+  await opened.page.evaluate(readFileSync(MODULE, "utf8"));
   return opened;
 }
 

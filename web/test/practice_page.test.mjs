@@ -260,9 +260,10 @@ describe("Trening in the page", { concurrency: false }, () => {
       await page.waitForFunction(() => globalThis.iloczynek);
       assert.equal(await first(), leads ? "run-practice" : "run-ilo_10", `${name} ${seeded}`);
       // The form says whether "najpierw trudne" has a history to go by.
+      // (once the runs are read from the database, a moment after the load)
       await page.click("#run-practice");
-      assert.match(await page.textContent("#practice"),
-                   leads ? /jednej trzeciej/ : /po równo/);
+      await page.waitForFunction((source) => new RegExp(source).test(
+        document.getElementById("practice").textContent), (leads ? /jednej trzeciej/ : /po równo/).source);
     }
     await page.close();
   });

@@ -5,6 +5,8 @@ import assert from "node:assert/strict";
 import { createRequire } from "node:module";
 import { describe, test } from "node:test";
 
+import { IDBFactory } from "fake-indexeddb";
+
 import { ALL, TABLE, byName } from "./programs.mjs";
 
 const require = createRequire(import.meta.url);
@@ -32,6 +34,12 @@ class Storage {
   }
   getItem(key) {
     return this.map.has(key) ? this.map.get(key) : null;
+  }
+  get length() {
+    return this.map.size;
+  }
+  key(i) {
+    return [...this.map.keys()][i] ?? null;
   }
   setItem(key, value) {
     const old = this.map.has(key) ? key.length + this.map.get(key).length : 0;
@@ -115,85 +123,100 @@ describe("a run's record", () => {
   });
 });
 
+// The store over an IndexedDB of its own (fake-indexeddb, in memory), as
+// the page meets the browser's: each test a fresh database.
+function database() {
+  return new IDBFactory();
+}
+const store = (storage, db, limit) => new R.ResultStore(storage, { database: db, limit });
+const ids = (runs) => runs.map((r) => r.id);
+
 describe("the store", () => {
-  test("keeps at most its limit, dropping the oldest first", () => {
-    const storage = new Storage();
-    const store = new R.ResultStore(storage, 3);
+  test("keeps at most its limit, dropping the oldest first, in the write's own transaction", async () => {
+    const db = database();
+    const kept = store(new Storage(), db, 3);
     const dropped = [];
-    for (let i = 1; i <= 5; ++i) dropped.push(store.add(makeRun("r" + i)).dropped);
+    for (let i = 1; i <= 5; ++i) dropped.push((await kept.add(makeRun("r" + i))).dropped);
     assert.deepEqual(dropped, [0, 0, 0, 1, 1]);
-    assert.deepEqual(store.runs().map((r) => r.id), ["r3", "r4", "r5"]);
-    // The dropped runs' own keys are gone too.
-    assert.equal([...storage.map.keys()].filter((k) => k.startsWith("iloczynek-wyniki:")).length, 3);
+    assert.deepEqual(ids(kept.runs()), ["r3", "r4", "r5"]);
     // Another page (a new store) reads the same runs.
-    assert.deepEqual(new R.ResultStore(storage, 3).runs().map((r) => r.id), ["r3", "r4", "r5"]);
+    const other = store(new Storage(), db, 3);
+    await other.load();
+    assert.deepEqual(ids(other.runs()), ["r3", "r4", "r5"]);
   });
 
-  test("the runs read once stay as the storage holds them through adds and drops", () => {
-    const storage = new Storage();
-    const store = new R.ResultStore(storage, 3);
-    store.add(makeRun("r1"));
-    assert.deepEqual(store.runs().map((r) => r.id), ["r1"]);
-    for (let i = 2; i <= 5; ++i) store.add(makeRun("r" + i));
-    const fresh = new R.ResultStore(storage, 3).runs();
-    assert.deepEqual(store.runs(), fresh);
-    // Changed by another page: read again after invalidate().
-    new R.ResultStore(storage, 3).add(makeRun("r6"));
-    assert.deepEqual(store.runs().map((r) => r.id), ["r3", "r4", "r5"]);
-    store.invalidate();
-    assert.deepEqual(store.runs().map((r) => r.id), ["r4", "r5", "r6"]);
+  test("two pages writing at once lose nothing; each reads the other's runs again", async () => {
+    const db = database();
+    const [a, b] = [store(new Storage(), db, 100), store(new Storage(), db, 100)];
+    const writes = [];
+    for (let i = 0; i < 20; ++i) writes.push(a.add(makeRun("a" + i)), b.add(makeRun("b" + i)));
+    assert.ok((await Promise.all(writes)).every((r) => r.saved));
+    assert.equal(a.runs().length, 20);
+    await a.invalidate();
+    assert.equal(a.runs().length, 40);
   });
 
-  test("a full storage: the run is kept for the page, nothing stored is lost or half-written", () => {
-    const storage = new Storage();
-    const store = new R.ResultStore(storage);
-    assert.equal(store.add(makeRun("r1")).saved, true);
-    storage.quota = storage.used() + 50; // room for no second run
-    const result = store.add(makeRun("r2"));
-    assert.equal(result.saved, false);
-    assert.equal(result.failure, "pamięć przeglądarki jest pełna");
-    assert.deepEqual(store.runs().map((r) => r.id), ["r1", "r2"]);
-    assert.equal(storage.getItem("iloczynek-wyniki:r2"), null);
-    assert.deepEqual(new R.ResultStore(storage).runs().map((r) => r.id), ["r1"]);
-    // The index itself may be what does not fit: the run's key is taken back.
-    const tight = new Storage();
-    const other = new R.ResultStore(tight);
-    other.add(makeRun("r1"));
-    const run = makeRun("r2");
-    tight.quota = tight.used() + ("iloczynek-wyniki:r2" + JSON.stringify(run)).length + 2;
-    assert.equal(other.add(run).saved, false);
-    assert.equal(tight.getItem("iloczynek-wyniki:r2"), null);
-    assert.deepEqual(JSON.parse(tight.getItem("iloczynek-wyniki")), ["r1"]);
+  test("a refused write: the run is kept for the page, nothing stored is lost", async () => {
+    const db = database();
+    const kept = store(new Storage(), db);
+    assert.equal((await kept.add(makeRun("r1"))).saved, true);
+    const { IDBObjectStore } = await import("fake-indexeddb");
+    const put = IDBObjectStore.prototype.put;
+    IDBObjectStore.prototype.put = () => {
+      throw new DOMException("The quota has been exceeded.", "QuotaExceededError");
+    };
+    let result;
+    try {
+      result = await kept.add(makeRun("r2"));
+    } finally {
+      IDBObjectStore.prototype.put = put;
+    }
+    assert.deepEqual([result.saved, result.failure], [false, "pamięć przeglądarki jest pełna"]);
+    assert.deepEqual(ids(kept.runs()), ["r1", "r2"]);
+    const other = store(new Storage(), db);
+    await other.load();
+    assert.deepEqual(ids(other.runs()), ["r1"]);
   });
 
-  test("without storage the runs last as long as the page; clear forgets them all", () => {
-    const store = new R.ResultStore(null);
-    assert.equal(store.add(makeRun("r1")).saved, false);
-    assert.deepEqual(store.runs().map((r) => r.id), ["r1"]);
+  test("without a database the runs last as long as the page; clear forgets them all", async () => {
+    const none = store(new Storage(), null);
+    assert.deepEqual(await none.add(makeRun("r1")), {
+      dropped: 0, saved: false, failure: "pamięć przeglądarki jest niedostępna" });
+    assert.deepEqual(ids(none.runs()), ["r1"]);
     const storage = new Storage();
-    const kept = new R.ResultStore(storage);
-    kept.add(makeRun("r1"));
-    kept.add(makeRun("r2"));
+    const kept = store(storage, database());
+    await kept.add(makeRun("r1", { pupil: "Ola" }));
     kept.setPupil("Ala");
-    assert.equal(kept.clear(), "");
+    assert.equal(storage.getItem("iloczynek-ma-wyniki:Ola"), "1");
+    assert.equal(await kept.clear(), "");
+    assert.deepEqual(kept.runs(), []);
+    await kept.load();
     assert.deepEqual(kept.runs(), []);
     assert.deepEqual([...storage.map.keys()], ["iloczynek-uczen"]);
-    assert.equal(new R.ResultStore(storage).pupil(), "Ala");
+    assert.equal(store(storage, null).pupil(), "Ala");
   });
 
-  test("a damaged entry is skipped, the rest is read", () => {
+  test("an earlier version's history is moved once; a damaged record is skipped and counted", async () => {
     const storage = new Storage();
-    const store = new R.ResultStore(storage);
-    store.add(makeRun("r1"));
-    store.add(makeRun("r2"));
-    storage.setItem("iloczynek-wyniki:r1", "{not json");
-    assert.deepEqual(store.runs().map((r) => r.id), ["r2"]);
+    storage.setItem("iloczynek-wyniki", '["r1","r2",');
+    for (const id of ["r1", "r2", "r3"]) {
+      storage.setItem("iloczynek-wyniki:" + id, JSON.stringify(makeRun(id, { pupil: "Ola" })));
+    }
+    storage.setItem("iloczynek-wyniki:r4", "{not json");
+    const db = database();
+    const first = store(storage, db);
+    await first.load();
+    assert.deepEqual([ids(first.runs()), first.damaged], [["r1", "r2", "r3"], 1]);
+    assert.deepEqual([...storage.map.keys()].sort(), ["iloczynek-ma-wyniki:Ola"]);
+    const again = store(storage, db);
+    await again.load();
+    assert.deepEqual([ids(again.runs()), again.damaged], [["r1", "r2", "r3"], 1]);
   });
 });
 
 describe("CSV for a Polish spreadsheet", () => {
   const runs = [
-    makeRun("r1"),
+    makeRun("r1", { asked: 4, right: 2, wrong: 2, percent: 50 }),
     makeRun("r2", { pupil: "=HYPERLINK(\"x\";\"y\")", program: "ilo_08", version: "8.0",
                     asked: 1, right: 1, wrong: 0, percent: 100, grade: "Bardzo dobry (5.0)",
                     interrupted: true, questions: [[10, 10, 1, 1, 960]] }),
@@ -205,7 +228,7 @@ describe("CSV for a Polish spreadsheet", () => {
     const lines = csv.slice(1).split("\r\n");
     assert.equal(lines.pop(), "");
     assert.equal(lines.length, 1 + 3);
-    assert.equal(lines[1], "Ala;2026-12-14;09:05:08;Ćwiczenie 10.0;10.0;0–10;3;1;2;33;Jedynka (1.0);nie;" +
+    assert.equal(lines[1], "Ala;2026-12-14;09:05:08;Ćwiczenie 10.0;10.0;0–10;4;2;2;50;Jedynka (1.0);nie;" +
                            "1;7;8;56;nie;3;tak;5,4;r1;;");
     assert.equal(lines[2].split(";").slice(12, 20).join(";"), "2;2;3;6;tak;1;tak;1,3");
     // A name that a spreadsheet would run as a formula is text, quoted for
@@ -251,8 +274,13 @@ describe("CSV for a Polish spreadsheet", () => {
   test("a file that is not ours is refused in Polish", () => {
     assert.throws(() => R.fromCsv(""), /plik jest pusty/);
     assert.throws(() => R.fromCsv("a;b\r\n1;2\r\n"), /nie jest plik wyników Iloczynka/);
-    const broken = R.toCsv([makeRun("r1")]).replace(";56;nie;3;", ";56;nie;trzy;");
-    assert.throws(() => R.fromCsv(broken), /wiersz 2: „Próby” nie jest liczbą/);
+    // A row that fails is left out and counted; its run is what its other
+    // rows give.
+    const broken = R.toCsv([runs[0]]).replace(";56;nie;3;", ";56;nie;trzy;");
+    const read = R.readCsv(broken);
+    assert.deepEqual([read.skipped, read.contradicted], [1, 1]);
+    assert.deepEqual(read.runs.map((r) => [r.asked, r.right, r.percent, r.questions.length]),
+                     [[1, 1, 100, 1]]);
   });
 
   test("files of several devices make one class; a run in two files counts once", () => {
@@ -309,7 +337,8 @@ describe("CSV: every start a spreadsheet reads as a formula is kept as text", ()
       const csv = R.toCsv([makeRun("r1", { pupil })]);
       const row = csv.slice(1).split("\r\n")[1];
       assert.ok(row.startsWith("'" + start) || row.startsWith("\"'" + start), JSON.stringify(row));
-      assert.equal(R.fromCsv(csv)[0].pupil, pupil);
+      // Read back as names are compared: a tab or CR before it is a blank.
+      assert.equal(R.fromCsv(csv)[0].pupil, pupil.trim());
     });
   }
   test("a name that starts otherwise is written as it is", () => {

@@ -93,6 +93,40 @@ async function runProgram(page, name, answers, { level = "1" } = {}) {
   return pairs;
 }
 
+// The status line once it matches: what a recording says comes when its
+// write has ended.
+async function waitStatusMatch(page, pattern) {
+  await page.waitForFunction(([source]) => new RegExp(source).test(
+    document.getElementById("status").textContent), [pattern.source], { timeout: 20_000 });
+  return page.textContent("#status");
+}
+
+// In the page: the runs' database takes no more records (a write fails as
+// a full one does) until it is cleared.
+function databaseFull() {
+  let full = true;
+  const put = IDBObjectStore.prototype.put;
+  IDBObjectStore.prototype.put = function (...args) {
+    if (full && this.name === "runs") {
+      throw new DOMException("The quota has been exceeded.", "QuotaExceededError");
+    }
+    return put.apply(this, args);
+  };
+  const clear = IDBObjectStore.prototype.clear;
+  IDBObjectStore.prototype.clear = function (...args) {
+    full = false;
+    return clear.apply(this, args);
+  };
+}
+
+// The runs the page's store holds once it has read the database.
+async function storedRuns(page) {
+  return page.evaluate(async () => {
+    await globalThis.iloczynek.results.load();
+    return globalThis.iloczynek.results.runs();
+  });
+}
+
 async function openResults(page) {
   if (await page.isHidden("#results")) await page.click("#show-results");
   await page.waitForSelector("#results-runs");
@@ -336,7 +370,10 @@ describe("results in Chromium", () => {
     await waitPrompt(page, PROMPT(2));
     await page.close({ runBeforeUnload: false });
     const again = await openPage(browser.context);
-    const runs = await again.page.evaluate(() => globalThis.iloczynek.results.runs());
+    const runs = await again.page.evaluate(async () => {
+      await globalThis.iloczynek.results.load();
+      return globalThis.iloczynek.results.runs();
+    });
     assert.deepEqual(runs.map((r) => [r.program, r.asked, r.wrong, r.interrupted]),
                      [["ilo_07", 1, 0, true], ["ilo_06d", 1, 1, true]]);
     await again.page.close();
@@ -344,19 +381,11 @@ describe("results in Chromium", () => {
 
   test("storage full while recording: the run and its report end as usual, the page says so", async () => {
     const { page, seen } = await openPage(browser.context);
-    // The results' writes meet a full storage; the files' do not.
-    await page.evaluate(() => {
-      const setItem = Storage.prototype.setItem;
-      Storage.prototype.setItem = function (key, value) {
-        if (String(key).startsWith("iloczynek-wyniki")) {
-          throw new DOMException("The quota has been exceeded.", "QuotaExceededError");
-        }
-        return setItem.call(this, key, value);
-      };
-    });
+    // The results' database is full; the files' storage is not.
+    await page.evaluate(databaseFull);
     await page.evaluate(() => localStorage.removeItem("iloczynek:raport.txt"));
     await runProgram(page, "ilo_10", [true]);
-    const status = await page.textContent("#status");
+    const status = await waitStatusMatch(page, /Wyniku nie zapisano/);
     assert.match(status, /Raport jest gotowy do pobrania\./);
     assert.match(status, /Wyniku nie zapisano w przeglądarce \(pamięć przeglądarki jest pełna\)/);
     assert.match(await page.evaluate(() => localStorage.getItem("iloczynek:raport.txt")),
@@ -385,7 +414,7 @@ describe("results in Chromium", () => {
       return limit;
     });
     await runProgram(page, "ilo_08", [true]);
-    assert.match(await page.textContent("#status"),
+    assert.match(await waitStatusMatch(page, /Usunięto/),
                  new RegExp(`Usunięto najstarszy wynik: urządzenie przechowuje najwyżej ${limit} ćwiczeń\.`));
     const ids = await page.evaluate(() => globalThis.iloczynek.results.runs().map((r) => r.id));
     assert.equal(ids.length, limit);
@@ -476,18 +505,20 @@ describe("results in Chromium", () => {
 // Runs put straight into the store: `count` runs of 10.0 by Ala, every
 // other one with a miss.
 async function addRuns(page, count) {
-  await page.evaluate((count) => {
+  await page.evaluate(async (count) => {
     const { results } = globalThis.iloczynek;
-    results.clear();
+    await results.clear();
+    const writes = [];
     for (let i = 0; i < count; ++i) {
       const miss = i % 2 === 1;
-      results.add({
+      writes.push(results.add({
         id: "w" + i, pupil: "Ala", time: Date.UTC(2026, 0, 1 + i), program: "ilo_10",
         version: "10.0", range: 11, asked: 2, right: miss ? 1 : 2, wrong: miss ? 1 : 0,
         percent: miss ? 50 : 100, grade: miss ? "Jedynka (1.0)" : "Bardzo dobry (5.0)",
-        interrupted: false, questions: [[7, 8, miss ? 2 : 1, 1, 3000], [6, 9, 1, 1, 2000]],
-      });
+        interrupted: false, questions: [[7, 8, 1, miss ? 0 : 1, 3000], [6, 9, 1, 1, 2000]],
+      }));
     }
+    await Promise.all(writes);
   }, count);
 }
 
@@ -602,9 +633,20 @@ describe("a storage that takes no more writes at load", () => {
       await page.waitForFunction(() =>
         /^wczytany/.test(document.getElementById("state-kpoz.txt").textContent));
 
+      // The browser's storage has the name and the file (a tab of its own
+      // reads them from there, not from this tab's copy), so that a busy
+      // machine's late commit does not leave the reload without them.
+      const probe = await device.context.newPage();
+      await probe.goto("about:blank");
+      await probe.goto(page.url().replace(/#.*/, "") + "#probe");
+      await probe.waitForFunction(() => localStorage.getItem("iloczynek-uczen") === "Ala" &&
+                                        localStorage.getItem("iloczynek:kpoz.txt") !== null,
+                                  null, { timeout: 20_000 });
+      await probe.close();
       // The next load of the page meets the storage full. The same tab, so
       // that what it reads does not wait on another process's writes.
       await device.context.addInitScript(fullStorage);
+      await device.context.addInitScript(databaseFull);
       await page.reload();
       assert.equal(await page.inputValue("#pupil"), "Ala",
                    `keys kept: ${await page.evaluate(() => localStorage.length)}`);
@@ -625,7 +667,7 @@ describe("a storage that takes no more writes at load", () => {
       assert.equal(R.fromCsv(file.bytes.toString("utf8")).length, 200);
       // A run now is kept for the page only, and the page says so.
       await runProgram(page, "ilo_08", [true]);
-      assert.match(await page.textContent("#status"), /Wyniku nie zapisano w przeglądarce \(pamięć przeglądarki jest pełna\)/);
+      assert.match(await waitStatusMatch(page, /nie zapisano/), /Wyniku nie zapisano w przeglądarce \(pamięć przeglądarki jest pełna\)/);
       // Clearing, after the question, frees the room: the next run is kept.
       // (The run closed Wyniki.)
       await openResults(page);
@@ -634,10 +676,14 @@ describe("a storage that takes no more writes at load", () => {
       await page.click("#confirm-clear");
       await page.waitForFunction(() => /Wyniki usunięto/.test(
         document.getElementById("results-note").textContent));
-      assert.equal(await page.evaluate(() => localStorage.getItem("iloczynek-wyniki")), null);
+      assert.deepEqual(await storedRuns(page), []);
+      await page.evaluate(() => document.addEventListener("iloczynek-recorded", () => {
+        globalThis.recorded = true;
+      }));
       await runProgram(page, "ilo_08", [true]);
+      await page.waitForFunction(() => globalThis.recorded, null, { timeout: 20_000 });
       assert.doesNotMatch(await page.textContent("#status"), /nie zapisano/);
-      assert.equal(await page.evaluate(() => JSON.parse(localStorage.getItem("iloczynek-wyniki")).length), 1);
+      assert.equal((await storedRuns(page)).length, 1);
       assert.deepEqual(seen.errors, []);
     } finally {
       await device.close();

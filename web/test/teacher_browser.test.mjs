@@ -147,6 +147,49 @@ describe("a set from the teacher, by link and QR code", { concurrency: false }, 
     await page.close();
   });
 
+  test("the range to 50 from the teacher's form to the pupil's questions", async () => {
+    const { page, seen, url } = await openPage(browser.context);
+    await page.click("#show-teacher");
+    await page.check("#teacher input[name$='-table'][value='6']");
+    await page.check("#teacher input[name$='-table'][value='7']");
+    await page.check("#teacher input[name$='-up-to']");
+    await page.click("#teacher-make");
+    const href = await page.getAttribute("#teacher-link", "href");
+    assert.equal(href, url + "#zestaw?t=6.7&n=10&u=50&h=1");
+    assert.equal(await page.textContent("#teacher-set-name"), "Zestaw: tabliczki 6 i 7 do 50, 10 pytań");
+    await page.close();
+    const pupil = await openPage(browser.context, href.slice(href.indexOf("#")));
+    await pupil.page.click("#teacher-set-start");
+    const { shown } = await answerSet(pupil.page, 10, (line) => typeLine(pupil.page, line));
+    for (const [left, right] of shown) {
+      assert.ok((left === 6 || right === 6 || left === 7 || right === 7) && left * right <= 50,
+                `${left} x ${right}`);
+    }
+    assert.deepEqual([...seen.errors, ...pupil.seen.errors], []);
+    await pupil.page.close();
+  });
+
+  test("the teacher's bar for the diploma: in the link, said to the pupil, met by 9 of 10", async () => {
+    const { page, url } = await openPage(browser.context);
+    await page.click("#show-teacher");
+    await page.check("#teacher input[name$='-table'][value='2']");
+    await page.fill("#teacher-bar", "9");
+    await page.click("#teacher-make");
+    const href = await page.getAttribute("#teacher-link", "href");
+    assert.equal(href, url + "#zestaw?t=2&n=10&d=9&h=1");
+    await page.close();
+    const pupil = await openPage(browser.context, href.slice(href.indexOf("#")));
+    assert.equal(await pupil.page.textContent("#teacher-set-bar"), "Dyplom za co najmniej 9 dobrych odpowiedzi.");
+    await pupil.page.click("#teacher-set-start");
+    await answerSet(pupil.page, 10, (line) => typeLine(pupil.page, line), { miss: new Set([3]) });
+    await waitPause(pupil.page);
+    await pupil.page.keyboard.press("Enter");
+    await waitStatus(pupil.page, /^Trening zakończony\./);
+    assert.equal(await pupil.page.isVisible("#diploma-print"), true);
+    assert.deepEqual(pupil.seen.errors, []);
+    await pupil.page.close();
+  });
+
   test("a link opened in a tab that shows the page already: the set from the new address", async () => {
     const { page, seen, url } = await openPage(browser.context);
     await page.waitForFunction(() => globalThis.iloczynek);

@@ -25,7 +25,7 @@ describe("a set's link read back", () => {
       assert.ok(link.startsWith("file:///home/nauczyciel/iloczynek.html#zestaw?"), link);
       const hash = link.slice(link.indexOf("#"));
       assert.deepEqual(T.decodeFragment(hash),
-                       { kind: "set", set: { ...set, forms: ["product"], upTo: null }, name });
+                       { kind: "set", set: { ...set, forms: ["product"], upTo: null, bar: null }, name });
     });
   }
 
@@ -41,6 +41,9 @@ describe("a set's link read back", () => {
        "tabliczki 6 i 7 do 50, 20 pytań, brakujący czynnik, po równo"],
       [{ tables: [3], questions: 30, hardFirst: true, upTo: null },
        "#zestaw?t=3&n=30&h=1", "tabliczka 3, 30 pytań"],
+      // The diploma's bar: 18 right first answers of 20.
+      [{ tables: [3], questions: 20, hardFirst: true, bar: 18 },
+       "#zestaw?t=3&n=20&d=18&h=1", "tabliczka 3, 20 pytań"],
     ];
     for (const [set, hash, name] of cases) {
       assert.equal(T.encodeSet(set), hash);
@@ -48,7 +51,7 @@ describe("a set's link read back", () => {
       assert.deepEqual(read, { kind: "set", name, set: {
         tables: set.tables, questions: set.questions, hardFirst: set.hardFirst,
         forms: set.forms ? ["product", "quotient", "factor"].filter((f) => set.forms.includes(f)) : ["product"],
-        upTo: set.upTo ?? null } });
+        upTo: set.upTo ?? null, bar: set.bar ?? null } });
     }
   });
 
@@ -60,7 +63,8 @@ describe("a set's link read back", () => {
 
   test("tables in any order read as the same set; h may be left out (najpierw trudne)", () => {
     assert.deepEqual(T.decodeFragment("#zestaw?n=20&t=8.7").set,
-                     { tables: [7, 8], questions: 20, hardFirst: true, forms: ["product"], upTo: null });
+                     { tables: [7, 8], questions: 20, hardFirst: true, forms: ["product"], upTo: null,
+                       bar: null });
   });
 });
 
@@ -92,6 +96,9 @@ describe("fragments that are no set of this page", () => {
     ["#zestaw?t=7&n=20&f=product.product", /rodzaj pytań podany dwa razy/],
     ["#zestaw?t=7&n=20&f=", /rodzaj pytań „”/],
     ["#zestaw?t=7&n=20&u=30", /zakres „do 30” — do wyboru do 50/],
+    ["#zestaw?t=7&n=10&d=12", /próg dyplomu 12 z 10 pytań/],
+    ["#zestaw?t=7&n=10&d=0", /próg dyplomu „0”/],
+    ["#zestaw?t=7&n=10&d=x", /próg dyplomu „x”/],
     ["#zestaw?t=7&t=8&n=20", /pole „t” podane dwa razy/],
     ["#zestaw?t=7&n=20&x=1", /nieznane pole „x” — może link jest z nowszej wersji strony/],
     ["#zestaw?t=7&n=20&", /uszkodzony fragment „”/],

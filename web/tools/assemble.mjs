@@ -179,8 +179,10 @@ const scripts = [
   ["view.js", own("view.js")],
   ["offline.js", own("offline.js")],
   ["results.js", own("results.js")],
+  ["checks.js", own("checks.js")],
   ["result_store.js", own("result_store.js")],
   ["results_csv.js", own("results_csv.js")],
+  ["class_import.js", own("class_import.js")],
   ["results_view.js", own("results_view.js")],
   ["practice.js", own("practice.js")],
   ["practice_form.js", own("practice_form.js")],
@@ -212,14 +214,37 @@ const page = fill("page.html", read(join(source, "page.html")), {
   "/*@DRILLS_COMPILE@*/": inlineScript("drills_code.js", minified("drills_code.js", own("drills_code.js"))),
   "/*@SCRIPTS@*/": pageScripts,
 });
+// The page's policy allows its own inline scripts by their hashes (and no
+// other script, nor an inline handler): the sha256 of each script
+// element's text as the page holds it. The data block of the drills' code
+// is not a script the browser runs.
+function scriptHashes(html) {
+  const hashes = [];
+  for (const match of html.matchAll(/<script\b([^>]*)>([\s\S]*?)<\/script>/gi)) {
+    if (/\btype=/i.test(match[1])) continue;
+    hashes.push(`'sha256-${createHash("sha256").update(match[2], "utf8").digest("base64")}'`);
+  }
+  if (hashes.length === 0) throw new Error("page.html: no inline script");
+  return hashes.join(" ");
+}
 // The template's comments are for whoever reads the source: the page goes
 // without them (the scripts and styles hold none, inlineScript checks).
-const written = asciiOnly(page.replace(/<!--[\s\S]*?-->/g, ""));
+const ascii = asciiOnly(page.replace(/<!--[\s\S]*?-->/g, ""));
+const written = fill("page.html", ascii, { "/*@SCRIPT_HASHES@*/": scriptHashes(ascii) });
+if (/\son[a-z]+\s*=/i.test(written.replace(/<script\b[\s\S]*?<\/script>/gi, ""))) {
+  throw new Error("page.html: an inline event handler, which the policy refuses");
+}
 writeFileSync(args.out, written);
+const policy = written.match(/<meta http-equiv="Content-Security-Policy" content="([^"]+)">/);
+if (!policy) throw new Error("page.html: no Content-Security-Policy");
 
 const version = createHash("sha256").update(written).digest("hex").slice(0, 16);
 const out = dirname(args.out);
-writeFileSync(join(out, "iloczynek-sw.js"),
+// The same policy as a header, for a server's configuration (nginx's
+// include, the top-level README).
+writeFileSync(join(out, "iloczynek-csp.conf"),
+              `add_header Content-Security-Policy "${policy[1]}" always;\n`);
+writeFileSync(join(out, "iloczynek-sw.js"), own("sw_policy.js") + "\n" +
               fill("service-worker.js", read(join(source, "service-worker.js")),
                    { "/*@VERSION@*/": version }));
 writeFileSync(join(out, "iloczynek.webmanifest"), JSON.stringify({
