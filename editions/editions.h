@@ -117,11 +117,11 @@ inline constexpr std::uint32_t kCheckGapMs = 3000;
 // repeat. With limit_ms > 0 each entry's wait ends after that long
 // (AskLineWithin) where the platform can bound it: the question is then
 // judged missed, "Czas minal." is typed, and the next question comes after
-// kCheckGapMs, or sooner on ENTER. "koniec", the end of input and an
-// interruption end it sooner. Its summary (FormatCheckSummary) gives the
-// score and the facts missed, then the closing pause. The source is asked
-// for questions only: it hears the verdicts through Platform::Judged.
-// REQUIRES: questions >= 1.
+// kCheckGapMs, or sooner on ENTER (after the last, the summary at once).
+// "koniec", the end of input and an interruption end it sooner. Its summary
+// (FormatCheckSummary) gives the score and the facts missed, then the closing
+// pause. The source is asked for questions only: it hears the verdicts through
+// Platform::Judged. REQUIRES: questions >= 1.
 int CheckSet(Platform& platform, PracticeSource& source, std::int32_t questions,
              std::uint32_t limit_ms);
 

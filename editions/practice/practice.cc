@@ -153,6 +153,7 @@ int CheckSet(Platform& platform, PracticeSource& source, std::int32_t questions,
       continue;
     }
     SlowType(platform, "Czas minal.");
+    if (asked >= questions) break;
     // The pause before the next question, which ENTER cuts short.
     platform.BeginEntry();
     platform.SetEntryDeadline(kCheckGapMs);

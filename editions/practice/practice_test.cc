@@ -388,6 +388,20 @@ TEST(CheckTest, TheCheckEndsAfterItsQuestionsOrAnInterruption) {
     EXPECT_EQ((std::vector<std::int32_t>{1, 2}), asks.asked_for);
   }
   {
+    // The last question's time runs out: the summary follows at once.
+    ScriptedAsks asks({{a, false}});
+    FakePlatform platform(RightAnswer(a) + "\n\n");
+    platform.SetClock(1000);
+    platform.TimeOutAtInput(RightAnswer(a).size() + 1);
+    EXPECT_EQ(0, CheckSet(platform, asks, 2, kCheckLimitMs));
+    EXPECT_EQ(kCheckBanner + Prompt(1, a) + Typed("Bardzo dobrze") +
+                  Prompt(2, a) + "\r\n" + Typed("Czas minal.") +
+                  FormatCheckSummary(2, 1, {a}) + kClosingPause,
+              platform.Transcript());
+    EXPECT_EQ((std::vector<std::uint32_t>{kCheckLimitMs, kCheckLimitMs}),
+              platform.deadlines);
+  }
+  {
     // An interruption while the pupil thinks is no time out: nothing is
     // judged, and the run ends with no summary.
     ScriptedAsks asks({{a, false}});

@@ -99,15 +99,20 @@
 
   const make = (...args) => globalThis.IloczynekDom.make(...args);
 
+  // How often the countdown's bar moves on: a CSS animation would have
+  // the browser draw a frame at every screen refresh for six seconds.
+  const TICK_MS = 1000;
+
   // The countdown bar of the question asked. Its name is set once per
-  // question; the bar shrinks by a CSS animation as long as the time, so
-  // nothing on the page runs while the pupil thinks.
+  // question; the bar shrinks by a timer every TICK_MS, so nothing on the
+  // page runs in between while the pupil thinks.
   class Countdown {
     constructor(doc = globalThis.document) {
       this.fill = make(doc, "div", { class: "countdown-fill" });
       this.element = make(doc, "div", { class: "countdown", role: "progressbar",
                                         "aria-valuemin": "0", "aria-valuemax": "100" }, this.fill);
       this.element.hidden = true;
+      this.timer = undefined;
     }
 
     // Question `question` of `total` has ms milliseconds from now.
@@ -115,18 +120,21 @@
       const seconds = Math.round(ms / 1000);
       this.element.setAttribute("aria-label", "Pytanie " + question + " z " + total + ": " +
         seconds + " sekund na odpowiedź");
-      this.fill.classList.remove("running", "stopped");
       this.element.hidden = false;
-      // A new animation from the full bar: the class comes back after a
-      // style pass without it.
-      void this.fill.offsetWidth;
-      this.fill.style.animationDuration = Math.max(0, ms) + "ms";
-      this.fill.classList.add("running");
+      clearTimeout(this.timer);
+      const end = performance.now() + ms;
+      const tick = () => {
+        const left = Math.max(0, end - performance.now());
+        this.fill.style.transform = "scaleX(" + (ms > 0 ? left / ms : 0) + ")";
+        this.timer = left > 0 ? setTimeout(tick, Math.min(TICK_MS, left)) : undefined;
+      };
+      tick();
     }
 
     // The answer came, or the time ran out: the bar stops where it is.
     stop() {
-      this.fill.classList.add("stopped");
+      clearTimeout(this.timer);
+      this.timer = undefined;
     }
 
     hide() {
