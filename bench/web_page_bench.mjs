@@ -259,7 +259,10 @@ const PLAIN = `<!DOCTYPE html>
 // page and the page.
 function barePage(page) {
   const html = readFileSync(page, "latin1");
-  const head = html.slice(0, html.indexOf("</head>")).replace(/<script>[\s\S]*?<\/script>/g, "");
+  // The page's policy names the hashes of its own scripts, which this page
+  // does not have: it goes, with the head's script.
+  const head = html.slice(0, html.indexOf("</head>")).replace(/<script>[\s\S]*?<\/script>/g, "")
+    .replace(/<meta http-equiv="Content-Security-Policy"[^>]*>/i, "");
   const code = html.slice(html.indexOf('<script type="application/wasm"'),
                           html.indexOf('<script id="page-script">'));
   const glue = readFileSync(join(dirname(page), "iloczynek.js"), "utf8")

@@ -10,12 +10,13 @@
 // ENTER or a second interruption. The run's start counts as an entry.
 //
 // The gate only reads the count, and only the program writes the gate, so a
-// signal handler that just increments a sig_atomic_t stays
+// signal handler that just increments the count (Interruptions) stays
 // async-signal-safe.
 
 #ifndef ILOCZYNEK_PLATFORM_ENTRY_GATE_H_
 #define ILOCZYNEK_PLATFORM_ENTRY_GATE_H_
 
+#include <atomic>
 #include <cstdint>
 
 namespace ilo {
@@ -34,6 +35,31 @@ class EntryGate {
 
  private:
   Count mark_ = 0;
+};
+
+// The count of interruptions with the gate over it, as the console
+// platforms hold them: what hears an interruption (the signal handler, the
+// console's control thread) calls Arrive(), a lock-free atomic increment
+// and so safe in a signal handler; the program calls BeginEntry() and
+// asks SinceEntry().
+class Interruptions {
+ public:
+  void Arrive() { count_.fetch_add(1); }
+
+  // Interruptions so far.
+  EntryGate::Count Count() const { return count_.load(); }
+
+  void BeginEntry() { gate_.Begin(Count()); }
+
+  // True iff an interruption has come since the last BeginEntry() (since
+  // the start before any).
+  bool SinceEntry() const { return gate_.InterruptedSinceEntry(Count()); }
+
+ private:
+  static_assert(std::atomic<EntryGate::Count>::is_always_lock_free,
+                "a signal handler increments the count");
+  std::atomic<EntryGate::Count> count_{0};
+  EntryGate gate_;
 };
 
 }  // namespace ilo

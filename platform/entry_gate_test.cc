@@ -48,5 +48,20 @@ TEST(EntryGateTest, OnlyAnInterruptionSinceTheLastEntryEndsAWait) {
   }
 }
 
+// The count and its gate as one: only what arrives after an entry counts
+// for it, and the count itself goes on.
+TEST(InterruptionsTest, AnEntryCountsWhatArrivesAfterIt) {
+  Interruptions interruptions;
+  EXPECT_FALSE(interruptions.SinceEntry());
+  interruptions.Arrive();
+  EXPECT_TRUE(interruptions.SinceEntry());  // since the start
+  interruptions.BeginEntry();
+  EXPECT_FALSE(interruptions.SinceEntry());
+  interruptions.Arrive();
+  interruptions.Arrive();
+  EXPECT_TRUE(interruptions.SinceEntry());
+  EXPECT_EQ(3u, interruptions.Count());
+}
+
 }  // namespace
 }  // namespace ilo

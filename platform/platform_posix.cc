@@ -36,535 +36,18 @@
 #include "platform/cadence.h"
 #include "platform/entry_gate.h"
 #include "platform/error_reasons.h"
+#include "platform/file_source.h"
 #include "platform/output_loss.h"
 #include "platform/platform.h"
 #include "platform/replace_by_temporary.h"
 #include "platform/report_access.h"
+#include "platform/signals_posix.h"
+#include "platform/sources_posix.h"
 #include "platform/system_calls.h"
 
 namespace ilo {
+namespace posix {
 namespace {
-
-constexpr std::size_t kReadBufferSize = std::size_t{64} * 1024;
-
-// --- Signals and the terminal ------------------------------------------------
-//
-// What the signal handlers share with the program. The handlers touch
-// nothing else and call only async-signal-safe functions.
-
-// 0, SIGINT, or the caught hang-up signal (SIGHUP, SIGTERM), which takes the
-// place of an earlier SIGINT.
-volatile sig_atomic_t g_signal = 0;
-// Interruptions so far; a read that waits asks the entry gate, which only
-// the program itself writes, whether one came since the last BeginEntry().
-volatile sig_atomic_t g_arrivals = 0;
-EntryGate g_entry_gate;
-// The self-pipe: each interruption writes a byte, so that a wait in poll()
-// that starts just after the signal still wakes up.
-std::array<int, 2> g_wake = {-1, -1};
-// Once a caught hang-up has come, standard output is the null device at
-// this path, opened by the handler: a write that was about to start then
-// ends at once instead of waiting for a terminal stopped by XOFF. Opened
-// only then, so that it takes no descriptor the run needs (the report's,
-// under a low limit of open files). Null while hang-ups are not caught.
-const char* volatile g_dropped_output = nullptr;
-// Standard error is a terminal: once a caught hang-up has come it too is
-// pointed at the null device, so that a warning written after the hang-up
-// (the report that cannot be saved) cannot wait for a terminal stopped by
-// XOFF, and the process ends at once as it should.
-volatile sig_atomic_t g_drop_errors_on_hang_up = 0;
-// A write to standard output failed in a program that has a record to
-// save: the dialogue is over (Platform::OutputLost()).
-volatile sig_atomic_t g_output_lost = 0;
-// Standard input is a terminal whose settings this process changes.
-volatile sig_atomic_t g_terminal = 0;
-// The echo is meant to be off now (the program types, no prompt shows).
-volatile sig_atomic_t g_quiet = 0;
-termios g_original{};    // the settings found at start
-termios g_quiet_mode{};  // the same without echo
-
-bool IsHangUp(int sig) { return sig != 0 && sig != SIGINT; }
-
-bool ArrivedSinceEntry() {
-  return g_entry_gate.InterruptedSinceEntry(
-      static_cast<EntryGate::Count>(g_arrivals));
-}
-
-bool InForeground() {
-  const pid_t group = ::tcgetpgrp(STDIN_FILENO);
-  return group != -1 && group == ::getpgrp();
-}
-
-// Puts the terminal into the settings the program wants now. Only a
-// foreground process touches them: in the background tcsetattr would stop
-// the process (SIGTTOU) or change a terminal someone else is using.
-void ApplyTerminal() {
-  if (g_terminal == 0 || !InForeground()) return;
-  (void)::tcsetattr(STDIN_FILENO, TCSANOW,
-                    g_quiet != 0 ? &g_quiet_mode : &g_original);
-}
-
-void RestoreTerminal() {
-  if (g_terminal == 0 || !InForeground()) return;
-  (void)::tcsetattr(STDIN_FILENO, TCSANOW, &g_original);
-}
-
-// Ends the process by `sig` with its default action.
-[[noreturn]] void DieBy(int sig) {
-  RestoreTerminal();
-  g_terminal = 0;
-  (void)::signal(sig, SIG_DFL);
-  sigset_t set;
-  ::sigemptyset(&set);
-  ::sigaddset(&set, sig);
-  (void)::sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  (void)::raise(sig);
-  // raise() returns when the signal is ignored or held (cppcheck takes it
-  // for a function that never returns).
-  // cppcheck-suppress unreachableCode
-  ::_exit(128 + sig);
-}
-
-extern "C" void OnInterruption(int sig) {
-  const int saved = errno;
-  if (IsHangUp(sig) && g_dropped_output != nullptr) {
-    // open, dup2 and close are async-signal-safe. Where no descriptor is
-    // free the write that waits still ends, as the handler restarts none.
-    const int null = ::open(g_dropped_output, O_WRONLY | O_CLOEXEC);
-    if (null >= 0) {
-      const bool errors = g_drop_errors_on_hang_up != 0;
-      (void)::dup2(null, STDOUT_FILENO);
-      if (errors) (void)::dup2(null, STDERR_FILENO);
-      // One of the standard three that was closed at start stays closed.
-      if (null != STDOUT_FILENO && !(errors && null == STDERR_FILENO)) {
-        ::close(null);
-      }
-    }
-  }
-  if (IsHangUp(sig) || g_signal == 0) g_signal = sig;
-  g_arrivals = g_arrivals + 1;
-  if (g_wake[1] >= 0) {
-    const ssize_t ignored = ::write(g_wake[1], "!", 1);
-    (void)ignored;
-  }
-  errno = saved;
-}
-
-// A signal that ends the process by its default action: the terminal gets
-// its settings back first.
-extern "C" void OnFatal(int sig) {
-  RestoreTerminal();
-  (void)::signal(sig, SIG_DFL);
-  (void)::raise(sig);  // delivered when the handler returns
-}
-
-extern "C" void OnContinue(int /*sig*/) {
-  const int saved = errno;
-  ApplyTerminal();
-  errno = saved;
-}
-
-void Handle(int sig, void (*handler)(int), bool restart = true);
-
-// The stop key: the shell gets the terminal as it was, and the program's
-// settings come back when it continues.
-extern "C" void OnStop(int sig) {
-  const int saved = errno;
-  RestoreTerminal();
-  (void)::signal(sig, SIG_DFL);
-  sigset_t set;
-  ::sigemptyset(&set);
-  ::sigaddset(&set, sig);
-  (void)::sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  (void)::raise(sig);  // stops here until SIGCONT
-  // Here once continued (cppcheck takes raise() for one that never
-  // returns).
-  // cppcheck-suppress unreachableCode
-  Handle(sig, OnStop);
-  ApplyTerminal();
-  errno = saved;
-}
-
-bool InheritedIgnored(int sig) {
-  struct sigaction old {};
-  return ::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN;
-}
-
-// Without `restart`, a call that the signal interrupts fails with EINTR
-// instead of starting again, so that a call that waits hears the signal: a
-// read of a message file that blocks (FileSource), a write that a caught
-// hang-up abandons (WriteUnlessHungUp). The null device that the handler
-// points standard output at would end a restarted write too, but not where
-// it cannot be opened, nor on standard error when that is a pipe.
-void Handle(int sig, void (*handler)(int), bool restart) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  ::sigemptyset(&action.sa_mask);
-  action.sa_flags = restart ? SA_RESTART : 0;
-  (void)::sigaction(sig, &action, nullptr);
-}
-
-// True iff the default action of `sig` ends the process (with or without a
-// core dump), rather than ignoring it or stopping or continuing it.
-bool EndsTheProcessByDefault(int sig) {
-  switch (sig) {
-    case SIGCHLD:
-    case SIGCONT:
-    case SIGSTOP:
-    case SIGTSTP:
-    case SIGTTIN:
-    case SIGTTOU:
-    case SIGURG:
-    case SIGWINCH:
-    case SIGKILL:
-      return false;
-    default:
-      return true;
-  }
-}
-
-bool HasDefaultAction(int sig) {
-  struct sigaction old {};
-  return ::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_DFL;
-}
-
-// The self-pipe, on descriptors above the standard three: one of those
-// that was closed at start must stay closed, or it would read the pipe.
-void MakeWakePipe() {
-  std::array<int, 2> ends{};
-  if (::pipe(ends.data()) != 0) return;
-  std::array<int, 2> wake{};
-  for (int i = 0; i < 2; ++i) {
-    wake[i] = ::fcntl(ends[i], F_DUPFD_CLOEXEC, 3);
-    (void)::fcntl(wake[i], F_SETFL, O_NONBLOCK);
-  }
-  ::close(ends[0]);
-  ::close(ends[1]);
-  if (wake[0] < 0 || wake[1] < 0) {
-    for (int fd : wake) {
-      if (fd >= 0) ::close(fd);
-    }
-    return;
-  }
-  g_wake[1] = wake[1];
-  g_wake[0] = wake[0];
-}
-
-void DrainWake() {
-  std::array<char, 64> bytes{};
-  while (::read(g_wake[0], bytes.data(), bytes.size()) > 0) {
-  }
-}
-
-// Every signal that can be caught and is not raised by a fault of the
-// program itself.
-sigset_t CatchableSignals() {
-  sigset_t set;
-  ::sigfillset(&set);
-  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT}) {
-    ::sigdelset(&set, sig);
-  }
-  return set;
-}
-
-// Holds the catchable signals back for its lifetime; they are delivered
-// when it ends.
-class SignalsHeld {
- public:
-  SignalsHeld() {
-    const sigset_t set = CatchableSignals();
-    (void)::sigprocmask(SIG_BLOCK, &set, &old_);
-  }
-  ~SignalsHeld() { (void)::sigprocmask(SIG_SETMASK, &old_, nullptr); }
-  SignalsHeld(const SignalsHeld&) = delete;
-  SignalsHeld& operator=(const SignalsHeld&) = delete;
-
- private:
-  sigset_t old_{};
-};
-
-// A descriptor may have been left non-blocking by whoever shares it (a
-// shell, a terminal after another program): "not now" is then no failure
-// and no end of input, so wait until the descriptor is ready. Returns false
-// if the wait itself fails.
-bool AwaitReady(int fd, decltype(pollfd::events) events) {
-  pollfd entry{fd, events, 0};
-  for (;;) {
-    if (::poll(&entry, 1, -1) >= 0) return true;
-    if (errno != EINTR) return false;
-  }
-}
-
-bool IsNotNow(int err) { return err == EAGAIN || err == EWOULDBLOCK; }
-
-// Writes all bytes to fd, retrying after signals and short writes.
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (IsNotNow(errno) && AwaitReady(fd, POLLOUT)) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-// Writes all bytes to a standard stream as WriteAll does, except that after
-// a caught hang-up a write that a signal cuts short, or that would have to
-// wait, is abandoned (false): whatever the stream is (a terminal held by
-// XOFF, a pipe nobody reads), the process must be free to end.
-bool WriteUnlessHungUp(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (IsHangUp(g_signal)) return false;
-      if (errno == EINTR) continue;
-      if (IsNotNow(errno) && AwaitReady(fd, POLLOUT)) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-// True iff a write to `fd` would not wait now (or would fail at once).
-bool WritableNow(int fd) {
-  pollfd entry{fd, POLLOUT, 0};
-  return ::poll(&entry, 1, 0) > 0 && entry.revents != 0;
-}
-
-// What a write to standard output came to.
-enum class Written { kAll, kHeld, kFailed };
-
-// Writes all bytes to standard output as WriteUnlessHungUp does, except
-// that, where `hold` is set, once the run is interrupted nothing waits:
-// what the output does not take at once (a pipe whose reader has stopped)
-// is appended to *held, so that a stalled output cannot keep the record
-// from being saved. A pipe that polls as writable takes PIPE_BUF bytes
-// without waiting, so the bytes go in pieces of that size then; a signal
-// that comes between the test and the write leaves that one write waiting.
-Written WriteOrHold(std::string_view bytes, bool hold, std::string* held) {
-  while (!bytes.empty()) {
-    const bool interrupted = hold && g_signal != 0;
-    if (interrupted && !WritableNow(STDOUT_FILENO)) {
-      held->append(bytes);
-      return Written::kHeld;
-    }
-    const std::size_t size = interrupted
-                                 ? std::min<std::size_t>(bytes.size(), PIPE_BUF)
-                                 : bytes.size();
-    const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), size);
-    if (n < 0) {
-      if (IsHangUp(g_signal)) return Written::kFailed;
-      if (errno == EINTR) continue;
-      if (IsNotNow(errno)) {
-        // Waits for room or for a signal; the loop then looks again.
-        std::array<pollfd, 2> entries = {pollfd{STDOUT_FILENO, POLLOUT, 0},
-                                         pollfd{g_wake[0], POLLIN, 0}};
-        const int ready =
-            ::poll(entries.data(), hold && g_wake[0] >= 0 ? 2 : 1, -1);
-        if (ready < 0 && errno != EINTR) return Written::kFailed;
-        if (ready > 0 && entries[1].revents != 0) DrainWake();
-        continue;
-      }
-      return Written::kFailed;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return Written::kAll;
-}
-
-// A line on standard error.
-void ErrorLine(std::string_view line) {
-  std::string text(line);
-  text += '\n';
-  (void)WriteUnlessHungUp(STDERR_FILENO, text);
-}
-
-// The reason for a failure: in Polish where the cause is a common one.
-std::string ErrnoText(int err) {
-  const char* polish = ErrnoReason(err);
-  return polish != nullptr ? polish : ::strerror(err);
-}
-
-// What a wait for standard input ended with.
-enum class Wait { kReady, kInterrupted };
-
-// Waits until standard input has bytes (or its end, or an error) to read,
-// or an interruption arrives after the last BeginEntry(). The self-pipe is
-// polled with it, so an interruption between the test and poll() still
-// ends the wait.
-Wait AwaitInput() {
-  // A descriptor open for writing only would never poll as readable; its
-  // read fails at once and says why.
-  const int mode = ::fcntl(STDIN_FILENO, F_GETFL);
-  if (mode >= 0 && (mode & O_ACCMODE) == O_WRONLY) return Wait::kReady;
-  for (;;) {
-    if (ArrivedSinceEntry()) return Wait::kInterrupted;
-    std::array<pollfd, 2> entries = {pollfd{STDIN_FILENO, POLLIN, 0},
-                                     pollfd{g_wake[0], POLLIN, 0}};
-    const int ready = ::poll(entries.data(), g_wake[0] >= 0 ? 2 : 1, -1);
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      return Wait::kReady;  // the read reports what is wrong
-    }
-    if (entries[1].revents != 0) DrainWake();
-    if (ArrivedSinceEntry()) return Wait::kInterrupted;
-    if (entries[0].revents != 0) return Wait::kReady;
-  }
-}
-
-// What one read(2) into the empty buffer of a DescriptorSource came to.
-enum class ReadOutcome {
-  kDone,    // bytes, the end of the stream, or a failure: all recorded
-  kSignal,  // a signal cut the read short (EINTR)
-  kNotNow,  // a non-blocking descriptor had nothing yet (EAGAIN)
-};
-
-// A descriptor read through the buffer. What a read that a signal cuts
-// short, or that finds nothing yet, leads to is the kind's own.
-class DescriptorSource : public BufferedSource {
- protected:
-  explicit DescriptorSource(int fd)
-      : BufferedSource(kReadBufferSize), fd_(fd) {}
-
-  int fd() const { return fd_; }
-
-  // The errno of the read that failed, 0 while none has.
-  int error() const { return error_; }
-
-  ReadOutcome ReadOnce(ssize_t (*read)(int, void*, std::size_t) = ::read) {
-    const ssize_t n = read(fd_, Space(), Capacity());
-    if (n > 0) {
-      Filled(static_cast<std::size_t>(n));
-      return ReadOutcome::kDone;
-    }
-    if (n < 0 && errno == EINTR) return ReadOutcome::kSignal;
-    if (n < 0 && IsNotNow(errno)) return ReadOutcome::kNotNow;
-    if (n < 0) {
-      Fail(errno);
-    } else {
-      End();
-    }
-    return ReadOutcome::kDone;
-  }
-
-  // A read error: the stream reads as ended, and Failed() is set.
-  void Fail(int err) {
-    error_ = err;
-    EndWithFailure();
-  }
-
- private:
-  int fd_;
-  int error_ = 0;
-};
-
-// A regular file opened for reading, read from its start; it can go back
-// to an offset it has passed. The source owns the descriptor.
-class FileSource : public DescriptorSource {
- public:
-  // Reads with `read`.
-  FileSource(int fd, ssize_t (*read)(int, void*, std::size_t))
-      : DescriptorSource(fd), read_(read) {}
-  ~FileSource() override { ::close(fd()); }
-  FileSource(const FileSource&) = delete;
-  FileSource& operator=(const FileSource&) = delete;
-
-  std::optional<std::uint64_t> Offset() const override {
-    return end_offset_ - Buffered();
-  }
-
-  bool SeekTo(std::uint64_t offset) override {
-    if (::lseek(fd(), static_cast<off_t>(offset), SEEK_SET) ==
-        static_cast<off_t>(-1)) {
-      Abandon();
-      return false;
-    }
-    Restart();
-    end_offset_ = offset;
-    return true;
-  }
-
- private:
-  // Waits out a descriptor left non-blocking, and retries after a signal
-  // unless the run has been interrupted: a read that blocks (a file on a
-  // network mount that hangs) then ends there, and the file reads as ended,
-  // as the kernel's reader takes it once the run is interrupted.
-  void Refill() override {
-    for (;;) {
-      if (g_signal != 0) {
-        End();
-        return;
-      }
-      const ReadOutcome outcome = ReadOnce(read_);
-      if (outcome == ReadOutcome::kSignal) continue;
-      if (outcome == ReadOutcome::kNotNow) {
-        if (AwaitReady(fd(), POLLIN)) continue;
-        Fail(errno);
-        return;
-      }
-      end_offset_ += Buffered();
-      return;
-    }
-  }
-
-  ssize_t (*read_)(int, void*, std::size_t);
-  std::uint64_t end_offset_ = 0;  // file offset of the end of the buffer
-};
-
-// Standard input, which the process does not own. After a hang-up, or once
-// standard output is lost, it reads as ended; an interruption after the
-// last BeginEntry() ends a wait without ending the stream. The echo goes
-// off once a read of the terminal has returned, until the next
-// BeginEntry(). A failed read is reported once on standard error.
-class StandardInputSource : public DescriptorSource {
- public:
-  // `before_waiting` is called before each wait for input: what the
-  // program has written must show first.
-  explicit StandardInputSource(std::function<void()> before_waiting)
-      : DescriptorSource(STDIN_FILENO),
-        before_waiting_(std::move(before_waiting)) {}
-
- private:
-  void Refill() override {
-    if (!IsHangUp(g_signal) && g_output_lost == 0) before_waiting_();
-    if (IsHangUp(g_signal) || g_output_lost != 0) {
-      End();
-      return;
-    }
-    if (AwaitInput() == Wait::kReady) ReadUntilDone();
-    if (g_terminal != 0 && g_quiet == 0) {
-      g_quiet = 1;
-      ApplyTerminal();
-    }
-    if (Failed() && !reported_) {
-      reported_ = true;
-      ErrorLine(std::string(kInputFailure) + ErrnoText(error()));
-    }
-  }
-
-  // An interruption during a wait leaves the stream open.
-  void ReadUntilDone() {
-    for (;;) {
-      const ReadOutcome outcome = ReadOnce();
-      if (outcome == ReadOutcome::kSignal) {
-        if (ArrivedSinceEntry()) return;
-        continue;
-      }
-      if (outcome == ReadOutcome::kNotNow) {
-        if (AwaitInput() == Wait::kReady) continue;
-        return;
-      }
-      return;
-    }
-  }
-
-  std::function<void()> before_waiting_;
-  bool reported_ = false;
-};
 
 // True iff the current directory refuses to lose an entry whatever the
 // permissions say (append-only or immutable): a temporary file made there
@@ -821,10 +304,10 @@ class PosixPlatform : public Platform {
     if (held_.empty()) return;
     const std::string bytes = std::move(held_);
     held_.clear();
-    const sig_atomic_t arrivals = g_arrivals;
+    const EntryGate::Count arrivals = g_interruptions.Count();
     std::string_view rest = bytes;
     while (!rest.empty() && !IsHangUp(g_signal) && g_output_lost == 0 &&
-           g_arrivals == arrivals) {
+           g_interruptions.Count() == arrivals) {
       const ssize_t n = ::write(STDOUT_FILENO, rest.data(), rest.size());
       if (n >= 0) {
         rest.remove_prefix(static_cast<std::size_t>(n));
@@ -845,7 +328,7 @@ class PosixPlatform : public Platform {
           : platform_(platform), err_(err) {}
       void TakeAsCaughtHangUp() override {
         if (!IsHangUp(g_signal)) g_signal = SIGHUP;
-        g_arrivals = g_arrivals + 1;
+        g_interruptions.Arrive();
       }
       void EndAsByHangUp() override { DieBy(SIGHUP); }
       void LoseOutput() override { g_output_lost = 1; }
@@ -939,7 +422,8 @@ class PosixPlatform : public Platform {
     }
     int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    return std::make_unique<FileSource>(fd, calls_.read_file);
+    return std::make_unique<FileSource<RegularFile>>(kReadBufferSize, fd,
+                                                     calls_.read_file);
   }
 
   // POSIX files carry no such attributes: replacing the name below already
@@ -1030,7 +514,7 @@ class PosixPlatform : public Platform {
   bool InterruptedSinceEntry() override { return ArrivedSinceEntry(); }
 
   void BeginEntry() override {
-    g_entry_gate.Begin(static_cast<EntryGate::Count>(g_arrivals));
+    g_interruptions.BeginEntry();
     if (g_terminal == 0 || IsHangUp(g_signal)) return;
     g_quiet = 0;
     if (!InForeground()) return;
@@ -1109,9 +593,13 @@ class PosixPlatform : public Platform {
 };
 
 }  // namespace
+}  // namespace posix
 
 SystemCalls RealSystemCalls() {
   using File = ReportFileOps::File;
+  using posix::Done;
+  using posix::ErrnoText;
+  using posix::WriteAll;
   SystemCalls calls;
   calls.report = ReportFileOps{
       [](const std::string& name, std::uint32_t mode, File* file, bool* taken) {
@@ -1141,7 +629,7 @@ SystemCalls RealSystemCalls() {
 }
 
 std::unique_ptr<Platform> MakeSystemPlatform(const SystemCalls& calls) {
-  return std::make_unique<PosixPlatform>(calls);
+  return std::make_unique<posix::PosixPlatform>(calls);
 }
 
 std::unique_ptr<Platform> MakeSystemPlatform() {

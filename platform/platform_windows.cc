@@ -106,6 +106,7 @@
 #include "platform/console_text.h"
 #include "platform/entry_gate.h"
 #include "platform/error_reasons.h"
+#include "platform/file_source.h"
 #include "platform/output_loss.h"
 #include "platform/platform.h"
 #include "platform/replace_by_temporary.h"
@@ -151,7 +152,7 @@ bool WriteAll(HANDLE handle, std::string_view bytes) {
 // (never destroyed, since the handler may run while the process ends).
 struct Controls {
   std::atomic<int> interruption{static_cast<int>(Interruption::kNone)};
-  std::atomic<unsigned> count{0};  // interruptions so far
+  Interruptions interruptions;  // so far, with the entry gate over them
   std::atomic<bool> catch_hang_up{false};
   // A write to standard output failed in a run that has a record to save
   // (Platform::OutputLost()).
@@ -196,7 +197,7 @@ void Raise(Interruption which) {
     int none = static_cast<int>(Interruption::kNone);
     c.interruption.compare_exchange_strong(none, static_cast<int>(which));
   }
-  ++c.count;
+  c.interruptions.Arrive();
   (void)::SetEvent(c.interrupted);
   if (which == Interruption::kHangUp) (void)::SetEvent(c.hung_up);
   (void)::SetEvent(c.entry_woken);
@@ -298,43 +299,34 @@ class HandleSource : public BufferedSource {
   HANDLE handle_;
 };
 
-// A file on disk opened for reading, read from its start; it can go back
-// to an offset it has passed. The source owns the handle.
-class FileSource : public HandleSource {
+// A file on disk opened for reading (FileSource), which owns the handle. A
+// read that fails as at the end of a stream ends the file; any other
+// failure is a read error.
+class DiskFile {
  public:
-  explicit FileSource(HANDLE handle) : HandleSource(handle, kFileChunk) {}
-  ~FileSource() override { ::CloseHandle(handle()); }
-  FileSource(const FileSource&) = delete;
-  FileSource& operator=(const FileSource&) = delete;
+  explicit DiskFile(HANDLE handle) : handle_(handle) {}
+  ~DiskFile() { ::CloseHandle(handle_); }
+  DiskFile(const DiskFile&) = delete;
+  DiskFile& operator=(const DiskFile&) = delete;
 
-  std::optional<std::uint64_t> Offset() const override {
-    return end_offset_ - Buffered();
+  std::int64_t Read(char* bytes, std::size_t size) {
+    DWORD got = 0;
+    if (::ReadFile(handle_, bytes, static_cast<DWORD>(size), &got, nullptr)) {
+      return got;
+    }
+    const DWORD error = ::GetLastError();
+    return error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF ? 0 : -1;
   }
 
-  bool SeekTo(std::uint64_t offset) override {
+  bool Seek(std::uint64_t offset) const {
     LARGE_INTEGER to{};
     to.QuadPart = static_cast<LONGLONG>(offset);
-    if (offset > static_cast<std::uint64_t>(INT64_MAX) ||
-        !::SetFilePointerEx(handle(), to, nullptr, FILE_BEGIN)) {
-      Abandon();
-      return false;
-    }
-    Restart();
-    end_offset_ = offset;
-    return true;
+    return offset <= static_cast<std::uint64_t>(INT64_MAX) &&
+           ::SetFilePointerEx(handle_, to, nullptr, FILE_BEGIN);
   }
 
  private:
-  void Refill() override {
-    const DWORD error = ReadOnce();
-    if (error != ERROR_SUCCESS) {
-      (void)EndAfter(error);
-      return;
-    }
-    end_offset_ += Buffered();
-  }
-
-  std::uint64_t end_offset_ = 0;  // file offset of the end of the buffer
+  HANDLE handle_;
 };
 
 // Standard input, which the process does not own. A console or a pipe is
@@ -349,19 +341,19 @@ class StandardInputSource : public HandleSource {
     DWORD mode = 0;
     console_ = IsOpen(handle()) && ::GetConsoleMode(handle(), &mode);
     waitable_ = IsOpen(handle()) && ::GetFileType(handle()) != FILE_TYPE_DISK;
-    gate_.Begin(TheControls().count.load());  // the run's start
+    TheControls().interruptions.BeginEntry();  // the run's start
   }
 
   // An entry begins: from now on a waiting read ends when an interruption
   // comes, and reads read as ended until the next entry.
   void BeginEntry() {
-    gate_.Begin(TheControls().count.load());
+    TheControls().interruptions.BeginEntry();
     (void)::ResetEvent(TheControls().entry_woken);
   }
 
   // Whether an interruption has come since the last entry (entry_gate.h).
   bool InterruptedSinceEntry() const {
-    return gate_.InterruptedSinceEntry(TheControls().count.load());
+    return TheControls().interruptions.SinceEntry();
   }
 
  private:
@@ -424,8 +416,9 @@ class StandardInputSource : public HandleSource {
     // Ctrl-C ends a console read with nothing read, a moment before the
     // handler hears of it: that is no end of the input.
     if (console_ && (read_->ok || read_->error == ERROR_OPERATION_ABORTED)) {
-      for (int i = 0; i < 10 && c.count == count_at_start_; ++i) ::Sleep(10);
-      if (c.count != count_at_start_) return;
+      for (int i = 0; i < 10 && c.interruptions.Count() == count_at_start_; ++i)
+        ::Sleep(10);
+      if (c.interruptions.Count() != count_at_start_) return;
     }
     if (read_->ok) {
       End();
@@ -454,7 +447,7 @@ class StandardInputSource : public HandleSource {
       }
       read_ = std::move(read);
     }
-    count_at_start_ = TheControls().count;
+    count_at_start_ = TheControls().interruptions.Count();
     (void)::ResetEvent(read_->done);
     (void)::SetEvent(read_->start);
     pending_ = true;
@@ -463,10 +456,9 @@ class StandardInputSource : public HandleSource {
 
   bool console_ = false;
   bool waitable_ = false;  // read on the reading thread
-  EntryGate gate_;
   std::shared_ptr<PendingRead> read_;
   bool pending_ = false;  // read_ is reading
-  unsigned count_at_start_ = 0;
+  EntryGate::Count count_at_start_ = 0;
 };
 
 // The performance counter in nanoseconds, or 0 where it cannot be read.
@@ -722,7 +714,7 @@ class WindowsPlatform : public Platform {
       *error = "to nie jest zwykly plik";
       return nullptr;
     }
-    return std::make_unique<FileSource>(handle);
+    return std::make_unique<FileSource<DiskFile>>(kFileChunk, handle);
   }
 
   // Only noted here: the attributes change when the replacement goes ahead

@@ -76,7 +76,7 @@ cmake --build build/web-reference --target ilo_web_reference -j 2
 step "The page's tests"
 # One file alone first, as web/README.md gives it, then all of them.
 (cd web && node --test test/view.test.mjs)
-(cd web && node --test test/*.test.mjs)
+(cd web && node --test --test-concurrency=4 test/*.test.mjs)
 
 step "The tests without a browser under Debian's own Node.js"
 # Debian 12's nodejs (18) builds the page, and every test that drives no

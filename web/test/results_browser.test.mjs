@@ -601,21 +601,25 @@ describe("results on narrow screens", () => {
 
 describe("a storage that takes no more writes at load", () => {
   // Before the page's scripts: the storage holds what it holds and takes
-  // nothing more, as a full one does; removing frees room again.
+  // nothing more, as a full one does; removing frees room again. What it
+  // holds is measured at the first write, not here: a document's storage
+  // touched this early (before the page's own scripts, as the document is
+  // made) is now and then an empty one in Chromium, for the document's life.
   function fullStorage() {
-    const size = () => {
-      let used = 0;
-      for (let i = 0; i < localStorage.length; ++i) {
-        const key = localStorage.key(i);
-        used += key.length + localStorage.getItem(key).length;
+    const used = (storage) => {
+      let bytes = 0;
+      for (let i = 0; i < storage.length; ++i) {
+        const key = storage.key(i);
+        bytes += key.length + storage.getItem(key).length;
       }
-      return used;
+      return bytes;
     };
-    const quota = size();
+    let quota = null;
     const setItem = Storage.prototype.setItem;
     Storage.prototype.setItem = function (key, value) {
+      if (quota === null) quota = used(this);
       const old = this.getItem(key);
-      const grown = size() + String(value).length - (old === null ? -String(key).length : old.length);
+      const grown = used(this) + String(value).length - (old === null ? -String(key).length : old.length);
       if (grown > quota) throw new DOMException("The quota has been exceeded.", "QuotaExceededError");
       return setItem.call(this, key, value);
     };
@@ -633,16 +637,6 @@ describe("a storage that takes no more writes at load", () => {
       await page.waitForFunction(() =>
         /^wczytany/.test(document.getElementById("state-kpoz.txt").textContent));
 
-      // The browser's storage has the name and the file (a tab of its own
-      // reads them from there, not from this tab's copy), so that a busy
-      // machine's late commit does not leave the reload without them.
-      const probe = await device.context.newPage();
-      await probe.goto("about:blank");
-      await probe.goto(page.url().replace(/#.*/, "") + "#probe");
-      await probe.waitForFunction(() => localStorage.getItem("iloczynek-uczen") === "Ala" &&
-                                        localStorage.getItem("iloczynek:kpoz.txt") !== null,
-                                  null, { timeout: 20_000 });
-      await probe.close();
       // The next load of the page meets the storage full. The same tab, so
       // that what it reads does not wait on another process's writes.
       await device.context.addInitScript(fullStorage);
