@@ -77,7 +77,7 @@
 // measurement failed. Needs the page built (cmake --workflow --preset web)
 // and the page's npm packages (npm ci in web/).
 
-import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync }
+import { mkdtempSync, readFileSync, rmSync, statSync, writeFileSync }
   from "node:fs";
 import { execFile } from "node:child_process";
 import { createServer } from "node:http";
@@ -88,6 +88,7 @@ import { fileURLToPath, pathToFileURL } from "node:url";
 import { parseArgs, promisify } from "node:util";
 import { gzipSync } from "node:zlib";
 
+import { chromiumCpuSeconds } from "./chromium_cpu.mjs";
 import { measureForm } from "./web_practice_bench.mjs";
 import { measureTeacher } from "./web_teacher_bench.mjs";
 import { measureResults } from "./web_results_bench.mjs";
@@ -169,33 +170,6 @@ function instrument() {
   }).observe(document, { childList: true, subtree: true, characterData: true });
 }
 
-// The CPU time (user and system, in seconds) of this process's
-// descendants: Chromium's processes.
-function chromiumCpuSeconds() {
-  const tick = 100; // USER_HZ on Linux
-  const stats = new Map();
-  for (const name of readdirSync("/proc")) {
-    if (!/^\d+$/.test(name)) continue;
-    try {
-      const stat = readFileSync(`/proc/${name}/stat`, "utf8");
-      const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
-      stats.set(Number(name), { parent: Number(fields[1]),
-                                cpu: (Number(fields[11]) + Number(fields[12])) / tick });
-    } catch (e) {
-      // gone meanwhile
-    }
-  }
-  let total = 0;
-  for (const [pid, { cpu }] of stats) {
-    for (let up = stats.get(pid)?.parent; up; up = stats.get(up)?.parent) {
-      if (up === process.pid) {
-        total += cpu;
-        break;
-      }
-    }
-  }
-  return total;
-}
 
 // The lines the page's log keeps (web/src/view.js), each one text node, and
 // the nodes of the announcements its live region keeps (20, each a

@@ -106,6 +106,31 @@ int PracticeSet(Platform& platform, PracticeSource& source,
 std::string FormatPracticeSummary(Count asked, Count first_right,
                                   const std::vector<std::string>& progress);
 
+// The page's check against the clock: a question's time, and the time
+// before the next question after one whose time ran out.
+inline constexpr std::uint32_t kCheckLimitMs = 6000;
+inline constexpr std::uint32_t kCheckGapMs = 3000;
+
+// The check of the web page ("Sprawdzian"): the practice set's prompts and
+// verdicts (products only, whatever form the source names) for `questions`
+// questions from `source`, each asked once, with no correction and no
+// repeat. With limit_ms > 0 each entry's wait ends after that long
+// (AskLineWithin) where the platform can bound it: the question is then
+// judged missed, "Czas minal." is typed, and the next question comes after
+// kCheckGapMs, or sooner on ENTER (after the last, the summary at once).
+// "koniec", the end of input and an interruption end it sooner. Its summary
+// (FormatCheckSummary) gives the score and the facts missed, then the closing
+// pause. The source is asked for questions only: it hears the verdicts through
+// Platform::Judged. REQUIRES: questions >= 1.
+int CheckSet(Platform& platform, PracticeSource& source, std::int32_t questions,
+             std::uint32_t limit_ms);
+
+// The summary block of a check: two empty lines, "Sprawdzian: <right> z
+// <asked>", then "Do powtorki: 7 x 8 = 56, 6 x 9 = 54" for the facts missed
+// in the order asked, or "Bez bledow.", each with CR LF.
+std::string FormatCheckSummary(Count asked, Count right,
+                               const std::vector<Pair>& missed);
+
 // The table's routine PracticeMain runs a set of kPracticeQuestions with
 // pairs drawn as the programs draw them, for a page that gives no pairs of
 // its own.

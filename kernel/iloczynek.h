@@ -195,6 +195,14 @@ std::optional<std::string> AskLine(Platform& platform, std::int32_t question,
 // AskLine with the prompt in the question's form.
 std::optional<std::string> AskLine(Platform& platform, std::int32_t question,
                                    Pair pair, QuestionForm form);
+// AskLine for a product with the wait for its entry bounded
+// (Platform::SetEntryDeadline) to `limit_ms` from the moment the prompt has
+// been written; 0 for no bound. A wait that runs out returns nothing, as the
+// end of input does, with the line end after the prompt;
+// Platform::EntryDeadlinePassed() tells the two apart.
+std::optional<std::string> AskLineWithin(Platform& platform,
+                                         std::int32_t question, Pair pair,
+                                         std::uint32_t limit_ms);
 
 // ---------------------------------------------------------------------------
 // Slow typing.

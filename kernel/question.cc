@@ -326,4 +326,15 @@ std::optional<std::string> AskLine(Platform& platform, std::int32_t question,
   return Ask<std::string>(platform, question, pair, ReadText, form);
 }
 
+std::optional<std::string> AskLineWithin(Platform& platform,
+                                         std::int32_t question, Pair pair,
+                                         std::uint32_t limit_ms) {
+  // The bound is set once the prompt shows: its time is the pupil's.
+  const auto read = [limit_ms](Platform& on, bool* unended) {
+    if (limit_ms > 0) on.SetEntryDeadline(limit_ms);
+    return ReadText(on, unended);
+  };
+  return Ask<std::string>(platform, question, pair, read);
+}
+
 }  // namespace ilo

@@ -226,6 +226,20 @@ class Platform {
   // one that ends a wait for standard input.
   virtual bool InterruptedSinceEntry() { return false; }
 
+  // Bounds the wait for the entry announced by the last BeginEntry(): once
+  // `ms` milliseconds have passed since this call, a read of standard input
+  // that waits (or is waiting then) reads as nothing, as one that an
+  // interruption ended: the stream has not ended, and every later read
+  // gives nothing at once until the next BeginEntry(), which lifts the
+  // bound. Bytes that are there already are read as ever. Returns false
+  // where a read cannot be bounded so; the wait then has no bound. Only
+  // the page's check asks for one: the console platforms return false.
+  virtual bool SetEntryDeadline(std::uint32_t /*ms*/) { return false; }
+
+  // True iff the bound that SetEntryDeadline() set since the last
+  // BeginEntry() has passed.
+  virtual bool EntryDeadlinePassed() { return false; }
+
   // If the run was interrupted, ends the process the way that interruption
   // would have ended it, after restoring the terminal: on POSIX by the
   // signal itself with its default action (status 130 for SIGINT, 128 + n

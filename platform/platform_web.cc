@@ -7,10 +7,12 @@
 // The host, in JavaScript terms:
 //   write(bytes)            standard output, shown at once
 //   writeError(bytes)       one line of standard error, without its line end
-//   read(max) -> Promise<Uint8Array or null>   the next bytes sent, at most
-//                           max; an empty array is the end of input (Ctrl-D),
-//                           null when an interruption came while the read
-//                           waited (the entry gate decides what that ends)
+//   read(max, deadlineMs) -> Promise<Uint8Array, null or false>   the next
+//                           bytes sent, at most max; an empty array is the
+//                           end of input (Ctrl-D), null when an interruption
+//                           came while the read waited (the entry gate
+//                           decides what that ends), false when the
+//                           deadline on now() came first (0: no deadline)
 //   now() -> ms             a monotonic clock with sub-millisecond resolution
 //   clockNs() -> ns         optional: the high-resolution counter in ns; now()
 //                           in ns where it is missing
@@ -59,10 +61,13 @@ EM_JS(void, ilo_host_write_error, (const char* bytes, std::size_t size), {
 });
 
 // The number of bytes read; 0 at the end of input, -1 for a read that an
-// interruption ended.
-EM_ASYNC_JS(int, ilo_host_read, (char* buffer, int capacity), {
-  const chunk = await Module.iloHost.read(capacity);
+// interruption ended, -2 for one that its deadline (ms on now(), 0 for
+// none) ended.
+EM_ASYNC_JS(int, ilo_host_read, (char* buffer, int capacity,
+                                 double deadline_ms), {
+  const chunk = await Module.iloHost.read(capacity, deadline_ms);
   if (chunk === null) return -1;
+  if (chunk === false) return -2;
   const size = Math.min(chunk.length, capacity);
   HEAPU8.set(chunk.subarray(0, size), buffer);
   return size;
@@ -176,7 +181,19 @@ class TerminalSource : public BufferedSource {
  public:
   TerminalSource() : BufferedSource(kReadBufferSize) { BeginEntry(); }
 
-  void BeginEntry() { gate_.Begin(Arrivals()); }
+  void BeginEntry() {
+    gate_.Begin(Arrivals());
+    deadline_ms_ = 0;
+    deadline_passed_ = false;
+  }
+
+  // A bound on the waits of this entry, as a deadline on the host's clock.
+  void SetDeadline(double deadline_ms) {
+    deadline_ms_ = deadline_ms;
+    deadline_passed_ = false;
+  }
+
+  bool DeadlinePassed() const { return deadline_passed_; }
 
   bool InterruptedSinceEntry() const {
     return gate_.InterruptedSinceEntry(Arrivals());
@@ -187,15 +204,22 @@ class TerminalSource : public BufferedSource {
     return static_cast<EntryGate::Count>(ilo_host_interruptions());
   }
 
-  // A read that an interruption woke (-1) asks the gate again.
+  // A read that an interruption woke (-1) asks the gate again; one that
+  // its deadline ended (-2) gives nothing, and so does every read after it
+  // until the next entry.
   void Refill() override {
     for (;;) {
       if (HostInterruption() == Interruption::kHangUp) {
         End();
         return;
       }
-      if (InterruptedSinceEntry()) return;
-      const int size = ilo_host_read(Space(), static_cast<int>(Capacity()));
+      if (InterruptedSinceEntry() || deadline_passed_) return;
+      const int size =
+          ilo_host_read(Space(), static_cast<int>(Capacity()), deadline_ms_);
+      if (size == -2) {
+        deadline_passed_ = true;
+        return;
+      }
       if (size == 0) End();
       if (size > 0) Filled(static_cast<std::size_t>(size));
       if (size >= 0) return;
@@ -203,6 +227,8 @@ class TerminalSource : public BufferedSource {
   }
 
   EntryGate gate_;
+  double deadline_ms_ = 0;  // 0: the waits have no bound
+  bool deadline_passed_ = false;
 };
 
 // Room for a reason the host gives, as a C string.
@@ -293,6 +319,13 @@ class WebPlatform : public Platform {
   bool InterruptedSinceEntry() override {
     return input_.InterruptedSinceEntry();
   }
+
+  bool SetEntryDeadline(std::uint32_t ms) override {
+    input_.SetDeadline(ilo_host_now_ms() + ms);
+    return true;
+  }
+
+  bool EntryDeadlinePassed() override { return input_.DeadlinePassed(); }
 
   // The page ends the run: nothing after this point runs, as a console
   // program ends at Ctrl-C.

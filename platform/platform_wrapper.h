@@ -55,6 +55,10 @@ class PlatformWrapper : public Platform {
   bool InterruptedSinceEntry() override {
     return target_.InterruptedSinceEntry();
   }
+  bool SetEntryDeadline(std::uint32_t ms) override {
+    return target_.SetEntryDeadline(ms);
+  }
+  bool EntryDeadlinePassed() override { return target_.EntryDeadlinePassed(); }
   void ExitForInterruption() override { target_.ExitForInterruption(); }
 
  private:

@@ -104,6 +104,18 @@ void FakePlatform::RunOutOfMemoryAtInput(std::size_t offset) {
   input_->stops.insert(offset);
 }
 
+void FakePlatform::TimeOutAtInput(std::size_t offset) {
+  time_outs_.insert(offset);
+  input_->stops.insert(offset);
+}
+
+bool FakePlatform::SetEntryDeadline(std::uint32_t ms) {
+  deadlines.push_back(ms);
+  deadline_ms_ = now_ms_ + ms;
+  deadline_passed_ = false;
+  return true;
+}
+
 void FakePlatform::InterruptInFile(const std::string& name, int opening,
                                    std::size_t offset, Interruption kind) {
   file_interruptions_[name] = {opening, offset, kind};
@@ -123,7 +135,14 @@ void FakePlatform::Arrive(Interruption kind) {
 // that arrives during the wait ends this read.
 bool FakePlatform::InputWait(std::size_t position) {
   if (interrupted_ == Interruption::kHangUp || output_lost_ ||
-      InterruptedSinceEntry()) {
+      InterruptedSinceEntry() || deadline_passed_) {
+    return true;
+  }
+  if (auto it = time_outs_.find(position);
+      deadline_ms_ && it != time_outs_.end()) {
+    time_outs_.erase(it);
+    now_ms_ = std::max(now_ms_, *deadline_ms_);
+    deadline_passed_ = true;
     return true;
   }
   if (position == out_of_memory_at_) {
@@ -141,6 +160,8 @@ bool FakePlatform::InputWait(std::size_t position) {
 
 void FakePlatform::BeginEntry() {
   gate_.Begin(arrivals_);
+  deadline_ms_.reset();
+  deadline_passed_ = false;
   events_.push_back({Event::kEntry, std::string(), 0});
 }
 
@@ -230,6 +251,7 @@ void FakePlatform::WriteError(std::string_view line) {
 void FakePlatform::SleepMs(std::uint32_t ms) {
   if (interrupted_ != Interruption::kNone || output_lost_) return;
   events_.push_back({Event::kSleep, std::string(), ms});
+  now_ms_ += ms;
   auto it = pause_interruptions_.find(++sleeps_);
   if (it != pause_interruptions_.end()) Arrive(it->second);
 }

@@ -107,6 +107,11 @@ class FakePlatform : public Platform {
   // offset arrive at successive waits there.
   void InterruptAtInput(std::size_t offset,
                         Interruption kind = Interruption::kInterrupt);
+  // A read of standard input that waits for more after the first `offset`
+  // input bytes have been consumed, while a bound set by SetEntryDeadline()
+  // holds, waits until that bound: the clock moves on to it and the read
+  // gives nothing. Without a bound the offset is a wait like any other.
+  void TimeOutAtInput(std::size_t offset);
   // The interruption arrives now.
   void InterruptNow(Interruption kind) { Arrive(kind); }
   // More bytes arrive on standard input, after those given so far.
@@ -161,6 +166,11 @@ class FakePlatform : public Platform {
     std::size_t writes_before = 0;
   };
   std::vector<Announcement> announced;
+  // The fake clock in milliseconds: the sum of the pauses so far and of
+  // the bounded waits that ran out (TimeOutAtInput).
+  std::uint64_t now_ms() const { return now_ms_; }
+  // Each bound set through SetEntryDeadline, in milliseconds, in order.
+  std::vector<std::uint32_t> deadlines;
   // Each judgement announced through Judged, in order.
   std::vector<Judgement> judgements;
   // Bytes of input consumed so far.
@@ -194,6 +204,8 @@ class FakePlatform : public Platform {
     return gate_.InterruptedSinceEntry(arrivals_);
   }
   bool OutputLost() override { return output_lost_; }
+  bool SetEntryDeadline(std::uint32_t ms) override;
+  bool EntryDeadlinePassed() override { return deadline_passed_; }
 
  private:
   void Arrive(Interruption kind);
@@ -224,6 +236,10 @@ class FakePlatform : public Platform {
   std::uint32_t clock_next_ = 0;
   std::uint32_t clock_step_ = 0;
   int clock_reads_ = 0;
+  std::uint64_t now_ms_ = 0;
+  std::optional<std::uint64_t> deadline_ms_;  // the bound of this entry
+  bool deadline_passed_ = false;
+  std::multiset<std::size_t> time_outs_;
   int opens_ = 0;
 };
 

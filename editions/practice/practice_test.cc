@@ -313,5 +313,114 @@ TEST(PracticeTest, TheTablesRoutineDrawsTenPairsAsTheProgramsDo) {
             platform.Transcript());
 }
 
+const std::string kCheckBanner = "--== Iloczynek - sprawdzian ==--\r\n" +
+                                 std::string(kAttributionLine) + "\r\n";
+
+// A check of a, b, c (six seconds each) in which b's time runs out: the
+// pupil answers a right and c wrong, and after b the pause is cut short by
+// ENTER or runs out too.
+TEST(CheckTest, AQuestionWhoseTimeRunsOutIsMissedAndTheNextComesAfterThePause) {
+  const Pair a{7, 8};
+  const Pair b{6, 9};
+  const Pair c{4, 3};
+  for (const bool enter_in_pause : {true, false}) {
+    SCOPED_TRACE(enter_in_pause ? "ENTER in the pause" : "the pause runs out");
+    ScriptedAsks asks({{a, false}, {b, false}, {c, true}});
+    const std::string first = RightAnswer(a) + "\n";
+    const std::string input =
+        first + (enter_in_pause ? "\n" : "") + WrongAnswer(c) + "\n" + "\n";
+    FakePlatform platform(input);
+    platform.SetClock(1000);
+    platform.TimeOutAtInput(first.size());
+    if (!enter_in_pause) platform.TimeOutAtInput(first.size());
+    EXPECT_EQ(0, CheckSet(platform, asks, 3, kCheckLimitMs));
+    // No correction, no repeat; the repeat flag of c asks nothing twice.
+    EXPECT_EQ(kCheckBanner + Prompt(1, a) + Typed("Bardzo dobrze") +
+                  Prompt(2, b) + "\r\n" + Typed("Czas minal.") + Prompt(3, c) +
+                  Typed("Bardzo zle") + FormatCheckSummary(3, 1, {b, c}) +
+                  kClosingPause,
+              platform.Transcript());
+    // Every question had its bound; the pause after b had its own.
+    EXPECT_EQ((std::vector<std::uint32_t>{kCheckLimitMs, kCheckLimitMs,
+                                          kCheckGapMs, kCheckLimitMs}),
+              platform.deadlines);
+    // The clock: the pauses typed, b's six seconds and the pause's three
+    // when it ran out.
+    EXPECT_EQ(platform.TotalSleepMs() + kCheckLimitMs +
+                  (enter_in_pause ? 0 : kCheckGapMs),
+              platform.now_ms());
+    ASSERT_EQ(3u, platform.judgements.size());
+    EXPECT_TRUE(platform.judgements[0].correct);
+    EXPECT_FALSE(platform.judgements[1].correct);
+    EXPECT_EQ(b.left, platform.judgements[1].left);
+    EXPECT_FALSE(platform.judgements[2].correct);
+    EXPECT_EQ((std::vector<std::int32_t>{1, 2, 3}), asks.asked_for);
+    EXPECT_TRUE(asks.verdicts.empty());
+  }
+}
+
+TEST(CheckTest, WithoutALimitAWaitHasNoBoundAndKoniecEndsTheCheck) {
+  const Pair a{9, 9};
+  const Pair b{2, 5};
+  ScriptedAsks asks({{a, false}, {b, false}});
+  const std::string first = RightAnswer(a) + "\n";
+  FakePlatform platform(first + "koniec\n\n");
+  platform.SetClock(1000);
+  platform.TimeOutAtInput(first.size());
+  EXPECT_EQ(0, CheckSet(platform, asks, 25, 0));
+  EXPECT_TRUE(platform.deadlines.empty());
+  EXPECT_EQ(kCheckBanner + Prompt(1, a) + Typed("Bardzo dobrze") +
+                Prompt(2, b) + FormatCheckSummary(1, 1, {}) + kClosingPause,
+            platform.Transcript());
+}
+
+TEST(CheckTest, TheCheckEndsAfterItsQuestionsOrAnInterruption) {
+  const Pair a{3, 3};
+  {
+    ScriptedAsks asks({{a, false}});
+    FakePlatform platform(RightAnswer(a) + "\n" + RightAnswer(a) + "\n\n");
+    platform.SetClock(1000);
+    EXPECT_EQ(0, CheckSet(platform, asks, 2, kCheckLimitMs));
+    EXPECT_EQ(FormatCheckSummary(2, 2, {}) + kClosingPause,
+              platform.Output().substr(
+                  platform.Output().size() -
+                  (FormatCheckSummary(2, 2, {}) + kClosingPause).size()));
+    EXPECT_EQ((std::vector<std::int32_t>{1, 2}), asks.asked_for);
+  }
+  {
+    // The last question's time runs out: the summary follows at once.
+    ScriptedAsks asks({{a, false}});
+    FakePlatform platform(RightAnswer(a) + "\n\n");
+    platform.SetClock(1000);
+    platform.TimeOutAtInput(RightAnswer(a).size() + 1);
+    EXPECT_EQ(0, CheckSet(platform, asks, 2, kCheckLimitMs));
+    EXPECT_EQ(kCheckBanner + Prompt(1, a) + Typed("Bardzo dobrze") +
+                  Prompt(2, a) + "\r\n" + Typed("Czas minal.") +
+                  FormatCheckSummary(2, 1, {a}) + kClosingPause,
+              platform.Transcript());
+    EXPECT_EQ((std::vector<std::uint32_t>{kCheckLimitMs, kCheckLimitMs}),
+              platform.deadlines);
+  }
+  {
+    // An interruption while the pupil thinks is no time out: nothing is
+    // judged, and the run ends with no summary.
+    ScriptedAsks asks({{a, false}});
+    FakePlatform platform("");
+    platform.SetClock(1000);
+    platform.InterruptAtInput(0);
+    CheckSet(platform, asks, 25, kCheckLimitMs);
+    EXPECT_TRUE(platform.judgements.empty());
+    EXPECT_EQ(std::string::npos, platform.Output().find("Sprawdzian:"));
+  }
+}
+
+TEST(CheckTest, TheSummaryGivesTheScoreAndTheFactsMissed) {
+  EXPECT_EQ("\r\n\r\nSprawdzian: 25 z 25\r\nBez bledow.\r\n",
+            FormatCheckSummary(25, 25, {}));
+  EXPECT_EQ(
+      "\r\n\r\nSprawdzian: 8 z 10\r\nDo powtorki: 7 x 8 = 56, 9 x 6 = 54\r\n",
+      FormatCheckSummary(10, 8, {{7, 8}, {9, 6}}));
+}
+
 }  // namespace
 }  // namespace ilo::testing

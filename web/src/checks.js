@@ -146,6 +146,15 @@
     for (const key of ["set", "choice"]) {
       if (typeof record[key] === "string" && record[key].length <= 200) run[key] = record[key];
     }
+    // A Sprawdzian's own: its length, whether it was timed, its score (at
+    // most one right a question it asked).
+    const check = record.check;
+    if (check && typeof check === "object" && Number.isInteger(check.questions) &&
+        check.questions >= 1 && check.questions <= LIMITS.count[1] &&
+        typeof check.timed === "boolean" && Number.isInteger(check.right) && check.right >= 0 &&
+        check.right <= Math.min(check.questions, run.questions.length)) {
+      run.check = { questions: check.questions, timed: check.timed, right: check.right };
+    }
     const totals = totalsOf(run.questions);
     if (!totalsAgree(run, totals)) Object.assign(run, totals, { grade: "" });
     return run;

@@ -1,7 +1,8 @@
 // The diploma ("Dyplom — Ekspert Tabliczki Mnożenia") that a run earns
 // when its score meets the bar: by default 25 right first answers of 25
 // questions, i.e. a run of at least 25 questions, all right at the first
-// try. One A4 page with the pupil's name, the date and the score, printed
+// try: a Sprawdzian of 25 (check.js) with no miss, or a Trening set that
+// long. One A4 page with the pupil's name, the date and the score, printed
 // from the page's print box (worksheet.js).
 //
 // Loaded as a plain script in the page after results.js (it sets
@@ -42,7 +43,9 @@
       make(doc, "h1", {}, "Dyplom — Ekspert Tabliczki Mnożenia"),
       make(doc, "p", { class: "diploma-for" }, "dla"),
       make(doc, "p", { class: "diploma-name" }, run.pupil || make(doc, "span", { class: "sheet-line" })),
-      make(doc, "p", {}, "za " + right + " z " + asked + " dobrych odpowiedzi w tabliczce mnożenia"),
+      make(doc, "p", {}, "za " + right + " z " + asked + " dobrych odpowiedzi " +
+        (!run.check ? "w tabliczce mnożenia"
+          : run.check.timed ? "w sprawdzianie na czas" : "w sprawdzianie")),
       make(doc, "p", { class: "diploma-date" }, "Data: " + Results.dateText(run.time)));
   }
 

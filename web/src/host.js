@@ -34,9 +34,10 @@
     //   program's bytes as they come, and the entry as the console echoes it.
     // files: a FileStore.
     // now: the monotonic clock in milliseconds.
-    // onWait(waiting): told true when the program starts to wait for an
-    //   entry it has announced (a prompt or the closing pause), false when
-    //   that wait ends.
+    // onWait(waiting, deadlineMs): told true when the program starts to
+    //   wait for an entry it has announced (a prompt or the closing pause),
+    //   with the wait's deadline on now() (0 for none), false when that wait
+    //   ends.
     constructor({ output, files, now = () => performance.now(), onWait = () => {} }) {
       this.output = output;
       this.files = files;
@@ -44,7 +45,10 @@
       this.onWait = onWait;
       this.lines = []; // entries sent (Uint8Array); an empty one is Ctrl-D
       this.pending = EMPTY; // the rest of a line read in part
-      this.reader = null; // { resolve, max } while the program waits
+      this.reader = null; // { resolve, max, timer } while the program waits
+      // Reads that their deadline ended, so far: the page's check counts a
+      // question whose time ran out by them.
+      this.expiries = 0;
       this.sleeper = null; // { resolve, timer } while the program pauses
       this.stopped = false; // the Stop control (or Ctrl-C) has been used
       this.arrivals = 0; // interruptions so far: presses and the hang-up
@@ -140,8 +144,9 @@
     // Ends the read that waits with `bytes` (null: an interruption came).
     answer(bytes) {
       if (!this.reader) return;
-      const { resolve } = this.reader;
+      const { resolve, timer } = this.reader;
       this.reader = null;
+      clearTimeout(timer);
       this.onWait(false);
       resolve(bytes);
     }
@@ -173,13 +178,26 @@
     }
 
     // Resolves to the bytes read, at most max: an empty array at the end of
-    // input (Ctrl-D), null when an interruption came while it waited.
-    read(max) {
+    // input (Ctrl-D), null when an interruption came while it waited, false
+    // when nothing came by deadlineMs on now() (0: no deadline). One timer
+    // ends such a wait: nothing polls while it runs.
+    read(max, deadlineMs = 0) {
       const bytes = this.take(max);
       if (bytes !== undefined) return Promise.resolve(bytes);
+      const left = deadlineMs > 0 ? deadlineMs - this.now() : Infinity;
+      if (left <= 0) {
+        this.expiries += 1;
+        return Promise.resolve(false);
+      }
       return new Promise((resolve) => {
-        this.reader = { resolve, max };
-        if (this.entryOpen) this.onWait(true);
+        this.reader = { resolve, max, timer: undefined };
+        if (left !== Infinity) {
+          this.reader.timer = setTimeout(() => {
+            this.expiries += 1;
+            this.answer(false);
+          }, left);
+        }
+        if (this.entryOpen) this.onWait(true, left === Infinity ? 0 : deadlineMs);
       });
     }
 

@@ -37,6 +37,7 @@ const PROGRAMS = TABLE.filter((program) => program.console).reverse();
 const PRACTICE = TABLE.find((program) => program.name === "practice");
 const Practice = globalThis.IloczynekPractice;
 const { PracticeForm, PracticeProgress, joinHost } = globalThis.IloczynekPracticeForm;
+const Check = globalThis.IloczynekCheck;
 const TeacherSet = globalThis.IloczynekTeacherSet;
 const { TeacherView, setPanel } = globalThis.IloczynekTeacherView;
 const MESSAGE_FILES = ["kpoz.txt", "kneg.txt"];
@@ -298,7 +299,7 @@ function makeEntry() {
   keys.className = "entry-keys";
   keys.append(input, ok, levels);
   box.append(keys, next, quit);
-  Object.assign(state.entry, { box, keys, input, ok, quit, next, levels, mode: "" });
+  Object.assign(state.entry, { box, keys, input, ok, quit, next, levels, mode: "", gap: false });
   return box;
 }
 
@@ -318,7 +319,7 @@ function closeEntry() {
   clearTimeout(state.entry.pauseTimer);
   view.keepLast(null);
   Object.assign(state.entry, { box: null, keys: null, input: null, ok: null, quit: null, next: null,
-                               levels: null, mode: "" });
+                               levels: null, mode: "", gap: false });
 }
 
 // The program types: the field stays, read-only and empty.
@@ -357,7 +358,7 @@ function showEntry() {
   view.markEntry();
   view.announce(prompt);
   state.entry.box.classList.remove("idle");
-  if (/ENTER\.\.\.$/.test(prompt)) {
+  if (state.entry.gap || /ENTER\.\.\.$/.test(prompt)) {
     state.entry.mode = "pause";
     // In a task of its own, after the summary's lines have reached the
     // live region.
@@ -373,6 +374,9 @@ function showEntry() {
     return;
   }
   state.entry.mode = "line";
+  state.entry.keys.hidden = false;
+  state.entry.next.hidden = true;
+  state.entry.box.classList.remove("pause");
   state.entry.input.setAttribute("aria-label", "Odpowiedź: " + prompt);
   const level = /poziom/i.test(prompt);
   state.entry.quit.hidden = level;
@@ -471,14 +475,16 @@ function setMenuEnabled(enabled) {
 
 // The host of one run: the view shows its output, the input appears while
 // it waits.
-// onPrompt: told before the input shows at each wait (practice's
-// progress line).
-function makeHost(onPrompt = null) {
+// onPrompt(deadlineMs): told before the input shows at each wait
+// (practice's progress line, the check's countdown), with the wait's
+// deadline (0: none); onAnswered: told when such a wait ends.
+function makeHost(onPrompt = null, onAnswered = null) {
   return new RunHost({
     output: view,
     files,
-    onWait: (waiting) => {
-      if (waiting && onPrompt) onPrompt();
+    onWait: (waiting, deadline = 0) => {
+      if (waiting && onPrompt) onPrompt(deadline);
+      if (!waiting && onAnswered) onAnswered();
       return waiting ? showEntry() : idleEntry();
     },
   });
@@ -505,6 +511,9 @@ function record(host, program, interrupted = host && host.interrupted() !== 0) {
   });
   if (!kept) return Promise.resolve("");
   if (host.choice) kept.choice = host.choice;
+  if (host.check) {
+    kept.check = { questions: host.check.questions, timed: host.check.timed, right: kept.right };
+  }
   state.lastRun = kept;
   const writing = results.add(kept);
   if (state.resultsView && !resultsSection.hidden) state.resultsView.render();
@@ -594,6 +603,7 @@ function endRun(program, outcome) {
   const bar = state.lastPractice && state.lastPractice.bar;
   $("end-diploma").hidden = !(program === PRACTICE && globalThis.IloczynekDiploma.earned(
     state.lastRun, bar ? { right: bar, of: state.lastPractice.questions } : undefined));
+  state.countdown?.hide();
   // The focus goes to the end message before the entry that held it goes,
   // so that it never falls to the page's body.
   const end = $("end");
@@ -605,7 +615,11 @@ function endRun(program, outcome) {
 
 // How the end message names the run's end: "Ćwiczenie 10.0 zakończone",
 // "Trening zakończony".
-function outcomeWords(program) {
+function outcomeWords(program, check = false) {
+  if (check) {
+    return { ended: "Sprawdzian zakończony", stopped: "Sprawdzian przerwany",
+             failed: "Sprawdzian zakończył się błędem: " };
+  }
   if (program === PRACTICE) {
     return { ended: "Trening zakończony", stopped: "Trening przerwany",
              failed: "Trening zakończył się błędem: " };
@@ -618,15 +632,17 @@ function outcomeWords(program) {
 // practice: the set's settings ({ tables, questions, hardFirst, forms }) when
 // the program is practice; its pairs come from a picker over the pupil's
 // history, and a progress line above the log counts its questions.
-async function start(program, { focusNow = true, practice = null } = {}) {
+async function start(program, { focusNow = true, practice = null, check = null } = {}) {
   if (state.run) return;
   let progress = null;
   let question = null;
-  const host = makeHost(practice ? () => {
+  const host = check ? checkHost(check) : makeHost(practice ? () => {
     const now = question();
     progress.show(now.question, now.repeat);
   } : null);
-  if (practice) {
+  if (check) {
+    $("practice-progress")?.remove();
+  } else if (practice) {
     const own = Practice.pupilRuns(results.runs(), pupilInput.value.trim());
     const choice = Practice.choiceKey(practice);
     question = joinHost(host, new Practice.PairPicker({
@@ -642,14 +658,18 @@ async function start(program, { focusNow = true, practice = null } = {}) {
     $("practice-progress")?.remove();
   }
   state.lastPractice = practice;
+  state.lastCheck = check;
   host.setName = practice && practice.setName ? practice.setName : "";
-  const said = outcomeWords(program);
+  const said = outcomeWords(program, Boolean(check));
   beginRun(program, host, focusNow);
   let outcome;
   try {
     const drill = await state.nextDrill;
     drill.iloHost = host;
-    const status = practice
+    const status = check
+      ? await drill.ccall("ilo_check", "number", ["number", "number"],
+                          [check.questions, check.timed ? Check.LIMIT_MS : 0], { async: true })
+      : practice
       ? await drill.ccall("ilo_practice", "number", ["number"], [practice.questions],
                           { async: true })
       : await drill.ccall("ilo_run", "number", ["number"], [program.number], { async: true });
@@ -661,6 +681,43 @@ async function start(program, { focusNow = true, practice = null } = {}) {
   endRun(program, outcome);
 }
 
+// The host of a check ({ questions, timed }): its questions from a
+// CheckPicker, a progress line and the countdown above the log. A wait
+// with a deadline after one that ran out is the pause before the next
+// question, which Dalej ends.
+function checkHost(check) {
+  const picker = new Check.CheckPicker({ questions: check.questions });
+  const progress = new PracticeProgress({ total: check.questions });
+  progress.element.id = "practice-progress";
+  $("practice-progress")?.remove();
+  $("log").before(progress.element);
+  if (!state.countdown) {
+    state.countdown = new Check.Countdown();
+    state.countdown.element.id = "check-countdown";
+  }
+  progress.element.after(state.countdown.element);
+  state.countdown.hide();
+  let expired = 0;
+  const host = makeHost((deadline) => {
+    const gap = deadline > 0 && host.expiries > expired;
+    expired = host.expiries;
+    state.entry.gap = gap;
+    progress.show(picker.given);
+    if (deadline > 0 && !gap) {
+      state.countdown.start(picker.given, check.questions, deadline - performance.now());
+    } else if (!gap) {
+      state.countdown.hide();
+    }
+  }, () => state.countdown.stop());
+  host.nextAsk = () => picker.next();
+  // Each answer is a question of its own: a check asks nothing again.
+  host.takeJudgements = () => {
+    for (const judged of host.judgements) judged.repeat = false;
+  };
+  host.check = check;
+  return host;
+}
+
 // The diploma of the run that earned it, on a page of its own.
 $("diploma-print").addEventListener("click", () => {
   globalThis.IloczynekWorksheet.showSheets(document,
@@ -669,7 +726,9 @@ $("diploma-print").addEventListener("click", () => {
 });
 
 $("again").addEventListener("click", () => {
-  if (state.lastProgram) start(state.lastProgram, { practice: state.lastPractice });
+  if (state.lastProgram) {
+    start(state.lastProgram, { practice: state.lastPractice, check: state.lastCheck });
+  }
 });
 $("to-menu").addEventListener("click", () => {
   $("menu").scrollIntoView({ block: "start" });
@@ -905,6 +964,10 @@ function openPractice() {
     state.practiceForm.start.id = "practice-start";
     state.menuButtons.push(state.practiceForm.start);
     practiceSection.append(state.practiceForm.element);
+    const checkForm = new Check.CheckForm({ onStart: (check) => start(PRACTICE, { check }) });
+    checkForm.start.id = "check-start";
+    state.menuButtons.push(checkForm.start);
+    practiceSection.append(checkForm.element);
     if (history.last) state.practiceForm.setChoice(history.last);
   } else {
     state.practiceForm.setHistory(history);

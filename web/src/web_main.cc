@@ -1,7 +1,8 @@
 // The web page's program: all nine drills in one module, and the practice
 // set. The page creates a fresh instance of the module for every run, as a
 // console starts a fresh process, and calls ilo_run with the program's
-// number, or ilo_practice with the number of questions of a set.
+// number, ilo_practice with the number of questions of a set, or ilo_check
+// with those of a check against the clock and its time per question.
 //
 // The page keeps a record of every run (its results view). The platform
 // passes each judgement on to the page; the tally kept here passes on the
@@ -166,6 +167,23 @@ extern "C" EMSCRIPTEN_KEEPALIVE int ilo_practice(int questions) {
   TallyingPlatform platform(*system, false);
   HostAsks asks(questions);
   const int status = ilo::PracticeSet(platform, asks, questions);
+  platform.ExitForInterruption();
+  return status;
+}
+
+// Runs the page's check against the clock: `questions` questions (1..1000)
+// from the page's host (host.nextAsk), each with limit_ms to answer (0: no
+// limit), to its end, and gives its exit status; -1 for a number of
+// questions out of that range. Its tally has no grade.
+extern "C" EMSCRIPTEN_KEEPALIVE int ilo_check(int questions, int limit_ms) {
+  if (questions < 1 || questions > kMaxPracticeQuestions || limit_ms < 0) {
+    return -1;
+  }
+  auto system = ilo::MakeSystemPlatform();
+  TallyingPlatform platform(*system, false);
+  HostAsks asks(questions);
+  const int status = ilo::CheckSet(platform, asks, questions,
+                                   static_cast<std::uint32_t>(limit_ms));
   platform.ExitForInterruption();
   return status;
 }

@@ -87,6 +87,28 @@ describe("a stored record", () => {
                                   grade: "Celujący (6.0)" }, NOW);
     assert.deepEqual([run.asked, run.right, run.wrong, run.percent, run.grade], [2, 1, 1, 50, ""]);
   });
+  test("a Sprawdzian's own field is kept when it can be that run's, else left out", () => {
+    const check = { questions: 25, timed: true, right: 1 };
+    // [its check field, kept]
+    const cases = [
+      [check, true],
+      [{ ...check, timed: false, right: 0 }, true],
+      [{ ...check, right: 2 }, true],
+      [{ ...check, right: 3 }, false], // more right than the run asked
+      [{ ...check, questions: 0 }, false],
+      [{ ...check, questions: 2.5 }, false],
+      [{ ...check, timed: "yes" }, false],
+      [{ ...check, right: -1 }, false],
+      ["<b>25</b>", false],
+      [null, false],
+    ];
+    for (const [field, kept] of cases) {
+      const run = C.checkedRecord({ ...good, check: field }, NOW);
+      assert.deepEqual(run, kept ? { ...good, check: field } : good, JSON.stringify(field));
+    }
+    const extra = C.checkedRecord({ ...good, check: { ...check, note: "<img>" } }, NOW);
+    assert.deepEqual(extra.check, check);
+  });
   test("a damaged one is refused", () => {
     const damaged = [
       null, "text", [], { ...good, questions: [null] }, { ...good, questions: [] },

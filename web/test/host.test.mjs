@@ -96,6 +96,39 @@ describe("entries", () => {
     assert.equal(text(await host.read(100)), "45\n");
   });
 
+  test("a read with a deadline ends empty-handed by one timer at it, or by the line", async (t) => {
+    mockTimeouts(t);
+    let now = 1000;
+    const waits = [];
+    const host = new RunHost({
+      output: { write() {}, echo() {} }, files: new FileStore(null), now: () => now,
+      onWait: (waiting, deadline) => waits.push([waiting, deadline]),
+    });
+    host.beginEntry();
+    const timed = host.read(100, 7000);
+    assert.deepEqual(waits, [[true, 7000]]);
+    t.mock.timers.tick(5999);
+    assert.equal(await settles(timed), "waiting");
+    t.mock.timers.tick(1);
+    assert.equal(await timed, false);
+    assert.equal(host.expiries, 1);
+    assert.deepEqual(waits[1], [false, undefined]);
+    // A line sent in time is read, and its timer goes with it.
+    host.beginEntry();
+    const answered = host.read(100, 7000 + 6000);
+    host.submit("56");
+    assert.equal(text(await answered), "56\n");
+    t.mock.timers.tick(60_000);
+    assert.equal(host.expiries, 1);
+    // A deadline already past ends the read at once; none waits as ever.
+    now = 20_000;
+    assert.equal(await host.read(100, 19_000), false);
+    assert.equal(host.expiries, 2);
+    const open = host.read(100, 0);
+    t.mock.timers.tick(600_000);
+    assert.equal(await settles(open), "waiting");
+  });
+
   const ctrlD = [
     { name: "Ctrl-D on an empty line is the end of input", typed: "", reads: [""],
       screen: "" },

@@ -172,7 +172,7 @@ describe("Trening in the page", { concurrency: false }, () => {
                     grade: "", interrupted: false, choice: "2,5,10;20;;50",
                     questions: [[5, 5, 1, 1, 1000]] });
     });
-    const checked = () => page.$$eval("#practice input:checked", (boxes) => boxes.map((b) => b.value));
+    const checked = () => page.$$eval("#practice form:not(.check-form) input:checked", (boxes) => boxes.map((b) => b.value));
     await page.fill("#pupil", "Ola");
     await page.dispatchEvent("#pupil", "change");
     await page.click("#run-practice");

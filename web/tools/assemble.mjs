@@ -186,6 +186,7 @@ const scripts = [
   ["results_view.js", own("results_view.js")],
   ["practice.js", own("practice.js")],
   ["practice_form.js", own("practice_form.js")],
+  ["check.js", own("check.js")],
   ["dom.js", own("dom.js")],
   ["class_grid.js", own("class_grid.js")],
   ["pupil_sentence.js", own("pupil_sentence.js")],
