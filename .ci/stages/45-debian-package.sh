@@ -130,7 +130,7 @@ for program in "${programs[@]}"; do
     { echo "$program: no stack protector"; exit 1; }
 done
 # The command iloczynek, the samples it copies and a desktop entry for each
-# program, valid by the desktop's specification.
+# program, each entry one that desktop-file-validate accepts.
 for program in "${programs[@]}"; do
   entry=usr/share/applications/iloczynek-$program.desktop
   grep -Eq " \./$entry\$" <<<"$contents" || { echo "the .deb lacks $entry"; exit 1; }
