@@ -11,15 +11,15 @@
 
 (function (root, factory) {
   if (typeof module === "object" && module.exports) {
-    module.exports = factory();
+    module.exports = factory(require("./practice.js"));
   } else {
-    root.IloczynekPracticeForm = factory();
+    root.IloczynekPracticeForm = factory(root.IloczynekPractice);
   }
-})(globalThis, function () {
+})(globalThis, function (Practice) {
   "use strict";
 
-  const TABLES = [1, 2, 3, 4, 5, 6, 7, 8, 9, 10];
-  const SET_SIZES = [10, 20, 30];
+  // The tables and set sizes a practice set is made of.
+  const { TABLES, SET_SIZES } = Practice;
   // The quick choices of tables, in the order the curriculum takes them.
   const GROUPS = [[2, 5, 10], [3, 4], [6, 7, 8, 9]];
   // "7 i 8", "2, 5 i 10".

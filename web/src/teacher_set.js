@@ -5,21 +5,22 @@
 // (a file, a school's server) and the browser sends it nowhere. Nothing
 // here touches the page.
 //
-// Loaded as a plain script in the page (it sets globalThis.IloczynekTeacherSet)
-// and as a CommonJS module by the tests under node.
+// Loaded as a plain script in the page after practice.js (it sets
+// globalThis.IloczynekTeacherSet) and as a CommonJS module by the tests
+// under node.
 
 (function (root, factory) {
   if (typeof module === "object" && module.exports) {
-    module.exports = factory();
+    module.exports = factory(require("./practice.js"));
   } else {
-    root.IloczynekTeacherSet = factory();
+    root.IloczynekTeacherSet = factory(root.IloczynekPractice);
   }
-})(globalThis, function () {
+})(globalThis, function (Practice) {
   "use strict";
 
   const PREFIX = "#zestaw";
-  const TABLES = [1, 2, 3, 4, 5, 6, 7, 8, 9, 10];
-  const SET_SIZES = [10, 20, 30];
+  // The tables and set sizes a practice set is made of.
+  const { TABLES, SET_SIZES } = Practice;
   // The forms of a question, as the practice set names them, and as a set's
   // name gives them.
   const FORMS = { product: "mnożenie", quotient: "dzielenie", factor: "brakujący czynnik" };

@@ -25,15 +25,16 @@
 
   // One question of a fact [left, right] in a form: its text with the
   // blank, the answer, and the fact with its product ("7 × 8 = 56").
-  // Division by 0 and a missing factor next to 0 have no one answer: such
-  // a fact is asked as a multiplication.
+  // A form that has no one answer for the fact (Practice.formFits: division
+  // by 0, a missing factor next to 0) asks it as a multiplication.
   function question([left, right], form) {
     const product = left * right;
     const fact = left + " × " + right + " = " + product;
-    if (form === "quotient" && right !== 0) {
+    const fits = Practice.formFits(left, right, form);
+    if (form === "quotient" && fits) {
       return { text: product + " : " + right + " =", answer: left, fact };
     }
-    if (form === "factor" && left !== 0) {
+    if (form === "factor" && fits) {
       return { text: left + " × … = " + product, answer: right, fact };
     }
     return { text: left + " × " + right + " =", answer: product, fact };

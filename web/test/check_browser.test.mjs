@@ -6,8 +6,10 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
-import { PHONE, axeViolations, openBrowser, openPage, screen, typeLine, waitInput,
-         waitPause, waitScreen, waitStatus } from "./page.mjs";
+import {
+  PHONE, axeViolations, openBrowser, openPage, screen, tabTo, typeLine, waitInput, waitPause,
+  waitScreen, waitStatus,
+} from "./page.mjs";
 import { PROMPT } from "./practice_set.mjs";
 
 let browser;
@@ -17,14 +19,6 @@ before(async () => {
 after(async () => {
   await browser?.close();
 });
-
-async function tabTo(page, selector) {
-  for (let i = 0; i < 60; ++i) {
-    if (await page.evaluate((s) => document.activeElement?.matches(s), selector)) return;
-    await page.keyboard.press("Tab");
-  }
-  throw new Error(`Tab never reached ${selector}`);
-}
 
 // The tables a check's questions came from (the left factor), counted.
 function perTable(pairs) {

@@ -130,3 +130,27 @@ export async function axeViolations(page) {
     }));
   });
 }
+
+// Presses Tab until the focused element matches `selector` (at once when it
+// already does); fails after 60 presses.
+export async function tabTo(page, selector) {
+  for (let i = 0; i < 60; ++i) {
+    if (await page.evaluate((s) => document.activeElement?.matches(s), selector)) return;
+    await page.keyboard.press("Tab");
+  }
+  throw new Error(`Tab never reached ${selector}`);
+}
+
+// Opens Wyniki unless it is open, and waits for its runs' table.
+export async function openResults(page) {
+  if (await page.isHidden("#results")) await page.click("#show-results");
+  await page.waitForSelector("#results-runs");
+}
+
+// The runs the page's store holds once it has read the database.
+export async function storedRuns(page) {
+  return page.evaluate(async () => {
+    await globalThis.iloczynek.results.load();
+    return globalThis.iloczynek.results.runs();
+  });
+}

@@ -5,8 +5,10 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
-import { PHONE, axeViolations, openBrowser, openPage, screen, typeLine, waitInput,
-         waitPause, waitScreen, waitStatus } from "./page.mjs";
+import {
+  PHONE, axeViolations, openBrowser, openPage, screen, tabTo, typeLine, waitInput, waitPause,
+  waitScreen, waitStatus,
+} from "./page.mjs";
 import { PROMPT, answerSet, assertSevensWithOneMiss } from "./practice_set.mjs";
 
 const ENDED = /zakończon[ey]\./;
@@ -18,15 +20,6 @@ before(async () => {
 after(async () => {
   await browser?.close();
 });
-
-// Presses Tab until the focused element matches `selector`.
-async function tabTo(page, selector) {
-  for (let i = 0; i < 40; ++i) {
-    if (await page.evaluate((s) => document.activeElement?.matches(s), selector)) return;
-    await page.keyboard.press("Tab");
-  }
-  throw new Error(`Tab never reached ${selector}`);
-}
 
 const progressText = (page) => page.textContent("#practice-progress .practice-progress-text");
 

@@ -13,7 +13,7 @@ import { createRequire } from "node:module";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { openBrowser, openPage } from "./page.mjs";
+import { openBrowser, openPage, openResults, storedRuns } from "./page.mjs";
 
 const require = createRequire(import.meta.url);
 const AXE = readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
@@ -117,19 +117,6 @@ function databaseFull() {
     full = false;
     return clear.apply(this, args);
   };
-}
-
-// The runs the page's store holds once it has read the database.
-async function storedRuns(page) {
-  return page.evaluate(async () => {
-    await globalThis.iloczynek.results.load();
-    return globalThis.iloczynek.results.runs();
-  });
-}
-
-async function openResults(page) {
-  if (await page.isHidden("#results")) await page.click("#show-results");
-  await page.waitForSelector("#results-runs");
 }
 
 async function tableRows(page) {

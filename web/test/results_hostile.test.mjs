@@ -14,7 +14,7 @@ import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
 
-import { openBrowser, openPage } from "./page.mjs";
+import { openBrowser, openPage, openResults, storedRuns } from "./page.mjs";
 
 const require = createRequire(import.meta.url);
 const Csv = require("../src/results_csv.js");
@@ -40,18 +40,6 @@ const good = (i, over = {}) => ({
   version: "8.0", range: 11, asked: 2, right: 1, wrong: 1, percent: 50, grade: "Jedynka (1.0)",
   interrupted: false, questions: [[7, 8, 1, 1, 2000], [6, 9, 1, 0, 3000]], ...over,
 });
-
-async function stored(page) {
-  return page.evaluate(async () => {
-    await globalThis.iloczynek.results.load();
-    return globalThis.iloczynek.results.runs();
-  });
-}
-
-async function openResults(page) {
-  if (await page.isHidden("#results")) await page.click("#show-results");
-  await page.waitForSelector("#results-runs");
-}
 
 // Every text of the view's tables and chart, and the chart's numbers.
 async function shown(page) {
@@ -95,7 +83,7 @@ describe("hostile class files in the class view", () => {
       await globalThis.iloczynek.results.clear();
       await Promise.all(runs.map((run) => globalThis.iloczynek.results.add(run)));
     }, [good(1), good(2), good(3)]);
-    const before = await stored(page);
+    const before = await storedRuns(page);
     await openResults(page);
     await page.click("#source-class");
     const files = readdirSync(HOSTILE).sort();
@@ -123,7 +111,7 @@ describe("hostile class files in the class view", () => {
     // The look-alikes: "Ala Nowak" once, and the two with Cyrillic letters flagged.
     assert.equal(pupils.filter((name) => name.startsWith("Ala Nowak")).length, 1);
     assert.equal(pupils.filter((name) => /uwaga: litery cyrylicy/.test(name)).length, 2);
-    assert.deepEqual(await stored(page), before);
+    assert.deepEqual(await storedRuns(page), before);
     assert.deepEqual(seen.errors, []);
     await page.close();
   });
@@ -227,7 +215,7 @@ describe("the device's own history", () => {
       };
     }), [goods.concat(bad)]);
     await page.reload();
-    const runs = await stored(page);
+    const runs = await storedRuns(page);
     // A count that is markup is not believed: the run is given by its rows.
     assert.deepEqual(runs.map((r) => r.id), goods.map((r) => r.id).concat("own-32"));
     assert.deepEqual([runs.at(-1).asked, runs.at(-1).percent, runs.at(-1).grade], [2, 50, ""]);
@@ -261,14 +249,14 @@ describe("the device's own history", () => {
         localStorage.setItem("iloczynek-uczen", "Nauczycielka");
       }, [good(1, { id: "old-1" }), good(2, { id: "old-2" }), good(3, { id: "old-3" })]);
       await page.reload();
-      assert.deepEqual((await stored(page)).map((r) => r.id), ["old-1", "old-2", "old-3"]);
+      assert.deepEqual((await storedRuns(page)).map((r) => r.id), ["old-1", "old-2", "old-3"]);
       // Trening leads the menu for the pupil at the next open, from the mark.
       const leftover = await page.evaluate(() => Object.keys(localStorage).sort());
       assert.deepEqual(leftover.filter((k) => k.startsWith("iloczynek-wyniki")), []);
       assert.ok(leftover.includes("iloczynek-ma-wyniki:Nauczycielka"));
       await page.reload();
       assert.equal(await page.$eval("#programs li:first-child button", (b) => b.id), "run-practice");
-      assert.deepEqual((await stored(page)).map((r) => r.id), ["old-1", "old-2", "old-3"]);
+      assert.deepEqual((await storedRuns(page)).map((r) => r.id), ["old-1", "old-2", "old-3"]);
       await openResults(page);
       assert.match(await page.textContent("#results-summary"), /Pominięto uszkodzone zapisy: 1\./);
     } finally {
@@ -280,7 +268,7 @@ describe("the device's own history", () => {
     const fresh = await openBrowser();
     try {
       const { page } = await openPage(fresh.context);
-      await stored(page);
+      await storedRuns(page);
       // Not waited for: the tab goes at once.
       await page.evaluate((runs) => {
         for (const run of runs) globalThis.iloczynek.results.add(run);
@@ -289,7 +277,7 @@ describe("the device's own history", () => {
       await page.evaluate((run) => { globalThis.iloczynek.results.add(run); }, good(30, { id: "late-30" }));
       await page.close({ runBeforeUnload: false });
       const again = await openPage(fresh.context);
-      assert.equal((await stored(again.page)).length, 21);
+      assert.equal((await storedRuns(again.page)).length, 21);
     } finally {
       await fresh.close();
     }
@@ -314,11 +302,11 @@ describe("the device's own history", () => {
       }, tab)));
       assert.deepEqual(said, [200, 200]);
       const third = await openPage(fresh.context);
-      const runs = await stored(third.page);
+      const runs = await storedRuns(third.page);
       assert.equal(runs.length, 400);
       assert.equal(new Set(runs.map((r) => r.id)).size, 400);
       // Both tabs see all of them.
-      for (const { page } of tabs) assert.equal((await stored(page)).length, 400);
+      for (const { page } of tabs) assert.equal((await storedRuns(page)).length, 400);
     } finally {
       await fresh.close();
     }

@@ -13,7 +13,9 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { axeViolations, openBrowser, openPage, typeLine, waitPause, waitStatus } from "./page.mjs";
+import {
+  axeViolations, openBrowser, openPage, tabTo, typeLine, waitPause, waitStatus,
+} from "./page.mjs";
 import { answerSet } from "./practice_set.mjs";
 
 let browser;
@@ -26,14 +28,6 @@ after(async () => {
   await browser?.close();
   if (scratch) rmSync(scratch, { recursive: true, force: true });
 });
-
-async function tabTo(page, selector) {
-  for (let i = 0; i < 60; ++i) {
-    if (await page.evaluate((s) => document.activeElement?.matches(s), selector)) return;
-    await page.keyboard.press("Tab");
-  }
-  throw new Error(`Tab never reached ${selector}`);
-}
 
 // The teacher makes a set by the keyboard: the tables, the length, and
 // "najpierw trudne" as given. Gives the link's address.
