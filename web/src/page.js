@@ -561,7 +561,7 @@ function beginRun(program, host, focusNow = true) {
   openEntry(focusNow);
   $("end-report").hidden = true;
   $("end-actions").hidden = true;
-  statusLine.textContent = "Trwa: " + program.title + ". Kończy je " +
+  statusLine.textContent = "Trwa: " + runTitle(program, host.check) + ". Kończy je " +
     (program.quits === "koniec" ? "słowo koniec" : "liczba -1") +
     ", przycisk Koniec albo Przerwij.";
   document.dispatchEvent(new CustomEvent("iloczynek-started", { detail: { program } }));
@@ -611,6 +611,14 @@ function endRun(program, outcome) {
   closeEntry();
   end.scrollIntoView({ block: "nearest" });
   document.dispatchEvent(new CustomEvent("iloczynek-ended", { detail: { program, outcome } }));
+}
+
+// How the status line names the run while it goes on: a check by its
+// questions and time, every other run by its program's title.
+function runTitle(program, check = null) {
+  if (!check) return program.title;
+  return "Sprawdzian — " + check.questions + " pytań, " +
+    (check.timed ? Check.LIMIT_MS / 1000 + " s na odpowiedź" : "bez limitu czasu");
 }
 
 // How the end message names the run's end: "Ćwiczenie 10.0 zakończone",

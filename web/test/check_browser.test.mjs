@@ -60,6 +60,10 @@ describe("Sprawdzian in the page", { concurrency: false }, () => {
     const pairs = [];
     for (let n = 1; n <= 10; ++n) {
       const [, left, right] = await waitScreen(page, PROMPT(n));
+      if (n === 1) {
+        assert.match(await page.textContent("#status"),
+                     /^Trwa: Sprawdzian — 10 pytań, 6 s na odpowiedź\. Kończy je słowo koniec/);
+      }
       pairs.push([Number(left), Number(right)]);
       await waitInput(page);
       const name = `Pytanie ${n} z 10: 6 sekund na odpowiedź`;
