@@ -5,7 +5,7 @@
 // file's name for a download carries no invisible or control characters.
 // Nothing here touches the page; the callers skip (and count) what fails.
 
-import { FORM_NAMES } from "./results.js";
+import { BASIC_RANGE, FORM_NAMES, WIDE_RANGE } from "./results.js";
 
 
 // The ranges of what a record counts.
@@ -16,7 +16,7 @@ const LIMITS = {
   ms: [0, 3600000], // the time of one question: at most an hour
   question: [1, 100000], // a question's number in its run
 };
-const RANGES = [11, 31]; // factors 0..10 and 0..30
+const RANGES = [BASIC_RANGE, WIDE_RANGE];
 const FORMS = FORM_NAMES.length;
 const FIRST_YEAR = 2000;
 

@@ -4,11 +4,12 @@
 // Nothing here touches the page or the storage: it reads run records as
 // results.js keeps them.
 
+import { BASIC_RANGE } from "./results.js";
 
 // The tables a set can be drawn from: a question has one factor from the
 // chosen ones and the other from 0..MAX_FACTOR.
-const TABLES = [1, 2, 3, 4, 5, 6, 7, 8, 9, 10];
-const MAX_FACTOR = 10;
+const MAX_FACTOR = BASIC_RANGE - 1;
+const TABLES = Array.from({ length: MAX_FACTOR }, (_, i) => i + 1);
 const SET_SIZES = [10, 20, 30];
 // The limit of the products that "do 50" sets (grade 2's range).
 const UP_TO = 50;

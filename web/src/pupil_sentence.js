@@ -35,12 +35,13 @@ function pupilSentence(p) {
   const { facts, known: count } = p.stats.practised();
   const parts = [];
   // The table to N: every product up to N of factors 1..10 known.
+  const MAX = Practice.MAX_FACTOR;
   const range = RANGES.find((n) => {
-    for (let l = 1; l <= 10; ++l) for (let r = l; r <= 10; ++r) if (l * r <= n && !known(l, r)) return false;
+    for (let l = 1; l <= MAX; ++l) for (let r = l; r <= MAX; ++r) if (l * r <= n && !known(l, r)) return false;
     return true;
   });
   const tables = Practice.TABLES.filter((t) => {
-    for (let r = 1; r <= 10; ++r) if (!known(t, r)) return false;
+    for (let r = 1; r <= MAX; ++r) if (!known(t, r)) return false;
     return true;
   });
   const who = p.pupil || "Uczeń";

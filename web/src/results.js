@@ -7,6 +7,10 @@
 
 // At most this many runs are kept on a device; the oldest go first.
 const RUN_LIMIT = 1000;
+// A run's range, the number of factors it draws from: 0..10 (the basic
+// table, every practice set's) or 0..30 (the second level of 10.0).
+const BASIC_RANGE = 11;
+const WIDE_RANGE = 31;
 
 // --- A run's record -------------------------------------------------------
 //
@@ -362,7 +366,7 @@ function decimal(value, digits) {
 }
 
 export {
-  RUN_LIMIT, once, recordRun, programLabel, newRunId, firstRight, gradeBands, pairGrid, hardestPairs,
+  RUN_LIMIT, BASIC_RANGE, WIDE_RANGE, once, recordRun, programLabel, newRunId, firstRight, gradeBands, pairGrid, hardestPairs,
   describePair, mergeRuns, sharedIds, count, dateText, clockText, rangeText, decimal,
   medianAnswerSeconds, pupilSummary, runsOfForm, FORM_CODES, FORM_NAMES,
 };

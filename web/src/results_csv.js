@@ -296,7 +296,7 @@ class CsvRuns {
     const id = unformula(get("Identyfikator"));
     const pupil = C.normalizeName(unformula(get("Uczeń")));
     const time = C.strictDateTime(get("Data"), get("Godzina"), this.now);
-    const range = { "0–10": 11, "0–30": 31 }[get("Zakres")];
+    const range = { "0–10": R.BASIC_RANGE, "0–30": R.WIDE_RANGE }[get("Zakres")];
     const yesNo = (name) => ({ tak: 1, nie: 0 })[get(name)];
     const stated = {
       asked: C.strictInt(get("Pytania"), LIMITS.count),

@@ -278,7 +278,7 @@ class ResultsView {
     this.bands = bands;
     this.source = "device";
     this.classRuns = [];
-    this.gridRange = 11;
+    this.gridRange = R.BASIC_RANGE;
     this.gridMode = "misses"; // "misses", "time" or "known"
     this.gridForm = 0; // the form of the questions it counts (results.js's codes)
     this.shown = PAGE_ROWS; // rows of the runs' table shown
@@ -291,8 +291,8 @@ class ResultsView {
     $("filter-set").addEventListener("change", () => this.render());
     $("source-device").addEventListener("click", () => this.setSource("device"));
     $("source-class").addEventListener("click", () => this.setSource("class"));
-    $("grid-11").addEventListener("click", () => this.setGrid(11));
-    $("grid-31").addEventListener("click", () => this.setGrid(31));
+    $("grid-11").addEventListener("click", () => this.setGrid(R.BASIC_RANGE));
+    $("grid-31").addEventListener("click", () => this.setGrid(R.WIDE_RANGE));
     for (const mode of GRID_MODES) {
       $("grid-" + mode).addEventListener("click", () => this.setGridMode(mode));
     }
@@ -353,8 +353,8 @@ class ResultsView {
 
   setGrid(range) {
     this.gridRange = range;
-    this.$("grid-11").setAttribute("aria-pressed", String(range === 11));
-    this.$("grid-31").setAttribute("aria-pressed", String(range === 31));
+    this.$("grid-11").setAttribute("aria-pressed", String(range === R.BASIC_RANGE));
+    this.$("grid-31").setAttribute("aria-pressed", String(range === R.WIDE_RANGE));
     this.render();
   }
 
@@ -367,7 +367,7 @@ class ResultsView {
       this.$("grid-" + m).setAttribute("aria-pressed", String(m === mode));
       this.section.querySelector(".legend-" + m).hidden = m !== mode;
     }
-    if (mode !== "misses") this.setGrid(11);
+    if (mode !== "misses") this.setGrid(R.BASIC_RANGE);
     else this.render();
   }
 
@@ -379,7 +379,7 @@ class ResultsView {
     for (const c of [0, 1, 2]) {
       this.$("grid-form-" + c).setAttribute("aria-pressed", String(c === code));
     }
-    if (code !== 0) this.setGrid(11);
+    if (code !== 0) this.setGrid(R.BASIC_RANGE);
     else this.render();
   }
 
@@ -468,9 +468,9 @@ class ResultsView {
     for (const id of ["chart-title", "results-chart"]) {
       this.$(id).classList.toggle("no-print", pupilsShown > 1);
     }
-    const extended = runs.some((run) => run.range === 31);
+    const extended = runs.some((run) => run.range === R.WIDE_RANGE);
     this.$("grid-31").disabled = this.gridMode !== "misses" || this.gridForm !== 0 ||
-      (!extended && this.gridRange !== 31);
+      (!extended && this.gridRange !== R.WIDE_RANGE);
     this.renderGrid(runs);
     this.classGrid.render(runs);
   }
@@ -635,7 +635,7 @@ class ResultsView {
         const { missed, asked } = fact;
         const label = factName(l, r, form) + ": " + (asked === 0 ? "nie było pytania"
           : missed + " z " + asked + " błędnie" + ordersText(fact.orders, l !== r, false, form));
-        const text = range === 11 && missed > 0 && l <= r ? missed : "";
+        const text = range === R.BASIC_RANGE && missed > 0 && l <= r ? missed : "";
         cells.push(gridCell(cellClass(missed, asked) + (l > r ? " mirror" : ""), l, r, label, text));
       }
       rows.push(make("tr", {}, ...cells));
