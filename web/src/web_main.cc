@@ -76,7 +76,8 @@ class HostAsks final : public ilo::PracticeSource {
 
   std::optional<ilo::PracticeAsk> Next(ilo::Platform& platform,
                                        std::int32_t question) override {
-    const int packed = ilo_host_ask(question, static_cast<int>(ilo::kBasicRange));
+    const int packed =
+        ilo_host_ask(question, static_cast<int>(ilo::kBasicRange));
     if (packed == -2) return std::nullopt;
     if (packed == -1 && (question == 1 || own_)) {
       own_ = true;
