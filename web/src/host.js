@@ -27,8 +27,12 @@ class RunHost {
   //   wait for an entry it has announced (a prompt or the closing pause),
   //   with the wait's deadline on now() (0 for none), false when that wait
   //   ends.
-  constructor({ output, files, now = () => performance.now(), onWait = () => {} }) {
+  // asks: a practice set's or a check's questions, { next(question),
+  //   progress(), settle(judgements) } (progress and settle optional), or
+  //   null where the program draws its own.
+  constructor({ output, files, now = () => performance.now(), onWait = () => {}, asks = null }) {
     this.output = output;
+    this.asks = asks;
     this.files = files;
     this.now = now;
     this.onWait = onWait;
@@ -51,12 +55,29 @@ class RunHost {
     this.judgements = [];
     this.lastTally = null;
     this.entryStarted = this.now();
-    // The page's side of the run's record: the pupil's name and the time
-    // (Date.now()) as the run began, and whether the record has been kept
-    // (once, at the run's end or as the page goes away).
-    this.pupil = "";
-    this.startedAt = 0;
-    this.recorded = false;
+  }
+
+  // --- The set's questions, for the module -----------------------------
+
+  // The next question of the set (the module's ilo_host_ask), once the
+  // answers judged so far are in the set: { left, right, repeat, form },
+  // null when the set is over, undefined without a set.
+  nextAsk(question) {
+    if (!this.asks) return undefined;
+    this.settle();
+    return this.asks.next(question);
+  }
+
+  // The lines of the set's summary; undefined without them.
+  practiceProgress() {
+    if (!this.asks || !this.asks.progress) return undefined;
+    this.settle();
+    return this.asks.progress();
+  }
+
+  // The judgements so far handed to the set, as the run is recorded too.
+  settle() {
+    if (this.asks && this.asks.settle) this.asks.settle(this.judgements);
   }
 
   // --- The page's side ---------------------------------------------

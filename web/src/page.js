@@ -17,7 +17,7 @@ import { FilesPanel, REPORT } from "./files_panel.js";
 import { RunHost, RunInterrupted } from "./host.js";
 import { offerOffline } from "./offline.js";
 import * as Practice from "./practice.js";
-import { joinHost, PracticeForm, PracticeProgress } from "./practice_form.js";
+import { PracticeForm, PracticeProgress, practiceAsks } from "./practice_form.js";
 import { PromptSpeech } from "./prompt_speech.js";
 import { ResultStore } from "./result_store.js";
 import * as Results from "./results.js";
@@ -99,13 +99,15 @@ function storageRefusal(storage) {
 // What changes while the page is open, in one place; every other name at
 // this level is set once.
 const state = {
-  run: null, // the RunHost of the program running now
-  runProgram: null, // and its program
+  // The run going on now: { host (its RunHost), program, pupil, startedAt,
+  // setName, choice, check, recorded, reportWritten } (beginRun).
+  run: null,
   lastProgram: null, // the program of the run that ended last, for "Jeszcze raz"
   lastPupil: "", // the name under which it ran
   lastPractice: null, // the settings of the last practice set, for "Jeszcze raz"
+  lastCheck: null, // and of the last check
+  countdown: null, // the check's countdown bar, made at the first check
   lastRun: null, // the record of the run that ended last, for its diploma
-  reportWritten: false, // by the program running now
   menuButtons: [], // the controls that start a run, off while one runs
   practiceForm: null, // Trening's form, made when first opened
   // The set of a teacher's link in the address ({ kind: "set", set, name }
@@ -130,7 +132,7 @@ const view = new ConsoleView({ log: $("log"), live: $("live") });
 const statusLine = $("status");
 const stopButton = $("stop");
 files.onChange((name) => {
-  if (name === REPORT && state.run) state.reportWritten = true;
+  if (name === REPORT && state.run) state.run.reportWritten = true;
 });
 
 // --- The input at the prompt, and the questions read aloud ---------------
@@ -139,8 +141,8 @@ const speech = new PromptSpeech({ box: $("speak"), note: $("speak-note") });
 const entry = new RunEntry({
   view,
   stopButton,
-  onLine: (text) => state.run?.submit(text),
-  onEndInput: (text) => state.run?.endInput(text),
+  onLine: (text) => state.run?.host.submit(text),
+  onEndInput: (text) => state.run?.host.endInput(text),
   speak: (prompt) => speech.speak(prompt),
   framed: () => state.framed,
 });
@@ -179,11 +181,13 @@ function setMenuEnabled(enabled) {
 // it waits.
 // onPrompt(deadlineMs): told before the input shows at each wait
 // (practice's progress line, the check's countdown), with the wait's
-// deadline (0: none); onAnswered: told when such a wait ends.
-function makeHost(onPrompt = null, onAnswered = null) {
+// deadline (0: none); onAnswered: told when such a wait ends; asks: the
+// questions of a set or a check (host.js).
+function makeHost(onPrompt = null, onAnswered = null, asks = null) {
   return new RunHost({
     output: view,
     files,
+    asks,
     onWait: (waiting, deadline = 0) => {
       if (waiting && onPrompt) onPrompt(deadline);
       if (!waiting && onAnswered) onAnswered();
@@ -196,25 +200,27 @@ function makeHost(onPrompt = null, onAnswered = null) {
 // the promise of what the end message says of it ("" when all went well):
 // the run is in the results at once, and in the database once its write
 // has ended.
-function record(host, program, interrupted = host && host.interrupted() !== 0) {
-  if (!host || host.recorded) return Promise.resolve("");
-  host.recorded = true;
+// run: state.run.
+function record(run, interrupted = run && run.host.interrupted() !== 0) {
+  if (!run || run.recorded) return Promise.resolve("");
+  run.recorded = true;
+  const { host } = run;
   const started = performance.now();
-  if (host.takeJudgements) host.takeJudgements();
+  host.settle();
   const kept = Results.recordRun({
-    id: Results.newRunId(host.startedAt),
-    pupil: host.pupil,
-    time: host.startedAt,
-    program,
+    id: Results.newRunId(run.startedAt),
+    pupil: run.pupil,
+    time: run.startedAt,
+    program: run.program,
     judgements: host.judgements,
     tally: host.lastTally,
     interrupted,
-    set: host.setName,
+    set: run.setName,
   });
   if (!kept) return Promise.resolve("");
-  if (host.choice) kept.choice = host.choice;
-  if (host.check) {
-    kept.check = { questions: host.check.questions, timed: host.check.timed, right: kept.right };
+  if (run.choice) kept.choice = run.choice;
+  if (run.check) {
+    kept.check = { questions: run.check.questions, timed: run.check.timed, right: kept.right };
   }
   state.lastRun = kept;
   const writing = results.add(kept);
@@ -245,15 +251,18 @@ function recorded(saved, started) {
 // focusNow: the entry takes the focus at once (a run the pupil started);
 // otherwise at the first prompt (a run the address started, where an
 // early focus would only lay the page out before the program's first
-// line).
-function beginRun(program, host, focusNow = true) {
-  host.startedAt = Date.now();
-  host.pupil = normalizeName(pupilInput.value);
-  state.lastPupil = host.pupil;
-  $("run-pupil").textContent = host.pupil ? " — " + host.pupil : "";
-  state.run = host;
-  state.runProgram = program;
-  state.reportWritten = false;
+// line). about: what the run's record says beside the host's judgements:
+// the teacher's set's name, the practice choice, the check.
+function beginRun(program, host, focusNow = true, { setName = "", choice = null, check = null } = {}) {
+  const pupil = normalizeName(pupilInput.value);
+  state.run = {
+    host, program, pupil, setName, choice, check,
+    startedAt: Date.now(),
+    recorded: false, // once, at the run's end or as the page goes away
+    reportWritten: false, // by the program
+  };
+  state.lastPupil = pupil;
+  $("run-pupil").textContent = pupil ? " — " + pupil : "";
   state.lastRun = null;
   $("end-diploma").hidden = true;
   closeParts(runSection);
@@ -263,7 +272,7 @@ function beginRun(program, host, focusNow = true) {
   entry.open(focusNow, program.quits);
   $("end-report").hidden = true;
   $("end-actions").hidden = true;
-  statusLine.textContent = "Trwa: " + runTitle(program, host.check) + ". Kończy je " +
+  statusLine.textContent = "Trwa: " + runTitle(program, check) + ". Kończy je " +
     (program.quits === "koniec" ? "słowo koniec" : "liczba -1") +
     ", przycisk Koniec albo Przerwij.";
   document.dispatchEvent(new CustomEvent("iloczynek-started", { detail: { program } }));
@@ -273,13 +282,13 @@ function beginRun(program, host, focusNow = true) {
 // the report's link come into view, and the focus goes to them, not to a
 // button that a second Enter would press.
 function endRun(program, outcome) {
-  const recording = record(state.run, program);
+  const run = state.run;
+  const recording = record(run);
   state.run = null;
   followPupil();
-  state.runProgram = null;
   drills.renew();
   setMenuEnabled(true);
-  const newReport = state.reportWritten;
+  const newReport = Boolean(run && run.reportWritten);
   filesPanel.show(newReport);
   const ending = (saved) => outcome +
     (newReport ? " Raport jest gotowy do pobrania." : "") + saved +
@@ -344,33 +353,33 @@ function outcomeWords(program, check = false) {
 // history, and a progress line above the log counts its questions.
 async function start(program, { focusNow = true, practice = null, check = null } = {}) {
   if (state.run) return;
-  let progress = null;
-  let question = null;
-  const host = check ? checkHost(check) : makeHost(practice ? () => {
-    const now = question();
-    progress.show(now.question, now.repeat);
-  } : null);
+  let host;
+  let choice = null;
   if (check) {
-    $("practice-progress")?.remove();
+    host = checkHost(check);
   } else if (practice) {
     const own = Practice.pupilRuns(results.runs(), pupilInput.value.trim());
-    const choice = Practice.choiceKey(practice);
-    question = joinHost(host, new Practice.PairPicker({
+    choice = Practice.choiceKey(practice);
+    const asks = practiceAsks(new Practice.PairPicker({
       tables: practice.tables, questions: practice.questions, stats: Practice.factStats(own),
       hardFirst: practice.hardFirst, forms: practice.forms, upTo: practice.upTo ?? null,
     }), Practice.bestFirstTries(own, choice));
-    host.choice = choice;
-    progress = new PracticeProgress({ total: practice.questions });
+    const progress = new PracticeProgress({ total: practice.questions });
+    host = makeHost(() => {
+      const now = asks.question();
+      progress.show(now.question, now.repeat);
+    }, null, asks);
     $("practice-progress")?.remove();
     $("log").before(progress.element);
   } else {
+    host = makeHost();
     $("practice-progress")?.remove();
   }
   state.lastPractice = practice;
   state.lastCheck = check;
-  host.setName = practice && practice.setName ? practice.setName : "";
   const said = outcomeWords(program, Boolean(check));
-  beginRun(program, host, focusNow);
+  beginRun(program, host, focusNow,
+           { setName: practice && practice.setName ? practice.setName : "", choice, check });
   let outcome;
   try {
     const drill = await drills.next;
@@ -406,6 +415,13 @@ function checkHost(check) {
   progress.element.after(state.countdown.element);
   state.countdown.hide();
   let expired = 0;
+  // Each answer is a question of its own: a check asks nothing again.
+  const asks = {
+    next: () => picker.next(),
+    settle(judgements) {
+      for (const judged of judgements) judged.repeat = false;
+    },
+  };
   const host = makeHost((deadline) => {
     const gap = deadline > 0 && host.expiries > expired;
     expired = host.expiries;
@@ -416,13 +432,7 @@ function checkHost(check) {
     } else if (!gap) {
       state.countdown.hide();
     }
-  }, () => state.countdown.stop());
-  host.nextAsk = () => picker.next();
-  // Each answer is a question of its own: a check asks nothing again.
-  host.takeJudgements = () => {
-    for (const judged of host.judgements) judged.repeat = false;
-  };
-  host.check = check;
+  }, () => state.countdown.stop(), asks);
   return host;
 }
 
@@ -445,7 +455,7 @@ $("to-menu").addEventListener("click", () => {
 });
 
 stopButton.addEventListener("click", () => {
-  if (state.run) state.run.interrupt();
+  if (state.run) state.run.host.interrupt();
 });
 
 // Ctrl-C copies a selection, as in a console window; without one it is the
@@ -455,7 +465,7 @@ document.addEventListener("keydown", (event) => {
   const selection = globalThis.getSelection();
   if (selection && !selection.isCollapsed) return;
   event.preventDefault();
-  state.run.interrupt();
+  state.run.host.interrupt();
 });
 
 // Closing the tab (or leaving the page) is the hang-up of a console
@@ -463,8 +473,8 @@ document.addEventListener("keydown", (event) => {
 globalThis.addEventListener("pagehide", () => {
   if (!state.run) return;
   // The run is recorded now, while the page can still write.
-  record(state.run, state.runProgram, true);
-  state.run.hangUp();
+  record(state.run, true);
+  state.run.host.hangUp();
 });
 
 // --- Files -------------------------------------------------------------

@@ -239,37 +239,31 @@ class PracticeProgress {
   }
 }
 
-// Joins a set to the run's host before the run starts: the host's
-// nextAsk gives the picker's questions, and every answer judged since the
-// last question goes into the picker first; each judgement is marked as
-// a repeat or not and with its form, for the run's record. The host's
-// practiceProgress gives the summary's lines (best: the best first tries
-// of the same choice before this set). Gives what the question being asked is
-// ({ question: first asks given, repeat }), for the progress line.
-function joinHost(host, picker, best = null) {
+// A set's questions for a run's host (its `asks`, host.js): next() gives
+// the picker's questions and progress() the summary's lines (best: the
+// best first tries of the same choice before this set); settle(judgements)
+// takes every answer judged since the last call into the picker, marking
+// each as a repeat or not and with its form, for the run's record.
+// question() is what the question being asked is ({ question: first asks
+// given, repeat }), for the progress line.
+function practiceAsks(picker, best = null) {
   let taken = 0;
-  const take = () => {
-    const judgements = host.judgements || [];
-    for (; taken < judgements.length; ++taken) {
-      const ask = picker.asks[taken];
-      judgements[taken].repeat = Boolean(ask && ask.repeat);
-      judgements[taken].form = ask && ask.form ? ask.form : "product";
-      picker.record(judgements[taken]);
-    }
-  };
-  host.nextAsk = () => {
-    take();
-    return picker.next();
-  };
-  host.practiceProgress = () => {
-    take();
-    return picker.progressLines(best);
-  };
-  host.takeJudgements = take;
-  return () => {
-    const last = picker.asks[picker.asks.length - 1];
-    return { question: Math.max(1, picker.firstAsked), repeat: Boolean(last && last.repeat) };
+  return {
+    settle(judgements) {
+      for (; taken < judgements.length; ++taken) {
+        const ask = picker.asks[taken];
+        judgements[taken].repeat = Boolean(ask && ask.repeat);
+        judgements[taken].form = ask && ask.form ? ask.form : "product";
+        picker.record(judgements[taken]);
+      }
+    },
+    next: () => picker.next(),
+    progress: () => picker.progressLines(best),
+    question() {
+      const last = picker.asks[picker.asks.length - 1];
+      return { question: Math.max(1, picker.firstAsked), repeat: Boolean(last && last.repeat) };
+    },
   };
 }
 
-export { PracticeForm, PracticeProgress, joinHost, dueText, TABLES, SET_SIZES };
+export { PracticeForm, PracticeProgress, practiceAsks, dueText, TABLES, SET_SIZES };

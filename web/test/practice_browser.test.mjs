@@ -42,14 +42,15 @@ async function openWithFactory() {
 async function startSet({ number, tables, questions, runs, seed }) {
   const page = globalThis.iloczynek;
   const { PairPicker, factStats, pupilRuns } = globalThis.IloczynekPractice;
-  const { PracticeProgress, joinHost } = globalThis.IloczynekPracticeForm;
+  const { PracticeProgress, practiceAsks } = globalThis.IloczynekPracticeForm;
   const program = { number, name: "practice", edition: "trening", quits: "koniec",
                     title: "Trening", repeats: true };
   for (const run of runs) page.results.add(run);
   const stats = factStats(pupilRuns(page.results.runs(), "Ala"));
   const picker = new PairPicker({ tables, questions, stats, seed });
-  const host = page.makeHost();
-  const question = joinHost(host, picker);
+  const asks = practiceAsks(picker);
+  const host = page.makeHost(null, null, asks);
+  const question = () => asks.question();
   const progress = new PracticeProgress({ total: questions });
   progress.element.id = "practice-progress";
   document.getElementById("log").before(progress.element);

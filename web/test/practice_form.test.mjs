@@ -8,7 +8,7 @@ import { after, before, describe, test } from "node:test";
 
 import { axeViolations, openBrowser, sourceModules } from "./page.mjs";
 
-const SCRIPT = sourceModules({ IloczynekPractice: "practice.js",
+const SCRIPT = sourceModules({ IloczynekHost: "host.js", IloczynekPractice: "practice.js",
                                 IloczynekPracticeForm: "practice_form.js" });
 
 const BLANK = "<!doctype html><html lang=\"pl\"><head><meta charset=\"utf-8\">" +
@@ -193,10 +193,12 @@ describe("the practice form", { concurrency: false }, () => {
     const page = await formPage(browser.context);
     const result = await page.evaluate(() => {
       const { PairPicker } = globalThis.IloczynekPractice;
-      const { joinHost } = globalThis.IloczynekPracticeForm;
+      const { practiceAsks } = globalThis.IloczynekPracticeForm;
+      const { RunHost } = globalThis.IloczynekHost;
       const picker = new PairPicker({ tables: [7], questions: 4, runs: [], seed: 11 });
-      const host = { judgements: [] };
-      const question = joinHost(host, picker, { right: 4, asked: 4 });
+      const set = practiceAsks(picker, { right: 4, asked: 4 });
+      const host = new RunHost({ output: null, files: null, asks: set });
+      const question = () => set.question();
       const asks = [];
       const shown = [];
       // The first ask missed, everything else right.
