@@ -67,17 +67,14 @@
       // A check has its own questions: the form's other choices are off
       // while one is chosen, and the form's own rule (some table, some
       // form) does not hold it back.
-      const Check = root.IloczynekCheck;
-      this.checkSize = Check.SIZES[0];
-      this.kinds = [
-        ["practice", "trening z wybranych tabliczek"],
-        ["timed", "sprawdzian: " + this.checkSize + " pytań, " + Check.LIMIT_MS / 1000 + " s na odpowiedź"],
-        ["untimed", "sprawdzian: " + this.checkSize + " pytań, bez limitu czasu"],
-      ].map(([value, text]) => {
+      this.checkSize = root.IloczynekCheck.SIZES[0];
+      this.kinds = ["practice", "timed", "untimed"].map((value) => {
         const input = make(doc, "input", { type: "radio", name: "teacher-kind", value });
         input.checked = value === "practice";
         input.addEventListener("change", () => this.showKind());
-        return make(doc, "label", { class: "practice-choice" }, input, " " + text);
+        return make(doc, "label", { class: "practice-choice" }, input, " " + (value === "practice"
+          ? "trening z wybranych tabliczek"
+          : TeacherSet.setName({ check: { questions: this.checkSize, timed: value === "timed" } })));
       });
       this.form.element.querySelector("h2").after(make(doc, "fieldset", { class: "teacher-kind" },
         make(doc, "legend", {}, "Trening czy sprawdzian?"), ...this.kinds));
