@@ -1,20 +1,28 @@
 // The page: the program menu, the run's view with its input, the Stop
-// control, the files and the results. Runs last inside the page's one
-// script, after the drills' module factory (createIloczynek), host.js
-// (IloczynekHost), file_store.js (IloczynekFileStore), view.js
-// (IloczynekView), results.js (IloczynekResults), result_store.js
-// (IloczynekResultStore), results_csv.js and results_view.js
-// (IloczynekResultsView). What changes while the page is open is held in
-// one object, `state`, below; every other name here is set once.
+// control, the files and the results. Runs inside the page's one script,
+// after the drills' module factory (createIloczynek, the glue code the
+// build puts before this bundle) and the compiled WebAssembly that
+// drills_code.js leaves in globalThis.IloczynekCode. What changes while
+// the page is open is held in one object, `state`, below; every other name
+// here is set once.
 
 /* global createIloczynek */
 
-const { RunHost, RunInterrupted } = globalThis.IloczynekHost;
-const { FileStore } = globalThis.IloczynekFileStore;
-const { ConsoleView, fileEncoding } = globalThis.IloczynekView;
-const Results = globalThis.IloczynekResults;
-const { ResultStore } = globalThis.IloczynekResultStore;
-const { ResultsView } = globalThis.IloczynekResultsView;
+import * as Check from "./check.js";
+import { downloadName, normalizeName, sizeRefusal } from "./checks.js";
+import { diploma, earned } from "./diploma.js";
+import { FileStore } from "./file_store.js";
+import { RunHost, RunInterrupted } from "./host.js";
+import { offerOffline } from "./offline.js";
+import * as Practice from "./practice.js";
+import { joinHost, PracticeForm, PracticeProgress } from "./practice_form.js";
+import { ResultStore } from "./result_store.js";
+import * as Results from "./results.js";
+import { PointerPlace, ResultsView } from "./results_view.js";
+import * as TeacherSet from "./teacher_set.js";
+import { setPanel, TeacherView } from "./teacher_view.js";
+import { ConsoleView, fileEncoding } from "./view.js";
+import * as Worksheet from "./worksheet.js";
 
 // The programs as their table gives them (editions/programs.tsv, which the
 // build writes here), in the menu's order: 10.0 first. For each: its
@@ -35,11 +43,6 @@ const TABLE = (/*@PROGRAMS@*/[]).map((program) => ({
 }));
 const PROGRAMS = TABLE.filter((program) => program.console).reverse();
 const PRACTICE = TABLE.find((program) => program.name === "practice");
-const Practice = globalThis.IloczynekPractice;
-const { PracticeForm, PracticeProgress, joinHost } = globalThis.IloczynekPracticeForm;
-const Check = globalThis.IloczynekCheck;
-const TeacherSet = globalThis.IloczynekTeacherSet;
-const { TeacherView, setPanel } = globalThis.IloczynekTeacherView;
 const MESSAGE_FILES = ["kpoz.txt", "kneg.txt"];
 const REPORT = "raport.txt";
 // The largest message file read: the browser's storage holds about 5 MB
@@ -72,7 +75,7 @@ const ENCODINGS = {
 // The name a report downloads under: raport-<pupil>-<date>.txt, so that a
 // class's reports can be told apart; the file's bytes are the program's.
 function reportName(pupil, time = Date.now()) {
-  return globalThis.IloczynekChecks.downloadName("raport", pupil, Results.dateText(time), ".txt");
+  return downloadName("raport", pupil, Results.dateText(time), ".txt");
 }
 
 // --- Storage -----------------------------------------------------------
@@ -546,7 +549,7 @@ function recorded(saved, started) {
 // line).
 function beginRun(program, host, focusNow = true) {
   host.startedAt = Date.now();
-  host.pupil = globalThis.IloczynekChecks.normalizeName(pupilInput.value);
+  host.pupil = normalizeName(pupilInput.value);
   state.lastPupil = host.pupil;
   $("run-pupil").textContent = host.pupil ? " — " + host.pupil : "";
   state.run = host;
@@ -601,7 +604,7 @@ function endRun(program, outcome) {
   // The teacher's bar for a set of theirs (a check's too): right first
   // answers of its questions; else the diploma's own.
   const set = state.lastPractice || state.lastCheck;
-  $("end-diploma").hidden = !(program === PRACTICE && globalThis.IloczynekDiploma.earned(
+  $("end-diploma").hidden = !(program === PRACTICE && earned(
     state.lastRun, set?.bar ? { right: set.bar, of: set.questions } : undefined));
   state.countdown?.hide();
   // The focus goes to the end message before the entry that held it goes,
@@ -661,7 +664,6 @@ async function start(program, { focusNow = true, practice = null, check = null }
     }), Practice.bestFirstTries(own, choice));
     host.choice = choice;
     progress = new PracticeProgress({ total: practice.questions });
-    progress.element.id = "practice-progress";
     $("practice-progress")?.remove();
     $("log").before(progress.element);
   } else {
@@ -698,7 +700,6 @@ async function start(program, { focusNow = true, practice = null, check = null }
 function checkHost(check) {
   const picker = new Check.CheckPicker({ questions: check.questions });
   const progress = new PracticeProgress({ total: check.questions });
-  progress.element.id = "practice-progress";
   $("practice-progress")?.remove();
   $("log").before(progress.element);
   if (!state.countdown) {
@@ -730,8 +731,8 @@ function checkHost(check) {
 
 // The diploma of the run that earned it, on a page of its own.
 $("diploma-print").addEventListener("click", () => {
-  globalThis.IloczynekWorksheet.showSheets(document,
-    [globalThis.IloczynekDiploma.diploma(document, state.lastRun)]);
+  Worksheet.showSheets(document,
+    [diploma(document, state.lastRun)]);
   globalThis.print();
 });
 
@@ -860,7 +861,7 @@ for (const name of MESSAGE_FILES) {
     input.value = "";
     if (!file) return;
     // A file larger than the storage could hold is not read at all.
-    const refusal = globalThis.IloczynekChecks.sizeRefusal(file.size, MESSAGE_FILE_LIMIT);
+    const refusal = sizeRefusal(file.size, MESSAGE_FILE_LIMIT);
     if (refusal) {
       filesNote.textContent = "Nie można wczytać pliku " + file.name + ": " + refusal + ".";
       return;
@@ -1001,7 +1002,7 @@ state.menuButtons.push(practiceButton);
 const pupilInput = $("pupil");
 pupilInput.value = results.pupil();
 pupilInput.addEventListener("change", () => {
-  pupilInput.value = globalThis.IloczynekChecks.normalizeName(pupilInput.value);
+  pupilInput.value = normalizeName(pupilInput.value);
   results.setPupil(pupilInput.value);
   followPupil();
 });
@@ -1039,6 +1040,8 @@ function followPupil() {
 }
 
 const resultsSection = $("results");
+// Followed from the start for the results' grid (results_view.js).
+const pointer = new PointerPlace(document);
 const resultsButton = $("show-results");
 // Made when first shown, so that a pupil's page does not build it; it
 // then shows what the last recording had to say.
@@ -1057,6 +1060,7 @@ function showResults(show) {
       programs: TABLE,
       bands: () => state.gradeBands,
       sheets: printPupilSheets,
+      pointer,
     });
     state.resultsView.note(state.resultsNote);
   }
@@ -1080,12 +1084,11 @@ resultsButton.addEventListener("click", () => {
 // A worksheet per pupil of the runs, from each one's weak facts, with the
 // choices of the teacher's part (its defaults while it was never opened).
 function printPupilSheets(runs) {
-  const Sheets = globalThis.IloczynekWorksheet;
   const choices = state.teacherView ? state.teacherView.choices.value()
     : { count: 30, forms: ["product"], layout: "plain" };
-  const sheets = Sheets.pupilSheets(runs, { ...choices, today: Practice.dayNumber(Date.now()),
+  const sheets = Worksheet.pupilSheets(runs, { ...choices, today: Practice.dayNumber(Date.now()),
                                             seed: Date.now() });
-  Sheets.showSheets(document, sheets.map(({ pupil, questions }) => Sheets.sheet(document, {
+  Worksheet.showSheets(document, sheets.map(({ pupil, questions }) => Worksheet.sheet(document, {
     pupil, about: "działania do powtórki", questions, layout: choices.layout })));
   globalThis.print();
   return sheets;
@@ -1151,6 +1154,7 @@ globalThis.iloczynek = {
   get run() { return state.run; },
 };
 
+offerOffline();
 requestAnimationFrame(() => {
   state.framed = true;
   setTimeout(afterFirstFrame);

@@ -3,16 +3,13 @@
 // the join of a set to a run's host.
 
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { after, before, describe, test } from "node:test";
-import { fileURLToPath } from "node:url";
 
-import { axeViolations, openBrowser } from "./page.mjs";
+import { axeViolations, openBrowser, sourceModules } from "./page.mjs";
 
-const source = join(dirname(fileURLToPath(import.meta.url)), "..", "src");
-const SCRIPTS = ["practice.js", "practice_form.js"].map((name) =>
-  readFileSync(join(source, name), "utf8"));
+const SCRIPT = sourceModules({ IloczynekPractice: "practice.js",
+                                IloczynekPracticeForm: "practice_form.js" });
 
 const BLANK = "<!doctype html><html lang=\"pl\"><head><meta charset=\"utf-8\">" +
   "<meta name=\"viewport\" content=\"width=device-width\"><title>Trening</title></head>" +
@@ -23,7 +20,7 @@ const BLANK = "<!doctype html><html lang=\"pl\"><head><meta charset=\"utf-8\">" 
 async function formPage(context, options = {}) {
   const page = await context.newPage();
   await page.setContent(BLANK);
-  for (const content of SCRIPTS) await page.addScriptTag({ content });
+  await page.addScriptTag({ content: SCRIPT });
   await page.evaluate((opts) => {
     const { PracticeForm } = globalThis.IloczynekPracticeForm;
     globalThis.started = [];

@@ -3,11 +3,9 @@
 // same, and a fragment that names no set the page can give says why.
 
 import assert from "node:assert/strict";
-import { createRequire } from "node:module";
 import { describe, test } from "node:test";
 
-const require = createRequire(import.meta.url);
-const T = require("../src/teacher_set.js");
+import * as T from "../src/teacher_set.js";
 
 describe("a set's link read back", () => {
   // [set, its short name]
