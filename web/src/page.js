@@ -309,11 +309,11 @@ function endRun(program, outcome) {
   }
   state.lastProgram = program;
   $("end-actions").hidden = false;
-  // The teacher's bar for a set of theirs: right first answers of its
-  // questions; else the diploma's own.
-  const bar = state.lastPractice && state.lastPractice.bar;
+  // The teacher's bar for a set of theirs (a check's too): right first
+  // answers of its questions; else the diploma's own.
+  const set = state.lastPractice || state.lastCheck;
   $("end-diploma").hidden = !(program === PRACTICE && earned(
-    state.lastRun, bar ? { right: bar, of: state.lastPractice.questions } : undefined));
+    state.lastRun, set?.bar ? { right: set.bar, of: set.questions } : undefined));
   state.countdown?.hide();
   // The focus goes to the end message before the entry that held it goes,
   // so that it never falls to the page's body.
@@ -351,6 +351,8 @@ function outcomeWords(program, check = false) {
 // practice: the set's settings ({ tables, questions, hardFirst, forms }) when
 // the program is practice; its pairs come from a picker over the pupil's
 // history, and a progress line above the log counts its questions.
+// check: a Sprawdzian's ({ questions, timed }, and a teacher's set's bar
+// and setName) instead. Either's setName goes with the run's record.
 async function start(program, { focusNow = true, practice = null, check = null } = {}) {
   if (state.run) return;
   let host;
@@ -379,7 +381,7 @@ async function start(program, { focusNow = true, practice = null, check = null }
   state.lastCheck = check;
   const said = outcomeWords(program, Boolean(check));
   beginRun(program, host, focusNow,
-           { setName: practice && practice.setName ? practice.setName : "", choice, check });
+           { setName: (practice || check)?.setName || "", choice, check });
   let outcome;
   try {
     const drill = await drills.next;
@@ -534,7 +536,9 @@ function openTeacherSet() {
     state.setPanel = setPanel({
       name,
       bar: set.bar,
-      onStart: () => start(PRACTICE, { practice: { ...set, setName: name } }),
+      onStart: () => start(PRACTICE, set.check
+        ? { check: { ...set.check, bar: set.bar, setName: name } }
+        : { practice: { ...set, setName: name } }),
     });
     state.menuButtons.push(state.setPanel.start);
     practiceSection.append(state.setPanel.element);

@@ -1,10 +1,11 @@
 // A teacher's set in the page's address: the fragment that a link to the
-// page carries ("#zestaw?t=7.8&n=20&h=1"), read back into the set it
-// names, with the set's short name for the pupil and the results. Only
-// the fragment holds the set, so the link works with any copy of the page
-// (a file, a school's server) and the browser sends it nowhere. Nothing
-// here touches the page.
+// page carries ("#zestaw?t=7.8&n=20&h=1", or "#zestaw?s=czas" for a
+// check), read back into the set it names, with the set's short name for
+// the pupil and the results. Only the fragment holds the set, so the link
+// works with any copy of the page (a file, a school's server) and the
+// browser sends it nowhere. Nothing here touches the page.
 
+import * as Check from "./check.js";
 import * as Practice from "./practice.js";
 
 const PREFIX = "#zestaw";
@@ -18,6 +19,18 @@ const FORMS = { product: "mnożenie", quotient: "dzielenie", factor: "brakujący
 // and how it is read (read throws a Polish reason for a value it cannot
 // take); a field with a default may be left out.
 const FIELDS = [
+  {
+    // A check (check.js's full one), against the clock or not; it has
+    // its own questions, so no field but the bar goes with it.
+    name: "check", key: "s", absent: null,
+    write: (check) => (check.timed ? "czas" : "bez"),
+    read(text) {
+      if (text !== "czas" && text !== "bez") {
+        throw new Error("sprawdzian „" + text + "” — do wyboru czas albo bez");
+      }
+      return { questions: Check.SIZES[0], timed: text === "czas" };
+    },
+  },
   {
     name: "tables", key: "t",
     write: (tables) => [...tables].sort((a, b) => a - b).join("."),
@@ -80,12 +93,19 @@ const FIELDS = [
   },
 ];
 
+// The fields of a check's set (its check and the bar) or of any other
+// (every field but the check).
+const WITH_CHECK = ["check", "bar"];
+const fieldsOf = (check) =>
+  FIELDS.filter((f) => (check ? WITH_CHECK.includes(f.name) : f.name !== "check"));
+
 // The fragment of a set ({ tables, questions, hardFirst, forms, upTo,
 // bar: the right first answers a diploma needs, or null for the page's
-// own bar }), "#" included; a field at its default (the product alone,
-// no range, no bar) is left out.
+// own bar }, or a check's: { check: { questions, timed }, bar }), "#"
+// included; a field at its default (the product alone, no range, no bar)
+// is left out.
 function encodeSet(set) {
-  return PREFIX + "?" + FIELDS.filter((field) => {
+  return PREFIX + "?" + fieldsOf(Boolean(set.check)).filter((field) => {
     const value = set[field.name];
     return value !== undefined && value !== null &&
            !(field.name === "forms" && value.join() === "product");
@@ -132,13 +152,18 @@ function decodeFragment(hash) {
       return bad(e.message);
     }
   }
+  const check = values.has("check");
+  const fields = fieldsOf(check);
+  const other = FIELDS.find((f) => values.has(f.name) && !fields.includes(f));
+  if (other) return bad("pole „" + other.key + "” nie pasuje do sprawdzianu, który ma własne pytania");
   const set = {};
-  for (const field of FIELDS) {
+  for (const field of fields) {
     if (values.has(field.name)) set[field.name] = values.get(field.name);
     else if ("absent" in field) set[field.name] = field.absent;
     else return bad("brak pola „" + field.key + "”");
   }
-  if (set.bar > set.questions) return bad("próg dyplomu " + set.bar + " z " + set.questions + " pytań");
+  const questions = check ? set.check.questions : set.questions;
+  if (set.bar > questions) return bad("próg dyplomu " + set.bar + " z " + questions + " pytań");
   return { kind: "set", set, name: setName(set) };
 }
 
@@ -157,8 +182,14 @@ function listed(numbers) {
 // The set's short name, as the pupil sees it and the results keep it:
 // "tabliczki 7 i 8, 20 pytań"; " do 50" for products up to 50; the forms
 // where they are not the product alone ("mnożenie i dzielenie"); ", po
-// równo" when the questions are not weighed by the pupil's history.
-function setName({ tables, questions, hardFirst, forms = ["product"], upTo = null }) {
+// równo" when the questions are not weighed by the pupil's history. A
+// check's as the page names it while it runs: "sprawdzian, 25 pytań, 6 s
+// na odpowiedź" or "…, bez limitu czasu".
+function setName({ tables, questions, hardFirst, forms = ["product"], upTo = null, check = null }) {
+  if (check) {
+    return "sprawdzian, " + check.questions + " pytań, " +
+      (check.timed ? Check.LIMIT_MS / 1000 + " s na odpowiedź" : "bez limitu czasu");
+  }
   const which = tables.length === TABLES.length ? "wszystkie tabliczki"
     : (tables.length === 1 ? "tabliczka " : "tabliczki ") + listed(tables);
   const asked = forms.join() === "product" ? ""

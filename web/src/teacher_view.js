@@ -1,12 +1,14 @@
 // The teacher's part of the page ("Dla nauczyciela"): the practice form's
-// choices make a set, and the part gives the link to the page with that
-// set (teacher_set.js) and its QR code, drawn as SVG from the modules that
+// choices make a set (or the choice of a check, Sprawdzian, with or
+// without its time limit), and the part gives the link to the page with
+// that set (teacher_set.js) and its QR code, drawn as SVG from the modules that
 // the bundled QR encoder (lean-qr) computes. And the pupil's side
 // of such a link: the set, named, with one button that starts it.
 //
 // Everything is made with the DOM, every value set as text or as an
 // attribute.
 
+import * as Check from "./check.js";
 import { make } from "./dom.js";
 import * as Practice from "./practice.js";
 import { correction, generate } from "lean-qr/nano";
@@ -58,12 +60,31 @@ class TeacherView {
       hasHistory: true,
       offerForms: true,
       offerRanges: true,
-      onStart: (set) => {
-        const bar = Number(this.bar.value);
-        this.show(Number.isInteger(bar) && bar >= 1 ? { ...set, bar: Math.min(bar, set.questions) } : set);
-      },
+      onStart: (set) => this.make(set),
     });
     this.form.start.id = "teacher-make";
+    // Trening or a check (check.js's full one, against the clock or not).
+    // A check has its own questions: the form's other choices are off
+    // while one is chosen, and the form's own rule (some table, some
+    // form) does not hold it back.
+    this.checkSize = Check.SIZES[0];
+    this.kinds = ["practice", "timed", "untimed"].map((value) => {
+      const input = make(doc, "input", { type: "radio", name: "teacher-kind", value });
+      input.checked = value === "practice";
+      input.addEventListener("change", () => this.showKind());
+      return make(doc, "label", { class: "practice-choice" }, input, " " + (value === "practice"
+        ? "trening z wybranych tabliczek"
+        : TeacherSet.setName({ check: { questions: this.checkSize, timed: value === "timed" } })));
+    });
+    this.form.element.querySelector("h2").after(make(doc, "fieldset", { class: "teacher-kind" },
+      make(doc, "legend", {}, "Trening czy sprawdzian?"), ...this.kinds));
+    const submit = this.form.submit.bind(this.form);
+    this.form.submit = () => {
+      const check = this.check();
+      if (!check) return submit();
+      this.make({ check });
+      return true;
+    };
     this.form.hint.textContent = "Każdy uczeń dostanie częściej to, co sprawia mu trudność.";
     // The diploma's bar for the set, before the form's button.
     this.bar = make(doc, "input", { type: "number", id: "teacher-bar", min: "1", max: "30",
@@ -99,6 +120,29 @@ class TeacherView {
            "Zestaw jest w samym linku: nic nie jest wysyłane."),
       this.form.element, this.result, this.choices.element);
     this.set = null;
+  }
+
+  // The check chosen ({ questions, timed }), or null for Trening.
+  check() {
+    const kind = this.form.element.querySelector("input[name=teacher-kind]:checked").value;
+    return kind === "practice" ? null : { questions: this.checkSize, timed: kind === "timed" };
+  }
+
+  // A check's choice turns off the choices that make a Trening set.
+  showKind() {
+    const check = this.check() !== null;
+    for (const part of this.form.element.querySelectorAll("fieldset:not(.teacher-kind)")) {
+      part.disabled = check;
+    }
+    this.form.hard.input.disabled = check;
+    this.form.clearError();
+  }
+
+  // The set with the bar the teacher gave (at most its questions), shown.
+  make(set) {
+    const bar = Number(this.bar.value);
+    const questions = set.check ? set.check.questions : set.questions;
+    return this.show(Number.isInteger(bar) && bar >= 1 ? { ...set, bar: Math.min(bar, questions) } : set);
   }
 
   // The link, its set's name and its QR code for a set from the form.
@@ -148,7 +192,7 @@ class TeacherView {
   }
 
   focus() {
-    this.form.focus();
+    this.form.element.querySelector("input[name=teacher-kind]:checked").focus();
   }
 }
 
