@@ -1,5 +1,6 @@
-// The page: the program menu, the run's view with its input, the Stop
-// control, the files and the results. Runs inside the page's one script,
+// The page: the program menu, the pupil's name, and the parts below the
+// menu (a run, Trening's form, the files, Wyniki, "Dla nauczyciela"), each
+// made from its module and joined here. Runs inside the page's one script,
 // after the drills' module factory (createIloczynek, the glue code the
 // build puts before this bundle) and the compiled WebAssembly that
 // drills_code.js leaves in globalThis.IloczynekCode. What changes while
@@ -9,20 +10,17 @@
 /* global createIloczynek */
 
 import * as Check from "./check.js";
-import { Drills } from "./drills.js";
 import { downloadName, normalizeName } from "./checks.js";
-import { diploma, earned } from "./diploma.js";
+import { Drills } from "./drills.js";
 import { FileStore } from "./file_store.js";
-import { FilesPanel, REPORT } from "./files_panel.js";
-import { RunHost, RunInterrupted } from "./host.js";
+import { FilesPanel } from "./files_panel.js";
 import { offerOffline } from "./offline.js";
 import * as Practice from "./practice.js";
-import { PracticeForm, PracticeProgress, practiceAsks } from "./practice_form.js";
-import { PromptSpeech } from "./prompt_speech.js";
+import { PracticeForm } from "./practice_form.js";
 import { ResultStore } from "./result_store.js";
 import * as Results from "./results.js";
 import { PointerPlace, ResultsView } from "./results_view.js";
-import { RunEntry } from "./run_entry.js";
+import { RunView } from "./run_view.js";
 import * as TeacherSet from "./teacher_set.js";
 import { setPanel, TeacherView } from "./teacher_view.js";
 import { ConsoleView } from "./view.js";
@@ -99,15 +97,6 @@ function storageRefusal(storage) {
 // What changes while the page is open, in one place; every other name at
 // this level is set once.
 const state = {
-  // The run going on now: { host (its RunHost), program, pupil, startedAt,
-  // setName, choice, check, recorded, reportWritten } (beginRun).
-  run: null,
-  lastProgram: null, // the program of the run that ended last, for "Jeszcze raz"
-  lastPupil: "", // the name under which it ran
-  lastPractice: null, // the settings of the last practice set, for "Jeszcze raz"
-  lastCheck: null, // and of the last check
-  countdown: null, // the check's countdown bar, made at the first check
-  lastRun: null, // the record of the run that ended last, for its diploma
   menuButtons: [], // the controls that start a run, off while one runs
   practiceForm: null, // Trening's form, made when first opened
   // The set of a teacher's link in the address ({ kind: "set", set, name }
@@ -121,7 +110,7 @@ const state = {
 };
 
 const drills = new Drills({ factory: createIloczynek, code: globalThis.IloczynekCode,
-                            running: () => Boolean(state.run) });
+                            running: () => runView.running });
 const opened = openStorage();
 const files = new FileStore(opened.storage);
 const results = new ResultStore(opened.storage);
@@ -129,23 +118,6 @@ const results = new ResultStore(opened.storage);
 // Wyniki need them, and the read waits on nothing the page does.
 results.load();
 const view = new ConsoleView({ log: $("log"), live: $("live") });
-const statusLine = $("status");
-const stopButton = $("stop");
-files.onChange((name) => {
-  if (name === REPORT && state.run) state.run.reportWritten = true;
-});
-
-// --- The input at the prompt, and the questions read aloud ---------------
-
-const speech = new PromptSpeech({ box: $("speak"), note: $("speak-note") });
-const entry = new RunEntry({
-  view,
-  stopButton,
-  onLine: (text) => state.run?.host.submit(text),
-  onEndInput: (text) => state.run?.host.endInput(text),
-  speak: (prompt) => speech.speak(prompt),
-  framed: () => state.framed,
-});
 
 // --- The page's parts -----------------------------------------------------
 //
@@ -159,7 +131,7 @@ function closeParts(opened) {
   if (opened !== practiceSection && !practiceSection.hidden) closePractice();
   if (opened !== resultsSection && !resultsSection.hidden) showResults(false);
   if (opened !== teacherSection && !teacherSection.hidden) showTeacher(false);
-  if (opened !== runSection && !state.run) runSection.hidden = true;
+  if (opened !== runSection && !runView.running) runSection.hidden = true;
 }
 
 // Scrolls an opened part into view where it is not: the whole of it where
@@ -174,312 +146,42 @@ function bringIntoView(part) {
 
 function setMenuEnabled(enabled) {
   for (const button of state.menuButtons) button.disabled = !enabled;
-  stopButton.disabled = enabled;
 }
-
-// The host of one run: the view shows its output, the input appears while
-// it waits.
-// onPrompt(deadlineMs): told before the input shows at each wait
-// (practice's progress line, the check's countdown), with the wait's
-// deadline (0: none); onAnswered: told when such a wait ends; asks: the
-// questions of a set or a check (host.js).
-function makeHost(onPrompt = null, onAnswered = null, asks = null) {
-  return new RunHost({
-    output: view,
-    files,
-    asks,
-    onWait: (waiting, deadline = 0) => {
-      if (waiting && onPrompt) onPrompt(deadline);
-      if (!waiting && onAnswered) onAnswered();
-      return waiting ? entry.show() : entry.idle();
-    },
-  });
-}
-
-// Keeps the record of a run that judged at least one answer, once; gives
-// the promise of what the end message says of it ("" when all went well):
-// the run is in the results at once, and in the database once its write
-// has ended.
-// run: state.run.
-function record(run, interrupted = run && run.host.interrupted() !== 0) {
-  if (!run || run.recorded) return Promise.resolve("");
-  run.recorded = true;
-  const { host } = run;
-  const started = performance.now();
-  host.settle();
-  const kept = Results.recordRun({
-    id: Results.newRunId(run.startedAt),
-    pupil: run.pupil,
-    time: run.startedAt,
-    program: run.program,
-    judgements: host.judgements,
-    tally: host.lastTally,
-    interrupted,
-    set: run.setName,
-  });
-  if (!kept) return Promise.resolve("");
-  if (run.choice) kept.choice = run.choice;
-  if (run.check) {
-    kept.check = { questions: run.check.questions, timed: run.check.timed, right: kept.right };
-  }
-  state.lastRun = kept;
-  const writing = results.add(kept);
-  if (state.resultsView && !resultsSection.hidden) state.resultsView.render();
-  return writing.then((saved) => recorded(saved, started));
-}
-
-function recorded(saved, started) {
-  let said = "";
-  if (!saved.saved) {
-    said = " Wyniku nie zapisano w przeglądarce (" + saved.failure +
-      "): jest w Wynikach do zamknięcia strony; pobierz plik CSV, " +
-      "aby go zachować, i wyczyść starsze wyniki.";
-  } else if (saved.dropped > 0) {
-    said = " Usunięto najstarszy wynik: urządzenie przechowuje najwyżej " +
-      Results.count(Results.RUN_LIMIT, ["ćwiczenie", "ćwiczenia", "ćwiczeń"]) + ".";
-  }
-  state.resultsNote = said.trim();
-  if (state.resultsView) {
-    state.resultsView.note(state.resultsNote);
-    if (!resultsSection.hidden) state.resultsView.render();
-  }
-  globalThis.iloczynek.recordMs = performance.now() - started;
-  return said;
-}
-
-// The page as a run starts: the menu off, the log cleared, Stop on.
-// focusNow: the entry takes the focus at once (a run the pupil started);
-// otherwise at the first prompt (a run the address started, where an
-// early focus would only lay the page out before the program's first
-// line). about: what the run's record says beside the host's judgements:
-// the teacher's set's name, the practice choice, the check.
-function beginRun(program, host, focusNow = true, { setName = "", choice = null, check = null } = {}) {
-  const pupil = normalizeName(pupilInput.value);
-  state.run = {
-    host, program, pupil, setName, choice, check,
-    startedAt: Date.now(),
-    recorded: false, // once, at the run's end or as the page goes away
-    reportWritten: false, // by the program
-  };
-  state.lastPupil = pupil;
-  $("run-pupil").textContent = pupil ? " — " + pupil : "";
-  state.lastRun = null;
-  $("end-diploma").hidden = true;
-  closeParts(runSection);
-  runSection.hidden = false;
-  setMenuEnabled(false);
-  view.clear();
-  entry.open(focusNow, program.quits);
-  $("end-report").hidden = true;
-  $("end-actions").hidden = true;
-  statusLine.textContent = "Trwa: " + runTitle(program, check) + ". Kończy je " +
-    (program.quits === "koniec" ? "słowo koniec" : "liczba -1") +
-    ", przycisk Koniec albo Przerwij.";
-  document.dispatchEvent(new CustomEvent("iloczynek-started", { detail: { program } }));
-}
-
-// The page as a run ends: the summary stays in the log, the end message and
-// the report's link come into view, and the focus goes to them, not to a
-// button that a second Enter would press.
-function endRun(program, outcome) {
-  const run = state.run;
-  const recording = record(run);
-  state.run = null;
-  followPupil();
-  drills.renew();
-  setMenuEnabled(true);
-  const newReport = Boolean(run && run.reportWritten);
-  filesPanel.show(newReport);
-  const ending = (saved) => outcome +
-    (newReport ? " Raport jest gotowy do pobrania." : "") + saved +
-    " Możesz ćwiczyć jeszcze raz albo wrócić do listy ćwiczeń.";
-  statusLine.textContent = ending("");
-  // What the recording had to say, once its write has ended, unless
-  // another run has begun meanwhile.
-  recording.then((saved) => {
-    if (saved && !state.run && state.lastProgram === program) statusLine.textContent = ending(saved);
-    document.dispatchEvent(new CustomEvent("iloczynek-recorded", { detail: { program, saved } }));
-  });
-  const endReport = $("end-report");
-  endReport.hidden = !newReport;
-  if (newReport) {
-    const download = $("end-download");
-    download.href = filesPanel.reportUrl;
-    download.download = reportName(state.lastPupil);
-  }
-  state.lastProgram = program;
-  $("end-actions").hidden = false;
-  // The teacher's bar for a set of theirs (a check's too): right first
-  // answers of its questions; else the diploma's own.
-  const set = state.lastPractice || state.lastCheck;
-  $("end-diploma").hidden = !(program === PRACTICE && earned(
-    state.lastRun, set?.bar ? { right: set.bar, of: set.questions } : undefined));
-  state.countdown?.hide();
-  // The focus goes to the end message before the entry that held it goes,
-  // so that it never falls to the page's body.
-  const end = $("end");
-  end.focus({ preventScroll: true });
-  entry.close();
-  end.scrollIntoView({ block: "nearest" });
-  document.dispatchEvent(new CustomEvent("iloczynek-ended", { detail: { program, outcome } }));
-}
-
-// How the status line names the run while it goes on: a check by its
-// questions and time, every other run by its program's title.
-function runTitle(program, check = null) {
-  if (!check) return program.title;
-  return "Sprawdzian — " + check.questions + " pytań, " +
-    (check.timed ? Check.LIMIT_MS / 1000 + " s na odpowiedź" : "bez limitu czasu");
-}
-
-// How the end message names the run's end: "Ćwiczenie 10.0 zakończone",
-// "Trening zakończony".
-function outcomeWords(program, check = false) {
-  if (check) {
-    return { ended: "Sprawdzian zakończony", stopped: "Sprawdzian przerwany",
-             failed: "Sprawdzian zakończył się błędem: " };
-  }
-  if (program === PRACTICE) {
-    return { ended: "Trening zakończony", stopped: "Trening przerwany",
-             failed: "Trening zakończył się błędem: " };
-  }
-  const name = "Ćwiczenie " + program.edition;
-  return { ended: name + " zakończone", stopped: name + " przerwane",
-           failed: name + " zakończyło się błędem: " };
-}
-
-// practice: the set's settings ({ tables, questions, hardFirst, forms }) when
-// the program is practice; its pairs come from a picker over the pupil's
-// history, and a progress line above the log counts its questions.
-// check: a Sprawdzian's ({ questions, timed }, and a teacher's set's bar
-// and setName) instead. Either's setName goes with the run's record.
-async function start(program, { focusNow = true, practice = null, check = null } = {}) {
-  if (state.run) return;
-  let host;
-  let choice = null;
-  if (check) {
-    host = checkHost(check);
-  } else if (practice) {
-    const own = Practice.pupilRuns(results.runs(), pupilInput.value.trim());
-    choice = Practice.choiceKey(practice);
-    const asks = practiceAsks(new Practice.PairPicker({
-      tables: practice.tables, questions: practice.questions, stats: Practice.factStats(own),
-      hardFirst: practice.hardFirst, forms: practice.forms, upTo: practice.upTo ?? null,
-    }), Practice.bestFirstTries(own, choice));
-    const progress = new PracticeProgress({ total: practice.questions });
-    host = makeHost(() => {
-      const now = asks.question();
-      progress.show(now.question, now.repeat);
-    }, null, asks);
-    $("practice-progress")?.remove();
-    $("log").before(progress.element);
-  } else {
-    host = makeHost();
-    $("practice-progress")?.remove();
-  }
-  state.lastPractice = practice;
-  state.lastCheck = check;
-  const said = outcomeWords(program, Boolean(check));
-  beginRun(program, host, focusNow,
-           { setName: (practice || check)?.setName || "", choice, check });
-  let outcome;
-  try {
-    const drill = await drills.next;
-    drill.iloHost = host;
-    const status = check
-      ? await drill.ccall("ilo_check", "number", ["number", "number"],
-                          [check.questions, check.timed ? Check.LIMIT_MS : 0], { async: true })
-      : practice
-      ? await drill.ccall("ilo_practice", "number", ["number"], [practice.questions],
-                          { async: true })
-      : await drill.ccall("ilo_run", "number", ["number"], [program.number], { async: true });
-    outcome = said.ended + (status === 0 ? "." : " (kod wyjścia " + status + ").");
-  } catch (e) {
-    outcome = e instanceof RunInterrupted ? said.stopped + "."
-      : said.failed + String(e) + ".";
-  }
-  endRun(program, outcome);
-}
-
-// The host of a check ({ questions, timed }): its questions from a
-// CheckPicker, a progress line and the countdown above the log. A wait
-// with a deadline after one that ran out is the pause before the next
-// question, which Dalej ends.
-function checkHost(check) {
-  const picker = new Check.CheckPicker({ questions: check.questions });
-  const progress = new PracticeProgress({ total: check.questions });
-  $("practice-progress")?.remove();
-  $("log").before(progress.element);
-  if (!state.countdown) {
-    state.countdown = new Check.Countdown();
-    state.countdown.element.id = "check-countdown";
-  }
-  progress.element.after(state.countdown.element);
-  state.countdown.hide();
-  let expired = 0;
-  // Each answer is a question of its own: a check asks nothing again.
-  const asks = {
-    next: () => picker.next(),
-    settle(judgements) {
-      for (const judged of judgements) judged.repeat = false;
-    },
-  };
-  const host = makeHost((deadline) => {
-    const gap = deadline > 0 && host.expiries > expired;
-    expired = host.expiries;
-    entry.pauseNext(gap);
-    progress.show(picker.given);
-    if (deadline > 0 && !gap) {
-      state.countdown.start(picker.given, check.questions, deadline - performance.now());
-    } else if (!gap) {
-      state.countdown.hide();
-    }
-  }, () => state.countdown.stop(), asks);
-  return host;
-}
-
-// The diploma of the run that earned it, on a page of its own.
-$("diploma-print").addEventListener("click", () => {
-  Worksheet.showSheets(document,
-    [diploma(document, state.lastRun)]);
-  globalThis.print();
-});
-
-$("again").addEventListener("click", () => {
-  if (state.lastProgram) {
-    start(state.lastProgram, { practice: state.lastPractice, check: state.lastCheck });
-  }
-});
-$("to-menu").addEventListener("click", () => {
-  $("menu").scrollIntoView({ block: "start" });
-  const button = state.lastProgram && $("run-" + state.lastProgram.name);
-  (button || $("pupil")).focus({ preventScroll: true });
-});
-
-stopButton.addEventListener("click", () => {
-  if (state.run) state.run.host.interrupt();
-});
-
-// Ctrl-C copies a selection, as in a console window; without one it is the
-// interrupt key.
-document.addEventListener("keydown", (event) => {
-  if (!state.run || !event.ctrlKey || event.key.toLowerCase() !== "c") return;
-  const selection = globalThis.getSelection();
-  if (selection && !selection.isCollapsed) return;
-  event.preventDefault();
-  state.run.host.interrupt();
-});
-
-// Closing the tab (or leaving the page) is the hang-up of a console
-// window: 10.0 still saves its report.
-globalThis.addEventListener("pagehide", () => {
-  if (!state.run) return;
-  // The run is recorded now, while the page can still write.
-  record(state.run, true);
-  state.run.host.hangUp();
-});
 
 // --- Files -------------------------------------------------------------
+
+const filesPanel = new FilesPanel({
+  files,
+  countLines: (name) => drills.countLines(files, name),
+  samples: SAMPLES,
+  reportName: lastReportName,
+  note: opened.note,
+});
+const runView = new RunView({
+  view, drills, files, filesPanel, results,
+  practice: PRACTICE,
+  pupil: () => pupilInput.value,
+  reportName,
+  framed: () => state.framed,
+  onBegin: () => {
+    closeParts(runSection);
+    setMenuEnabled(false);
+  },
+  onEnd: () => {
+    followPupil();
+    setMenuEnabled(true);
+  },
+  // The run is in the results (note null), then in the database too, or
+  // not, as note says.
+  onRecorded: (note) => {
+    if (note !== null) {
+      state.resultsNote = note;
+      if (state.resultsView) state.resultsView.note(note);
+    }
+    if (state.resultsView && !resultsSection.hidden) state.resultsView.render();
+  },
+});
+const start = (program, options) => runView.start(program, options);
 
 // The last report's name: from the last recorded run of 10.0 (the one that
 // wrote it), or the name on the page today.
@@ -719,17 +421,10 @@ results.onChange(() => {
 if (globalThis.requestIdleCallback) {
   globalThis.requestIdleCallback(() => {
     results.load();
-    if (!state.run) drills.gradeBands().catch(() => {});
+    if (!runView.running) drills.gradeBands().catch(() => {});
   }, { timeout: 5000 });
 }
 
-const filesPanel = new FilesPanel({
-  files,
-  countLines: (name) => drills.countLines(files, name),
-  samples: SAMPLES,
-  reportName: lastReportName,
-  note: opened.note,
-});
 // After the first frame, what the storage costs and a program's first
 // lines need not wait for: reading the runs from the database, and the
 // note on a storage that takes nothing new, unless something said more
@@ -746,11 +441,14 @@ function afterFirstFrame() {
 }
 // For automation and for people who want to look inside.
 globalThis.iloczynek = {
-  view, files, PROGRAMS, PRACTICE, start, openPractice, beginRun, endRun, makeHost,
-  results, showResults, showTeacher, recordMs: null,
+  view, files, PROGRAMS, PRACTICE, start, openPractice, results, showResults, showTeacher,
+  beginRun: (...args) => runView.beginRun(...args),
+  endRun: (...args) => runView.endRun(...args),
+  makeHost: (...args) => runView.makeHost(...args),
+  get recordMs() { return runView.recordMs; },
   get teacherView() { return state.teacherView; },
   get resultsView() { return state.resultsView; },
-  get run() { return state.run; },
+  get run() { return runView.run; },
 };
 
 offerOffline();
@@ -768,5 +466,5 @@ else if (state.teacherSet.kind === "bad") $("set-note").textContent = state.teac
 // A teacher's link opened in a tab that already shows the page changes only
 // the fragment: the page opens again with it, unless a run is going on.
 globalThis.addEventListener("hashchange", () => {
-  if (!state.run && TeacherSet.decodeFragment(location.hash).kind !== "none") location.reload();
+  if (!runView.running && TeacherSet.decodeFragment(location.hash).kind !== "none") location.reload();
 });
