@@ -263,7 +263,7 @@ function barePage(page) {
   // does not have: it goes, with the head's script.
   const head = html.slice(0, html.indexOf("</head>")).replace(/<script>[\s\S]*?<\/script>/g, "")
     .replace(/<meta http-equiv="Content-Security-Policy"[^>]*>/i, "");
-  const code = html.slice(html.indexOf('<script type="application/wasm"'),
+  const code = html.slice(html.indexOf('<script type="application/octet-stream" id="drills-code"'),
                           html.indexOf('<script id="page-script">'));
   const glue = readFileSync(join(dirname(page), "iloczynek.js"), "utf8")
     .replace(/"data:application\/octet-stream;base64,[A-Za-z0-9+/=]+"/, '""');
@@ -366,6 +366,53 @@ async function measurePaints(browser, pageAt, strippedAt, opens) {
     load: median(list.map((o) => o.load)), shift: Math.max(...list.map((o) => o.shift)),
   });
   return { page: sums(seen.page), stripped: sums(seen.stripped), opens: seen };
+}
+
+// Installed before the page's scripts run: the moment drills_code.js takes
+// its data block (its first step) and the start and end of the compilation
+// that follows, by the page's clock. Between the first two, the code's
+// base64 decoded and its DEFLATE unpacked; then its compiling.
+function watchCode() {
+  const seen = { taken: null, compiling: null, compiled: null };
+  globalThis.__code = seen;
+  const byId = Document.prototype.getElementById;
+  Document.prototype.getElementById = function (id) {
+    if (id === "drills-code") seen.taken ??= performance.now();
+    return byId.call(this, id);
+  };
+  WebAssembly.Module = new Proxy(WebAssembly.Module, {
+    construct(target, a, newTarget) {
+      seen.compiling ??= performance.now();
+      const module = Reflect.construct(target, a, newTarget);
+      seen.compiled ??= performance.now();
+      return module;
+    },
+  });
+}
+
+// The drills' code made ready as the page opens (drills_code.js): in a
+// fresh tab for each open, the processor slowed `slowdown` times, the
+// page's menu (no program started). Gives for every open the time to the
+// bytes of the WebAssembly (decoding and unpacking) and the compiling.
+async function measureCode(browser, address, opens, slowdown) {
+  const context = await browser.newContext({ serviceWorkers: "block" });
+  const seen = [];
+  try {
+    await context.addInitScript(watchCode);
+    for (let i = 0; i < opens; ++i) {
+      const tab = await context.newPage();
+      const cdp = await context.newCDPSession(tab);
+      await cdp.send("Emulation.setCPUThrottlingRate", { rate: slowdown });
+      await tab.goto(address);
+      await tab.waitForFunction(() => globalThis.__code.compiled !== null, null, { polling: 20 });
+      const code = await tab.evaluate(() => globalThis.__code);
+      seen.push({ bytes: code.compiling - code.taken, compile: code.compiled - code.compiling });
+      await tab.close();
+    }
+  } finally {
+    await context.close();
+  }
+  return seen;
 }
 
 // From a tap on 10.0 in the menu to its banner: in a fresh tab on a phone's
@@ -666,6 +713,19 @@ async function main() {
       row("  slowest", `${Math.max(...taps.map((t) => t.dom)).toFixed(1)} ms`, "(shown)", true);
       row("  to the end of the banner's frame, median",
           `${median(taps.map((t) => t.frame)).toFixed(1)} ms`, "(shown)", true);
+      // The drills' code: its bytes decoded and unpacked, then compiled,
+      // as the page opens from disk (the other build's beside it).
+      for (const [name, file] of [["page", page], ["beside page", args.beside]]) {
+        if (!file) continue;
+        for (const slowdown of [1, CPU_SLOWDOWN]) {
+          const code = await measureCode(fresh, pathToFileURL(resolve(file)).href,
+                                         Number(args.opens), slowdown);
+          row(`${name}: drills' code decoded and unpacked (CPU x${slowdown}), median`,
+              `${median(code.map((c) => c.bytes)).toFixed(1)} ms`, "(shown)", true);
+          row("  then compiled, median", `${median(code.map((c) => c.compile)).toFixed(1)} ms`,
+              "(shown)", true);
+        }
+      }
     } finally {
       await fresh.close();
     }
