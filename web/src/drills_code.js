@@ -30,18 +30,23 @@ function fromBase64(text) {
   return bytes;
 }
 
+// The code of the block's text: compiled now where the engine allows.
+function drillsCode(text) {
+  const code = { module: null, compiled: null };
+  let bytes = null;
+  try {
+    bytes = inflateSync(fromBase64(text));
+    code.module = new WebAssembly.Module(bytes);
+    code.compiled = Promise.resolve(code.module);
+  } catch (e) {
+    code.compiled = bytes ? WebAssembly.compile(bytes).then((module) => (code.module = module))
+      : Promise.reject(e);
+  }
+  code.compiled.catch(() => {}); // a failure shows when a run awaits it
+  return code;
+}
+
 const block = document.getElementById("drills-code");
 const text = block.textContent;
 block.remove();
-const code = { module: null, compiled: null };
-let bytes = null;
-try {
-  bytes = inflateSync(fromBase64(text));
-  code.module = new WebAssembly.Module(bytes);
-  code.compiled = Promise.resolve(code.module);
-} catch (e) {
-  code.compiled = bytes ? WebAssembly.compile(bytes).then((module) => (code.module = module))
-    : Promise.reject(e);
-}
-code.compiled.catch(() => {}); // a failure shows when a run awaits it
-globalThis.IloczynekCode = code;
+globalThis.IloczynekCode = drillsCode(text);
