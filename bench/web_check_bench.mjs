@@ -60,7 +60,7 @@ try {
   await page.waitForFunction(() => globalThis.iloczynek);
   // Every bounded read's length, as the page's host ends it.
   await page.evaluate(() => {
-    const proto = globalThis.IloczynekHost.RunHost.prototype;
+    const proto = Object.getPrototypeOf(globalThis.iloczynek.makeHost());
     const read = proto.read;
     globalThis.__check = [];
     proto.read = function (max, deadline = 0) {

@@ -11,15 +11,13 @@
 //   node bench/web_files_bench.mjs [--page FILE] [--chromium PATH]
 
 import { closeSync, openSync, writeSync } from "node:fs";
-import { createRequire } from "node:module";
 import { dirname, join, resolve } from "node:path";
-import { fileURLToPath } from "node:url";
+import { fileURLToPath, pathToFileURL } from "node:url";
 
 import { isMain, runAlone } from "./web_bench_alone.mjs";
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "..");
-const require = createRequire(join(root, "web", "package.json"));
-const Csv = require(join(root, "web", "src", "results_csv.js"));
+const Csv = await import(pathToFileURL(join(root, "web", "src", "results_csv.js")).href);
 
 const MB = 1024 * 1024;
 

@@ -267,14 +267,16 @@ function barePage(page) {
                           html.indexOf('<script id="page-script">'));
   const glue = readFileSync(join(dirname(page), "iloczynek.js"), "utf8")
     .replace(/"data:application\/octet-stream;base64,[A-Za-z0-9+/=]+"/, '""');
-  const own = (name) => readFileSync(join(root, "web", "src", name), "utf8");
   const ten = JSON.parse(readFileSync(join(dirname(page), "programs.json"), "utf8"))
     .find((program) => program.name === "ilo_10").number;
-  const starter = `{
+  const starter = `
+    import { FileStore } from "./file_store.js";
+    import { RunHost } from "./host.js";
+    import { ConsoleView } from "./view.js";
     const $ = (id) => document.getElementById(id);
-    const host = new globalThis.IloczynekHost.RunHost({
-      output: new globalThis.IloczynekView.ConsoleView({ log: $("log"), live: $("live") }),
-      files: new globalThis.IloczynekFileStore.FileStore(localStorage),
+    const host = new RunHost({
+      output: new ConsoleView({ log: $("log"), live: $("live") }),
+      files: new FileStore(localStorage),
     });
     const code = globalThis.IloczynekCode;
     createIloczynek({
@@ -285,11 +287,14 @@ function barePage(page) {
     }).then((drill) => {
       drill.iloHost = host;
       return drill.ccall("ilo_run", "number", ["number"], [${ten}], { async: true });
-    });
-  }`;
-  const script = require("esbuild").transformSync(
-    `(function () {\n"use strict";\n${[glue, own("host.js"), own("file_store.js"), own("view.js"),
-      starter].join("\n;\n")}\n})();`, { minify: true }).code;
+    });`;
+  const esbuild = require("esbuild");
+  const modules = esbuild.buildSync({
+    stdin: { contents: starter, resolveDir: join(root, "web", "src") },
+    bundle: true, format: "esm", write: false,
+  }).outputFiles[0].text;
+  const script = esbuild.transformSync(
+    `(function () {\n"use strict";\n${glue}\n;\n${modules}\n})();`, { minify: true }).code;
   return `${head}</head><body><header><h1>Iloczynek</h1></header><main><section id="run">
 <div id="log" class="log"></div><div id="live" class="visually-hidden" aria-live="polite"></div>
 </section></main>

@@ -24,6 +24,7 @@ import { dirname, join, resolve } from "node:path";
 import { performance } from "node:perf_hooks";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { parseArgs } from "node:util";
+import { sourceModules } from "../web/test/page.mjs";
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 const require = createRequire(join(root, "web", "package.json"));
@@ -111,6 +112,9 @@ export function measureChoice(runCount, repeats, row) {
       sink >= 0);
 }
 
+const PRACTICE_MODULES = sourceModules({ IloczynekPractice: "practice.js",
+                                         IloczynekPracticeForm: "practice_form.js" });
+
 // In the page: the history into the page's own store.
 async function fill(runs) {
   const { results } = globalThis.iloczynek;
@@ -166,6 +170,8 @@ export async function measureForm(context, url, row, runCount = 1000) {
     await view.waitForFunction(() => globalThis.iloczynek?.results, null, { polling: 20 });
     // Settled, as a page is by the time a pupil opens the form.
     await view.waitForTimeout(1500);
+    // The practice modules as the page has them, beside its own script.
+    await view.evaluate(PRACTICE_MODULES);
     const before = await threadMs();
     const opened = await view.evaluate(openForm);
     cpu.push((await threadMs()) - before);

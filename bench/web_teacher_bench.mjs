@@ -11,6 +11,7 @@
 // Called by web_page_bench.mjs; runs on its own too:
 //   node bench/web_teacher_bench.mjs [--page FILE] [--chromium PATH]
 
+import { sourceModules } from "../web/test/page.mjs";
 import { isMain, runAlone } from "./web_bench_alone.mjs";
 
 const PUPILS = 30;
@@ -74,6 +75,7 @@ export async function measureTeacher(context, url, row) {
   const tab = await context.newPage();
   await tab.goto(url);
   await tab.waitForFunction(() => globalThis.iloczynek?.results, null, { polling: 20 });
+  await tab.evaluate(sourceModules({ IloczynekResultsCsv: "results_csv.js" }));
   const files = await tab.evaluate(classFiles, [PUPILS, RUNS, QUESTIONS]);
   await tab.click("#show-results");
   await tab.click("#source-class");

@@ -7,8 +7,7 @@
 // served under another name is not offered for installation, which would
 // open a page the server does not have; it still keeps working offline.
 
-(function () {
-  "use strict";
+export function offerOffline() {
   if (!/^https?:$/.test(location.protocol)) return;
   // The page asks the server once whether it has changed, so that the
   // browser's cache (or the worker's) holds the newest copy at the next
@@ -34,4 +33,4 @@
       // A server without the worker beside the page: the page works online.
     });
   });
-})();
+}

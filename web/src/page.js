@@ -1,20 +1,32 @@
 // The page: the program menu, the run's view with its input, the Stop
-// control, the files and the results. Runs last inside the page's one
-// script, after the drills' module factory (createIloczynek), host.js
-// (IloczynekHost), file_store.js (IloczynekFileStore), view.js
-// (IloczynekView), results.js (IloczynekResults), result_store.js
-// (IloczynekResultStore), results_csv.js and results_view.js
-// (IloczynekResultsView). What changes while the page is open is held in
-// one object, `state`, below; every other name here is set once.
+// control, the files and the results. Runs inside the page's one script,
+// after the drills' module factory (createIloczynek, the glue code the
+// build puts before this bundle) and the compiled WebAssembly that
+// drills_code.js leaves in globalThis.IloczynekCode. What changes while
+// the page is open is held in one object, `state`, below; every other name
+// here is set once.
 
 /* global createIloczynek */
 
-const { RunHost, RunInterrupted } = globalThis.IloczynekHost;
-const { FileStore } = globalThis.IloczynekFileStore;
-const { ConsoleView, fileEncoding } = globalThis.IloczynekView;
-const Results = globalThis.IloczynekResults;
-const { ResultStore } = globalThis.IloczynekResultStore;
-const { ResultsView } = globalThis.IloczynekResultsView;
+import * as Check from "./check.js";
+import { Drills } from "./drills.js";
+import { downloadName, normalizeName } from "./checks.js";
+import { diploma, earned } from "./diploma.js";
+import { FileStore } from "./file_store.js";
+import { FilesPanel, REPORT } from "./files_panel.js";
+import { RunHost, RunInterrupted } from "./host.js";
+import { offerOffline } from "./offline.js";
+import * as Practice from "./practice.js";
+import { PracticeForm, PracticeProgress, practiceAsks } from "./practice_form.js";
+import { PromptSpeech } from "./prompt_speech.js";
+import { ResultStore } from "./result_store.js";
+import * as Results from "./results.js";
+import { PointerPlace, ResultsView } from "./results_view.js";
+import { RunEntry } from "./run_entry.js";
+import * as TeacherSet from "./teacher_set.js";
+import { setPanel, TeacherView } from "./teacher_view.js";
+import { ConsoleView } from "./view.js";
+import * as Worksheet from "./worksheet.js";
 
 // The programs as their table gives them (editions/programs.tsv, which the
 // build writes here), in the menu's order: 10.0 first. For each: its
@@ -35,44 +47,15 @@ const TABLE = (/*@PROGRAMS@*/[]).map((program) => ({
 }));
 const PROGRAMS = TABLE.filter((program) => program.console).reverse();
 const PRACTICE = TABLE.find((program) => program.name === "practice");
-const Practice = globalThis.IloczynekPractice;
-const { PracticeForm, PracticeProgress, joinHost } = globalThis.IloczynekPracticeForm;
-const Check = globalThis.IloczynekCheck;
-const TeacherSet = globalThis.IloczynekTeacherSet;
-const { TeacherView, setPanel } = globalThis.IloczynekTeacherView;
-const MESSAGE_FILES = ["kpoz.txt", "kneg.txt"];
-const REPORT = "raport.txt";
-// The largest message file read: the browser's storage holds about 5 MB
-// for the page, a file of praises a few kilobytes.
-const MESSAGE_FILE_LIMIT = 4 * 1024 * 1024;
 // The sample message files of the console's quick start (examples/).
 const SAMPLES = { "kpoz.txt": "/*@SAMPLE_KPOZ@*/", "kneg.txt": "/*@SAMPLE_KNEG@*/" };
 
 const $ = (id) => document.getElementById(id);
 
-// --- Words -------------------------------------------------------------
-
-const FORMS = {
-  line: ["wiersz", "wiersze", "wierszy"],
-  byte: ["bajt", "bajty", "bajtów"],
-};
-// "1 wiersz", "2 wiersze", "5 wierszy".
-function counted(n, what) {
-  return Results.count(n, FORMS[what]);
-}
-const ENCODINGS = {
-  "ascii": "znaki ASCII, bez polskich liter",
-  "utf-8": "polskie litery w UTF-8",
-  "windows-1250": "polskie litery w Windows-1250 (ANSI)",
-  "utf-8-bom": "UTF-8 ze znacznikiem BOM (pomijanym)",
-  "utf-16le": "Unicode (UTF-16 LE), wypisywany w UTF-8",
-  "utf-16be": "Unicode (UTF-16 BE), wypisywany w UTF-8",
-};
-
 // The name a report downloads under: raport-<pupil>-<date>.txt, so that a
 // class's reports can be told apart; the file's bytes are the program's.
 function reportName(pupil, time = Date.now()) {
-  return globalThis.IloczynekChecks.downloadName("raport", pupil, Results.dateText(time), ".txt");
+  return downloadName("raport", pupil, Results.dateText(time), ".txt");
 }
 
 // --- Storage -----------------------------------------------------------
@@ -116,17 +99,15 @@ function storageRefusal(storage) {
 // What changes while the page is open, in one place; every other name at
 // this level is set once.
 const state = {
-  nextDrill: null, // the module's instance made ahead for the next run (a promise)
-  gradeBands: null, // the grade bands of the program's scale, once read
-  run: null, // the RunHost of the program running now
-  runProgram: null, // and its program
+  // The run going on now: { host (its RunHost), program, pupil, startedAt,
+  // setName, choice, check, recorded, reportWritten } (beginRun).
+  run: null,
   lastProgram: null, // the program of the run that ended last, for "Jeszcze raz"
   lastPupil: "", // the name under which it ran
   lastPractice: null, // the settings of the last practice set, for "Jeszcze raz"
+  lastCheck: null, // and of the last check
+  countdown: null, // the check's countdown bar, made at the first check
   lastRun: null, // the record of the run that ended last, for its diploma
-  reportUrl: null, // the object URL behind the report's links
-  reportWritten: false, // by the program running now
-  lastPress: -Infinity, // when the last press of a pointer began (performance.now())
   menuButtons: [], // the controls that start a run, off while one runs
   practiceForm: null, // Trening's form, made when first opened
   // The set of a teacher's link in the address ({ kind: "set", set, name }
@@ -137,65 +118,10 @@ const state = {
   resultsView: null, // Wyniki, made when first shown
   resultsNote: "", // what the last recording (or the storage) had to say
   framed: false, // the page's first frame has begun
-  // The run's entry (below).
-  entry: {
-    box: null, keys: null, input: null, ok: null, quit: null, next: null, levels: null,
-    mode: "", // "line" at a prompt, "pause" at the closing pause, "" while the program types
-    nextShown: 0, // when Dalej appeared (performance.now())
-    pauseTimer: 0,
-  },
-  lineCounter: null, // the instance that counts message files' lines (a promise)
 };
 
-// Each run gets a fresh instance of the drills' module, as a console starts
-// a fresh process. The next one is made ahead, while the page sets up or
-// while the pupil reads, so that a program starts at once. Every instance
-// comes from the code compiled as the page loaded (drills_code.js), made
-// at once when that code is ready; a failure to make one rejects the drill
-// instead of leaving it pending.
-function prepareDrill() {
-  let failed;
-  const failure = new Promise((resolve, reject) => { failed = reject; });
-  const code = globalThis.IloczynekCode;
-  const drill = Promise.race([failure, createIloczynek({
-    instantiateWasm(imports, receive) {
-      const make = (module) => receive(new WebAssembly.Instance(module, imports));
-      try {
-        if (code.module) make(code.module);
-        else code.compiled.then(make).catch(failed);
-      } catch (e) {
-        failed(e); // the code missing as well as an instance refused
-      }
-      return {};
-    },
-  })]);
-  drill.catch(() => {}); // a failure shows when a run awaits it
-  return drill;
-}
-state.nextDrill = prepareDrill();
-
-// The grade bands of the results' chart, from the program's own scale (101
-// calls into the module), read when the chart first needs them or while
-// the page is idle, never on the way to a program's first lines. They come
-// from an instance that no run is using: the next run's while none runs,
-// or one made for them. Gives the promise of the bands.
-function readGradeBands(drill) {
-  if (!state.gradeBands) {
-    state.gradeBands = Results.gradeBands(
-      (percent) => drill.ccall("ilo_grade", "string", ["number"], [percent]));
-  }
-  return state.gradeBands;
-}
-function loadGradeBands() {
-  if (state.gradeBands) return Promise.resolve(state.gradeBands);
-  const drill = state.run ? prepareDrill() : state.nextDrill;
-  return drill.then((ready) => {
-    // A run may have taken this instance meanwhile: the bands wait.
-    if (!state.gradeBands && state.run && drill === state.nextDrill) return loadGradeBands();
-    return readGradeBands(ready);
-  });
-}
-
+const drills = new Drills({ factory: createIloczynek, code: globalThis.IloczynekCode,
+                            running: () => Boolean(state.run) });
 const opened = openStorage();
 const files = new FileStore(opened.storage);
 const results = new ResultStore(opened.storage);
@@ -204,244 +130,22 @@ const results = new ResultStore(opened.storage);
 results.load();
 const view = new ConsoleView({ log: $("log"), live: $("live") });
 const statusLine = $("status");
-const filesNote = $("files-note");
 const stopButton = $("stop");
 files.onChange((name) => {
-  if (name === REPORT && state.run) state.reportWritten = true;
+  if (name === REPORT && state.run) state.run.reportWritten = true;
 });
 
-// --- The input at the prompt -------------------------------------------
-//
-// One entry per run, made as the run starts and kept at the end of the log
-// until it ends: the answer field with OK and Koniec, and Dalej for the
-// closing pause. It is never removed while the run lasts, so the focus
-// (and a phone's on-screen keyboard) stays in the field: while the program
-// types, the field is read-only and nothing is typed ahead; at the next
-// prompt it takes a line again.
+// --- The input at the prompt, and the questions read aloud ---------------
 
-
-// A button that a tap presses without taking the focus from the field.
-function entryButton(text, className, action) {
-  const button = document.createElement("button");
-  button.type = "button";
-  button.className = className;
-  button.textContent = text;
-  button.addEventListener("mousedown", (event) => {
-    if (document.activeElement === state.entry.input) event.preventDefault();
-  });
-  button.addEventListener("click", action);
-  return button;
-}
-
-// Sends the pupil's line; the echo goes to the log, and the field empties
-// and turns read-only until the program asks again.
-function send(text) {
-  const host = state.run;
-  if (!host || state.entry.mode === "") return;
-  idleEntry();
-  host.submit(text);
-}
-
-function makeEntry() {
-  const box = document.createElement("div");
-  box.className = "entry";
-  const input = document.createElement("input");
-  input.type = "text";
-  input.id = "answer";
-  input.inputMode = "numeric";
-  input.enterKeyHint = "send";
-  input.autocomplete = "off";
-  input.setAttribute("autocapitalize", "off");
-  input.spellcheck = false;
-  input.readOnly = true;
-  input.setAttribute("aria-label", "Odpowiedź");
-  input.addEventListener("keydown", (event) => {
-    if (event.isComposing) return;
-    if (event.key === "Enter") {
-      event.preventDefault();
-      if (state.entry.mode === "line") send(input.value);
-    } else if (event.ctrlKey && event.key.toLowerCase() === "d") {
-      // Ctrl-D, as on a console: what is typed goes without a line end;
-      // on an empty line it is the end of input.
-      event.preventDefault();
-      const host = state.run;
-      if (!host || state.entry.mode !== "line") return;
-      const text = input.value;
-      idleEntry();
-      host.endInput(text);
-    }
-  });
-  const ok = entryButton("OK", "ok", () => {
-    if (state.entry.mode === "line") send(input.value);
-  });
-  const quit = entryButton("Koniec", "quit", () => {
-    if (state.entry.mode === "line" && state.runProgram) send(state.runProgram.quits);
-  });
-  // Dalej stands where no other control of the entry stood, and takes a
-  // tap only from a press that began after it appeared: the second tap of
-  // a double tap on Koniec does not skip the pause.
-  const next = entryButton("Dalej", "next", (event) => {
-    if (state.entry.mode !== "pause") return;
-    if (event.detail > 0 && state.lastPress < state.entry.nextShown) return;
-    send("");
-  });
-  next.hidden = true;
-  // At 10.0's level question, a button for each level beside the field:
-  // each sends its digit as if typed.
-  const levels = document.createElement("span");
-  levels.className = "entry-levels";
-  levels.append(...[["1", "1 — podstawowy"], ["2", "2 — rozszerzony"]].map(([digit, text]) =>
-    entryButton(text, "level", () => {
-      if (state.entry.mode === "line") send(digit);
-    })));
-  levels.hidden = true;
-  const keys = document.createElement("span");
-  keys.className = "entry-keys";
-  keys.append(input, ok, levels);
-  box.append(keys, next, quit);
-  Object.assign(state.entry, { box, keys, input, ok, quit, next, levels, mode: "", gap: false });
-  return box;
-}
-
-document.addEventListener("pointerdown", (event) => { state.lastPress = event.timeStamp; },
-                          { capture: true, passive: true });
-
-// The run's entry: made as the run starts and focused there, inside the
-// pupil's tap, so that a phone opens its keyboard; read-only until the
-// first prompt.
-function openEntry(focusNow) {
-  closeEntry();
-  view.keepLast(makeEntry());
-  if (focusNow) state.entry.input.focus({ preventScroll: true });
-}
-
-function closeEntry() {
-  clearTimeout(state.entry.pauseTimer);
-  view.keepLast(null);
-  Object.assign(state.entry, { box: null, keys: null, input: null, ok: null, quit: null, next: null,
-                               levels: null, mode: "", gap: false });
-}
-
-// The program types: the field stays, read-only and empty.
-function idleEntry() {
-  if (!state.entry.box) return;
-  clearTimeout(state.entry.pauseTimer);
-  state.entry.mode = "";
-  state.entry.input.readOnly = true;
-  state.entry.input.value = "";
-  state.entry.levels.hidden = true;
-  state.entry.box.classList.add("idle");
-}
-
-// Keeps the entry (and Przerwij below it, where the window has room for
-// both, as on a phone) in view; the log above gives way, never the entry.
-function scrollToEntry(focus) {
-  state.entry.box.scrollIntoView({ block: "nearest" });
-  // Scrolling stops at whole pixels; the field may still stand a fraction
-  // of one below the window's edge.
-  const below = focus.getBoundingClientRect().bottom - globalThis.innerHeight;
-  if (below > 0) globalThis.scrollBy(0, Math.ceil(below));
-  const stopBelow = stopButton.getBoundingClientRect().bottom - globalThis.innerHeight;
-  const entryTop = state.entry.box.getBoundingClientRect().top;
-  if (stopBelow > 0 && entryTop > 0) {
-    globalThis.scrollBy(0, Math.min(Math.ceil(stopBelow), Math.floor(entryTop)));
-  }
-}
-
-// The program waits. At a prompt the field takes a line: the question is
-// read out after what the program said before it (the verdict, the
-// correction), and the focus, already in the field, stays. At the closing
-// pause Dalej takes the focus once the summary has been read out.
-function showEntry() {
-  if (!state.entry.box) return;
-  const prompt = view.currentLine().trim();
-  view.markEntry();
-  view.announce(prompt);
-  state.entry.box.classList.remove("idle");
-  if (state.entry.gap || /ENTER\.\.\.$/.test(prompt)) {
-    state.entry.mode = "pause";
-    // In a task of its own, after the summary's lines have reached the
-    // live region.
-    state.entry.pauseTimer = setTimeout(() => {
-      if (state.entry.mode !== "pause") return;
-      state.entry.next.hidden = false;
-      state.entry.nextShown = performance.now();
-      state.entry.box.classList.add("pause");
-      state.entry.next.focus({ preventScroll: true });
-      state.entry.keys.hidden = true;
-      scrollToEntry(state.entry.next);
-    }, 0);
-    return;
-  }
-  state.entry.mode = "line";
-  state.entry.keys.hidden = false;
-  state.entry.next.hidden = true;
-  state.entry.box.classList.remove("pause");
-  state.entry.input.setAttribute("aria-label", "Odpowiedź: " + prompt);
-  const level = /poziom/i.test(prompt);
-  state.entry.quit.hidden = level;
-  state.entry.levels.hidden = !level;
-  if (state.runProgram) {
-    state.entry.quit.setAttribute("aria-label", "Koniec (wysyła " + state.runProgram.quits + ")");
-  }
-  state.entry.input.readOnly = false;
-  // Only when the pupil has gone elsewhere (OK pressed from the keyboard,
-  // another control): the field normally has the focus already. Before the
-  // page's first frame (a program started from the address, at its first
-  // prompt) the focus and the scroll wait for that frame: taken here they
-  // would style and lay out the whole page inside the page's script, before
-  // the program's first lines count as shown; in the frame the page is
-  // laid out once anyway.
-  const input = state.entry.input;
-  const focus = () => {
-    if (state.entry.input !== input || state.entry.mode !== "line") return;
-    if (document.activeElement !== input) input.focus({ preventScroll: true });
-    scrollToEntry(input);
-  };
-  if (state.framed) focus();
-  else requestAnimationFrame(focus);
-  speakPrompt(prompt);
-}
-
-// --- Reading the questions aloud -----------------------------------------
-//
-// Off until the pupil turns it on; only where the browser has a Polish
-// voice (the list of voices may come after the page has loaded).
-
-const speakBox = $("speak");
-const speakNote = $("speak-note");
-const speech = globalThis.speechSynthesis || null;
-function polishVoice() {
-  if (!speech || typeof globalThis.SpeechSynthesisUtterance !== "function") return null;
-  return speech.getVoices().find((voice) =>
-    /^pl([-_]|$)/i.test(String(voice.lang))) || null;
-}
-function checkVoices() {
-  const voice = polishVoice();
-  speakBox.disabled = !voice;
-  if (!voice) speakBox.checked = false;
-  speakNote.textContent = voice ? "" : NO_VOICE;
-}
-const NO_VOICE = speakNote.textContent;
-checkVoices();
-if (speech && speech.addEventListener) speech.addEventListener("voiceschanged", checkVoices);
-
-// "3) 7 x 8 =" read as "7 razy 8"; other prompts as they are.
-function speakPrompt(prompt) {
-  if (!speakBox.checked) return;
-  const voice = polishVoice();
-  if (!voice) return;
-  const pair = /(\d+)\s*x\s*(\d+)\s*=$/.exec(prompt);
-  const utterance = new SpeechSynthesisUtterance(pair ? pair[1] + " razy " + pair[2] : prompt);
-  // The language picks the Polish voice.
-  utterance.lang = "pl-PL";
-  try {
-    speech.cancel();
-    speech.speak(utterance);
-  } catch (e) {
-    // A voice that fails leaves the question on the screen, as it always is.
-  }
-}
+const speech = new PromptSpeech({ box: $("speak"), note: $("speak-note") });
+const entry = new RunEntry({
+  view,
+  stopButton,
+  onLine: (text) => state.run?.host.submit(text),
+  onEndInput: (text) => state.run?.host.endInput(text),
+  speak: (prompt) => speech.speak(prompt),
+  framed: () => state.framed,
+});
 
 // --- The page's parts -----------------------------------------------------
 //
@@ -477,15 +181,17 @@ function setMenuEnabled(enabled) {
 // it waits.
 // onPrompt(deadlineMs): told before the input shows at each wait
 // (practice's progress line, the check's countdown), with the wait's
-// deadline (0: none); onAnswered: told when such a wait ends.
-function makeHost(onPrompt = null, onAnswered = null) {
+// deadline (0: none); onAnswered: told when such a wait ends; asks: the
+// questions of a set or a check (host.js).
+function makeHost(onPrompt = null, onAnswered = null, asks = null) {
   return new RunHost({
     output: view,
     files,
+    asks,
     onWait: (waiting, deadline = 0) => {
       if (waiting && onPrompt) onPrompt(deadline);
       if (!waiting && onAnswered) onAnswered();
-      return waiting ? showEntry() : idleEntry();
+      return waiting ? entry.show() : entry.idle();
     },
   });
 }
@@ -494,25 +200,27 @@ function makeHost(onPrompt = null, onAnswered = null) {
 // the promise of what the end message says of it ("" when all went well):
 // the run is in the results at once, and in the database once its write
 // has ended.
-function record(host, program, interrupted = host && host.interrupted() !== 0) {
-  if (!host || host.recorded) return Promise.resolve("");
-  host.recorded = true;
+// run: state.run.
+function record(run, interrupted = run && run.host.interrupted() !== 0) {
+  if (!run || run.recorded) return Promise.resolve("");
+  run.recorded = true;
+  const { host } = run;
   const started = performance.now();
-  if (host.takeJudgements) host.takeJudgements();
+  host.settle();
   const kept = Results.recordRun({
-    id: Results.newRunId(host.startedAt),
-    pupil: host.pupil,
-    time: host.startedAt,
-    program,
+    id: Results.newRunId(run.startedAt),
+    pupil: run.pupil,
+    time: run.startedAt,
+    program: run.program,
     judgements: host.judgements,
     tally: host.lastTally,
     interrupted,
-    set: host.setName,
+    set: run.setName,
   });
   if (!kept) return Promise.resolve("");
-  if (host.choice) kept.choice = host.choice;
-  if (host.check) {
-    kept.check = { questions: host.check.questions, timed: host.check.timed, right: kept.right };
+  if (run.choice) kept.choice = run.choice;
+  if (run.check) {
+    kept.check = { questions: run.check.questions, timed: run.check.timed, right: kept.right };
   }
   state.lastRun = kept;
   const writing = results.add(kept);
@@ -543,25 +251,28 @@ function recorded(saved, started) {
 // focusNow: the entry takes the focus at once (a run the pupil started);
 // otherwise at the first prompt (a run the address started, where an
 // early focus would only lay the page out before the program's first
-// line).
-function beginRun(program, host, focusNow = true) {
-  host.startedAt = Date.now();
-  host.pupil = globalThis.IloczynekChecks.normalizeName(pupilInput.value);
-  state.lastPupil = host.pupil;
-  $("run-pupil").textContent = host.pupil ? " — " + host.pupil : "";
-  state.run = host;
-  state.runProgram = program;
-  state.reportWritten = false;
+// line). about: what the run's record says beside the host's judgements:
+// the teacher's set's name, the practice choice, the check.
+function beginRun(program, host, focusNow = true, { setName = "", choice = null, check = null } = {}) {
+  const pupil = normalizeName(pupilInput.value);
+  state.run = {
+    host, program, pupil, setName, choice, check,
+    startedAt: Date.now(),
+    recorded: false, // once, at the run's end or as the page goes away
+    reportWritten: false, // by the program
+  };
+  state.lastPupil = pupil;
+  $("run-pupil").textContent = pupil ? " — " + pupil : "";
   state.lastRun = null;
   $("end-diploma").hidden = true;
   closeParts(runSection);
   runSection.hidden = false;
   setMenuEnabled(false);
   view.clear();
-  openEntry(focusNow);
+  entry.open(focusNow, program.quits);
   $("end-report").hidden = true;
   $("end-actions").hidden = true;
-  statusLine.textContent = "Trwa: " + runTitle(program, host.check) + ". Kończy je " +
+  statusLine.textContent = "Trwa: " + runTitle(program, check) + ". Kończy je " +
     (program.quits === "koniec" ? "słowo koniec" : "liczba -1") +
     ", przycisk Koniec albo Przerwij.";
   document.dispatchEvent(new CustomEvent("iloczynek-started", { detail: { program } }));
@@ -571,14 +282,14 @@ function beginRun(program, host, focusNow = true) {
 // the report's link come into view, and the focus goes to them, not to a
 // button that a second Enter would press.
 function endRun(program, outcome) {
-  const recording = record(state.run, program);
+  const run = state.run;
+  const recording = record(run);
   state.run = null;
   followPupil();
-  state.runProgram = null;
-  state.nextDrill = prepareDrill();
+  drills.renew();
   setMenuEnabled(true);
-  const newReport = state.reportWritten;
-  showFiles(newReport);
+  const newReport = Boolean(run && run.reportWritten);
+  filesPanel.show(newReport);
   const ending = (saved) => outcome +
     (newReport ? " Raport jest gotowy do pobrania." : "") + saved +
     " Możesz ćwiczyć jeszcze raz albo wrócić do listy ćwiczeń.";
@@ -593,22 +304,22 @@ function endRun(program, outcome) {
   endReport.hidden = !newReport;
   if (newReport) {
     const download = $("end-download");
-    download.href = state.reportUrl;
+    download.href = filesPanel.reportUrl;
     download.download = reportName(state.lastPupil);
   }
   state.lastProgram = program;
   $("end-actions").hidden = false;
-  // The teacher's bar for a set of theirs: right first answers of its
-  // questions; else the diploma's own.
-  const bar = state.lastPractice && state.lastPractice.bar;
-  $("end-diploma").hidden = !(program === PRACTICE && globalThis.IloczynekDiploma.earned(
-    state.lastRun, bar ? { right: bar, of: state.lastPractice.questions } : undefined));
+  // The teacher's bar for a set of theirs (a check's too): right first
+  // answers of its questions; else the diploma's own.
+  const set = state.lastPractice || state.lastCheck;
+  $("end-diploma").hidden = !(program === PRACTICE && earned(
+    state.lastRun, set?.bar ? { right: set.bar, of: set.questions } : undefined));
   state.countdown?.hide();
   // The focus goes to the end message before the entry that held it goes,
   // so that it never falls to the page's body.
   const end = $("end");
   end.focus({ preventScroll: true });
-  closeEntry();
+  entry.close();
   end.scrollIntoView({ block: "nearest" });
   document.dispatchEvent(new CustomEvent("iloczynek-ended", { detail: { program, outcome } }));
 }
@@ -640,39 +351,40 @@ function outcomeWords(program, check = false) {
 // practice: the set's settings ({ tables, questions, hardFirst, forms }) when
 // the program is practice; its pairs come from a picker over the pupil's
 // history, and a progress line above the log counts its questions.
+// check: a Sprawdzian's ({ questions, timed }, and a teacher's set's bar
+// and setName) instead. Either's setName goes with the run's record.
 async function start(program, { focusNow = true, practice = null, check = null } = {}) {
   if (state.run) return;
-  let progress = null;
-  let question = null;
-  const host = check ? checkHost(check) : makeHost(practice ? () => {
-    const now = question();
-    progress.show(now.question, now.repeat);
-  } : null);
+  let host;
+  let choice = null;
   if (check) {
-    $("practice-progress")?.remove();
+    host = checkHost(check);
   } else if (practice) {
     const own = Practice.pupilRuns(results.runs(), pupilInput.value.trim());
-    const choice = Practice.choiceKey(practice);
-    question = joinHost(host, new Practice.PairPicker({
+    choice = Practice.choiceKey(practice);
+    const asks = practiceAsks(new Practice.PairPicker({
       tables: practice.tables, questions: practice.questions, stats: Practice.factStats(own),
       hardFirst: practice.hardFirst, forms: practice.forms, upTo: practice.upTo ?? null,
     }), Practice.bestFirstTries(own, choice));
-    host.choice = choice;
-    progress = new PracticeProgress({ total: practice.questions });
-    progress.element.id = "practice-progress";
+    const progress = new PracticeProgress({ total: practice.questions });
+    host = makeHost(() => {
+      const now = asks.question();
+      progress.show(now.question, now.repeat);
+    }, null, asks);
     $("practice-progress")?.remove();
     $("log").before(progress.element);
   } else {
+    host = makeHost();
     $("practice-progress")?.remove();
   }
   state.lastPractice = practice;
   state.lastCheck = check;
-  host.setName = practice && practice.setName ? practice.setName : "";
   const said = outcomeWords(program, Boolean(check));
-  beginRun(program, host, focusNow);
+  beginRun(program, host, focusNow,
+           { setName: (practice || check)?.setName || "", choice, check });
   let outcome;
   try {
-    const drill = await state.nextDrill;
+    const drill = await drills.next;
     drill.iloHost = host;
     const status = check
       ? await drill.ccall("ilo_check", "number", ["number", "number"],
@@ -696,7 +408,6 @@ async function start(program, { focusNow = true, practice = null, check = null }
 function checkHost(check) {
   const picker = new Check.CheckPicker({ questions: check.questions });
   const progress = new PracticeProgress({ total: check.questions });
-  progress.element.id = "practice-progress";
   $("practice-progress")?.remove();
   $("log").before(progress.element);
   if (!state.countdown) {
@@ -706,30 +417,31 @@ function checkHost(check) {
   progress.element.after(state.countdown.element);
   state.countdown.hide();
   let expired = 0;
+  // Each answer is a question of its own: a check asks nothing again.
+  const asks = {
+    next: () => picker.next(),
+    settle(judgements) {
+      for (const judged of judgements) judged.repeat = false;
+    },
+  };
   const host = makeHost((deadline) => {
     const gap = deadline > 0 && host.expiries > expired;
     expired = host.expiries;
-    state.entry.gap = gap;
+    entry.pauseNext(gap);
     progress.show(picker.given);
     if (deadline > 0 && !gap) {
       state.countdown.start(picker.given, check.questions, deadline - performance.now());
     } else if (!gap) {
       state.countdown.hide();
     }
-  }, () => state.countdown.stop());
-  host.nextAsk = () => picker.next();
-  // Each answer is a question of its own: a check asks nothing again.
-  host.takeJudgements = () => {
-    for (const judged of host.judgements) judged.repeat = false;
-  };
-  host.check = check;
+  }, () => state.countdown.stop(), asks);
   return host;
 }
 
 // The diploma of the run that earned it, on a page of its own.
 $("diploma-print").addEventListener("click", () => {
-  globalThis.IloczynekWorksheet.showSheets(document,
-    [globalThis.IloczynekDiploma.diploma(document, state.lastRun)]);
+  Worksheet.showSheets(document,
+    [diploma(document, state.lastRun)]);
   globalThis.print();
 });
 
@@ -745,7 +457,7 @@ $("to-menu").addEventListener("click", () => {
 });
 
 stopButton.addEventListener("click", () => {
-  if (state.run) state.run.interrupt();
+  if (state.run) state.run.host.interrupt();
 });
 
 // Ctrl-C copies a selection, as in a console window; without one it is the
@@ -755,7 +467,7 @@ document.addEventListener("keydown", (event) => {
   const selection = globalThis.getSelection();
   if (selection && !selection.isCollapsed) return;
   event.preventDefault();
-  state.run.interrupt();
+  state.run.host.interrupt();
 });
 
 // Closing the tab (or leaving the page) is the hang-up of a console
@@ -763,71 +475,11 @@ document.addEventListener("keydown", (event) => {
 globalThis.addEventListener("pagehide", () => {
   if (!state.run) return;
   // The run is recorded now, while the page can still write.
-  record(state.run, state.runProgram, true);
-  state.run.hangUp();
+  record(state.run, true);
+  state.run.host.hangUp();
 });
 
 // --- Files -------------------------------------------------------------
-
-// A message file's lines as the programs count them: the kernel's own
-// count (ilo_count_lines) on an instance of the module kept for it
-// (state.lineCounter), made when a file is first there to count. Resolves
-// to the count.
-function countLines(name) {
-  state.lineCounter = state.lineCounter || prepareDrill().then((module) => {
-    module.iloHost = {
-      fileExists: (file) => files.has(file),
-      readFile: (file) => files.read(file),
-      interrupted: () => 0,
-      interruptions: () => 0,
-    };
-    return module;
-  });
-  return state.lineCounter.then((module) =>
-    module.ccall("ilo_count_lines", "number", ["string"], [name]));
-}
-
-// A message file's line in the panel, once its lines are counted: of the
-// file as it is then (a later call says it again if it changed meanwhile).
-function showMessageFile(name) {
-  const line = $("state-" + name);
-  const says = (lines) => {
-    const bytes = files.read(name);
-    if (typeof bytes === "string") return;
-    line.textContent = "wczytany: " + counted(bytes.length, "byte") +
-      (lines === null ? "" : ", " + counted(lines, "line")) + "; " +
-      ENCODINGS[fileEncoding(bytes)];
-  };
-  countLines(name).then(says, () => says(null));
-}
-
-function showFiles(freshReport) {
-  let anyMessages = false;
-  for (const name of MESSAGE_FILES) {
-    const present = typeof files.read(name) !== "string";
-    anyMessages = anyMessages || present;
-    if (present) showMessageFile(name);
-    else $("state-" + name).textContent = "brak";
-    $("remove-" + name).disabled = !present;
-  }
-  $("samples-offer").hidden = anyMessages;
-  const report = files.read(REPORT);
-  const link = $("download-" + REPORT);
-  if (state.reportUrl) URL.revokeObjectURL(state.reportUrl);
-  state.reportUrl = null;
-  if (typeof report === "string") {
-    $("state-" + REPORT).textContent = "brak";
-    link.hidden = true;
-    link.removeAttribute("href");
-  } else {
-    $("state-" + REPORT).textContent = "ostatni raport: " +
-      counted(report.length, "byte");
-    state.reportUrl = URL.createObjectURL(new Blob([report], { type: "text/plain" }));
-    link.href = state.reportUrl;
-    link.hidden = false;
-  }
-  link.classList.toggle("fresh", Boolean(freshReport));
-}
 
 // The last report's name: from the last recorded run of 10.0 (the one that
 // wrote it), or the name on the page today.
@@ -838,61 +490,6 @@ function lastReportName() {
   }
   return reportName(pupilInput.value.trim());
 }
-$("download-" + REPORT).addEventListener("click", (event) => {
-  event.currentTarget.download = lastReportName();
-});
-
-function saveFile(name, bytes, shownName) {
-  const failure = files.write(name, bytes);
-  filesNote.textContent = failure
-    ? "Nie można zapisać pliku " + name + ": " + failure + "."
-    : "Plik " + shownName + " zapisany jako " + name + ".";
-  showFiles(false);
-}
-
-for (const name of MESSAGE_FILES) {
-  const input = $("load-" + name);
-  $("choose-" + name).addEventListener("click", () => input.click());
-  input.addEventListener("change", async () => {
-    const file = input.files[0];
-    input.value = "";
-    if (!file) return;
-    // A file larger than the storage could hold is not read at all.
-    const refusal = globalThis.IloczynekChecks.sizeRefusal(file.size, MESSAGE_FILE_LIMIT);
-    if (refusal) {
-      filesNote.textContent = "Nie można wczytać pliku " + file.name + ": " + refusal + ".";
-      return;
-    }
-    let bytes;
-    try {
-      bytes = new Uint8Array(await file.arrayBuffer());
-    } catch (e) {
-      filesNote.textContent = "Nie można odczytać pliku " + file.name + ".";
-      return;
-    }
-    saveFile(name, bytes, file.name);
-  });
-  $("remove-" + name).addEventListener("click", () => {
-    const failure = files.remove(name);
-    filesNote.textContent = failure
-      ? "Nie można usunąć pliku " + name + ": " + failure + "."
-      : "Plik " + name + " usunięty.";
-    showFiles(false);
-  });
-}
-
-$("samples").addEventListener("click", () => {
-  const failures = [];
-  for (const name of MESSAGE_FILES) {
-    const failure = files.write(name, new TextEncoder().encode(SAMPLES[name]));
-    if (failure) failures.push(name + ": " + failure);
-  }
-  filesNote.textContent = failures.length > 0
-    ? "Nie można zapisać przykładów (" + failures.join("; ") + ")."
-    : "Wczytano przykładowe pliki kpoz.txt i kneg.txt.";
-  showFiles(false);
-  $("state-kpoz.txt").closest("table").querySelector("button").focus();
-});
 
 // --- The menu ----------------------------------------------------------
 
@@ -939,7 +536,9 @@ function openTeacherSet() {
     state.setPanel = setPanel({
       name,
       bar: set.bar,
-      onStart: () => start(PRACTICE, { practice: { ...set, setName: name } }),
+      onStart: () => start(PRACTICE, set.check
+        ? { check: { ...set.check, bar: set.bar, setName: name } }
+        : { practice: { ...set, setName: name } }),
     });
     state.menuButtons.push(state.setPanel.start);
     practiceSection.append(state.setPanel.element);
@@ -997,7 +596,7 @@ state.menuButtons.push(practiceButton);
 const pupilInput = $("pupil");
 pupilInput.value = results.pupil();
 pupilInput.addEventListener("change", () => {
-  pupilInput.value = globalThis.IloczynekChecks.normalizeName(pupilInput.value);
+  pupilInput.value = normalizeName(pupilInput.value);
   results.setPupil(pupilInput.value);
   followPupil();
 });
@@ -1035,6 +634,8 @@ function followPupil() {
 }
 
 const resultsSection = $("results");
+// Followed from the start for the results' grid (results_view.js).
+const pointer = new PointerPlace(document);
 const resultsButton = $("show-results");
 // Made when first shown, so that a pupil's page does not build it; it
 // then shows what the last recording had to say.
@@ -1051,14 +652,15 @@ function showResults(show) {
       section: resultsSection,
       store: results,
       programs: TABLE,
-      bands: () => state.gradeBands,
+      bands: () => drills.bands,
       sheets: printPupilSheets,
+      pointer,
     });
     state.resultsView.note(state.resultsNote);
   }
   state.resultsView.render();
-  if (!state.gradeBands) {
-    loadGradeBands().then(() => {
+  if (!drills.bands) {
+    drills.gradeBands().then(() => {
       if (!resultsSection.hidden) state.resultsView.renderChart();
     }, () => {});
   }
@@ -1076,12 +678,11 @@ resultsButton.addEventListener("click", () => {
 // A worksheet per pupil of the runs, from each one's weak facts, with the
 // choices of the teacher's part (its defaults while it was never opened).
 function printPupilSheets(runs) {
-  const Sheets = globalThis.IloczynekWorksheet;
   const choices = state.teacherView ? state.teacherView.choices.value()
     : { count: 30, forms: ["product"], layout: "plain" };
-  const sheets = Sheets.pupilSheets(runs, { ...choices, today: Practice.dayNumber(Date.now()),
+  const sheets = Worksheet.pupilSheets(runs, { ...choices, today: Practice.dayNumber(Date.now()),
                                             seed: Date.now() });
-  Sheets.showSheets(document, sheets.map(({ pupil, questions }) => Sheets.sheet(document, {
+  Worksheet.showSheets(document, sheets.map(({ pupil, questions }) => Worksheet.sheet(document, {
     pupil, about: "działania do powtórki", questions, layout: choices.layout })));
   globalThis.print();
   return sheets;
@@ -1118,12 +719,17 @@ results.onChange(() => {
 if (globalThis.requestIdleCallback) {
   globalThis.requestIdleCallback(() => {
     results.load();
-    if (!state.run) loadGradeBands().catch(() => {});
+    if (!state.run) drills.gradeBands().catch(() => {});
   }, { timeout: 5000 });
 }
 
-filesNote.textContent = opened.note;
-showFiles(false);
+const filesPanel = new FilesPanel({
+  files,
+  countLines: (name) => drills.countLines(files, name),
+  samples: SAMPLES,
+  reportName: lastReportName,
+  note: opened.note,
+});
 // After the first frame, what the storage costs and a program's first
 // lines need not wait for: reading the runs from the database, and the
 // note on a storage that takes nothing new, unless something said more
@@ -1132,7 +738,7 @@ function afterFirstFrame() {
   results.load(); // what another tab wrote before this
   const refusal = storageRefusal(opened.storage);
   if (!refusal) return;
-  if (filesNote.textContent === opened.note) filesNote.textContent = refusal;
+  filesPanel.noteInstead(opened.note, refusal);
   if (state.resultsNote === opened.note) {
     state.resultsNote = refusal;
     if (state.resultsView && !$("results-note").textContent) state.resultsView.note(refusal);
@@ -1147,6 +753,7 @@ globalThis.iloczynek = {
   get run() { return state.run; },
 };
 
+offerOffline();
 requestAnimationFrame(() => {
   state.framed = true;
   setTimeout(afterFirstFrame);

@@ -11,7 +11,9 @@
 
 /* global self, caches, fetch, URL, Request, Response, Headers, AbortController */
 
-const Policy = self.IloczynekWorkerPolicy;
+import * as Policy from "./sw_policy.js";
+
+
 const SCOPE = self.registration.scope;
 const CACHE = Policy.cacheName("/*@VERSION@*/", SCOPE);
 const FILES = {

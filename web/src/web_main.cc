@@ -35,17 +35,18 @@ EM_JS(void, ilo_host_tally, (double asked, double right, double wrong,
 });
 
 // A practice question from the page: host.nextAsk(question) gives
-// { left, right, repeat, form }, both factors whole numbers 0..10 and the
+// { left, right, repeat, form }, both factors whole numbers below range
+// (the basic table's, 0..10) and the
 // form "quotient", "factor" or any other for the product,
 // packed here as left * 256 + right, plus 65536 for a repeat and 131072
 // times the form (QuestionForm); null when the set is over (-2); -1 when
 // the host has no nextAsk or gives no such question.
-EM_JS(int, ilo_host_ask, (int question), {
+EM_JS(int, ilo_host_ask, (int question, int range), {
   const host = Module.iloHost;
   if (!host || typeof host.nextAsk !== "function") return -1;
   const ask = host.nextAsk(question);
   if (ask === null) return -2;
-  const factor = (value) => Number.isInteger(value) && value >= 0 && value <= 10;
+  const factor = (value) => Number.isInteger(value) && value >= 0 && value < range;
   if (!ask || !factor(ask.left) || !factor(ask.right)) return -1;
   const form = ask.form === "quotient" ? 1 : ask.form === "factor" ? 2 : 0;
   return ask.left * 256 + ask.right + (ask.repeat === true ? 65536 : 0) + form * 131072;
@@ -75,7 +76,8 @@ class HostAsks final : public ilo::PracticeSource {
 
   std::optional<ilo::PracticeAsk> Next(ilo::Platform& platform,
                                        std::int32_t question) override {
-    const int packed = ilo_host_ask(question);
+    const int packed =
+        ilo_host_ask(question, static_cast<int>(ilo::kBasicRange));
     if (packed == -2) return std::nullopt;
     if (packed == -1 && (question == 1 || own_)) {
       own_ = true;

@@ -2,12 +2,10 @@
 // many seeds.
 
 import assert from "node:assert/strict";
-import { createRequire } from "node:module";
 import { describe, test } from "node:test";
 
-const require = createRequire(import.meta.url);
-const Practice = require("../src/practice.js");
-const Check = require("../src/check.js");
+import * as Practice from "../src/practice.js";
+import * as Check from "../src/check.js";
 
 describe("a check's questions", () => {
   const cases = [

@@ -7,8 +7,8 @@ import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
 import {
-  PHONE, axeViolations, openBrowser, openPage, screen, tabTo, typeLine, waitInput, waitPause,
-  waitScreen, waitStatus,
+  PHONE, axeViolations, openBrowser, openPage, screen, sourceModules, tabTo, typeLine, waitInput,
+  waitPause, waitScreen, waitStatus,
 } from "./page.mjs";
 import { PROMPT } from "./practice_set.mjs";
 
@@ -142,6 +142,7 @@ describe("Sprawdzian in the page", { concurrency: false }, () => {
       const kept = await page.evaluate(() => globalThis.iloczynek.results.runs().at(-1));
       assert.deepEqual(kept.check, { questions: 25, timed: false, right: 25 });
       assert.equal(await page.isVisible("#end-diploma"), true);
+      await page.evaluate(sourceModules({ IloczynekDiploma: "diploma.js" }));
       assert.match(await page.evaluate(() => globalThis.IloczynekDiploma.diploma(
         document, globalThis.iloczynek.results.runs().at(-1)).textContent),
                    /za 25 z 25 dobrych odpowiedzi w sprawdzianieData/);

@@ -6,14 +6,12 @@
 
 import assert from "node:assert/strict";
 import { readdirSync, readFileSync } from "node:fs";
-import { createRequire } from "node:module";
 import { describe, test } from "node:test";
 
-const require = createRequire(import.meta.url);
-const C = require("../src/checks.js");
-const Csv = require("../src/results_csv.js");
-const { readClassFile } = require("../src/class_import.js");
-const { checkedRuns, legacyHistory } = require("../src/result_store.js");
+import * as C from "../src/checks.js";
+import * as Csv from "../src/results_csv.js";
+import { readClassFile } from "../src/class_import.js";
+import { checkedRuns, legacyHistory } from "../src/result_store.js";
 
 const HOSTILE = new URL("./hostile/", import.meta.url);
 const hostile = (name) => readFileSync(new URL(name, HOSTILE));

@@ -2,12 +2,8 @@
 // (the page's own export), over four days of January 2027, for the tests
 // of the class view by fact, the sentences and the worksheets.
 
-import { createRequire } from "node:module";
-
 import { ALL } from "./programs.mjs";
-
-const require = createRequire(import.meta.url);
-const Csv = require("../src/results_csv.js");
+import * as Csv from "../src/results_csv.js";
 
 // A run of a pupil on day `day` of January 2027, its questions
 // [left, right, tries, solved, ms].

@@ -3,16 +3,12 @@
 // practice set's levels, and the class's hardest facts counted per pupil.
 
 import assert from "node:assert/strict";
-import { createRequire } from "node:module";
 import { describe, test } from "node:test";
 
 import { CLASS_FILES } from "./class_files.mjs";
 import { ALL } from "./programs.mjs";
-
-const require = createRequire(import.meta.url);
-const G = require("../src/class_grid.js");
-const Csv = require("../src/results_csv.js");
-
+import * as G from "../src/class_grid.js";
+import * as Csv from "../src/results_csv.js";
 
 const runs = CLASS_FILES.flatMap((text) => Csv.fromCsv(text, ALL));
 

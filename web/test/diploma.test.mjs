@@ -1,11 +1,9 @@
 // The diploma's bar (web/src/diploma.js) without a browser.
 
 import assert from "node:assert/strict";
-import { createRequire } from "node:module";
 import { test } from "node:test";
 
-const require = createRequire(import.meta.url);
-const D = require("../src/diploma.js");
+import * as D from "../src/diploma.js";
 
 // A run of `asked` questions, `missed` of them wrong at the first try.
 const run = (asked, missed, interrupted = false) => ({

@@ -4,13 +4,11 @@
 
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
-import { createRequire } from "node:module";
 import { dirname, join } from "node:path";
 import { test } from "node:test";
 import { fileURLToPath } from "node:url";
 
-const require = createRequire(import.meta.url);
-const R = require("../src/results_csv.js");
+import * as R from "../src/results_csv.js";
 
 const root = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
 const guide = readFileSync(join(root, "README.pl.md"), "utf8");

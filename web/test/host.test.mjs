@@ -2,8 +2,10 @@
 // storage (web/src/host.js), without a browser.
 
 import assert from "node:assert/strict";
-import { createRequire } from "node:module";
 import { describe, test } from "node:test";
+
+import { RunHost, RunInterrupted } from "../src/host.js";
+import { FileStore } from "../src/file_store.js";
 
 // setTimeout mocked for one test. Newer Node.js releases take the timers to
 // mock as an option, older ones (Debian 12's 18) as a list.
@@ -15,10 +17,6 @@ function mockTimeouts(t) {
     t.mock.timers.enable(["setTimeout"]);
   }
 }
-
-const require = createRequire(import.meta.url);
-const { RunHost, RunInterrupted } = require("../src/host.js");
-const { FileStore } = require("../src/file_store.js");
 
 const text = (bytes) => Buffer.from(bytes).toString("utf8");
 

@@ -9,10 +9,24 @@ import { fileURLToPath, pathToFileURL } from "node:url";
 
 const require = createRequire(import.meta.url);
 const { chromium } = require("playwright-core");
+const esbuild = require("esbuild");
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "..", "..");
 export const PAGE = process.env.ILO_WEB_PAGE || join(root, "build", "web", "iloczynek.html");
 export const CHROMIUM = process.env.ILO_CHROMIUM || "/usr/bin/chromium";
+
+// The page's own modules as one script that puts each in a global of the
+// name given ({ IloczynekPractice: "practice.js" }), for a test to load into
+// a page of its own or to evaluate beside the built page's script, which
+// keeps its modules to itself.
+export function sourceModules(globals) {
+  const contents = Object.entries(globals).map(([name, file], i) =>
+    `import * as m${i} from "./${file}";\nglobalThis.${name} = m${i};`).join("\n");
+  return esbuild.buildSync({
+    stdin: { contents, resolveDir: join(root, "web", "src") },
+    bundle: true, format: "iife", write: false,
+  }).outputFiles[0].text;
+}
 
 // Chromium as root in a container: no sandbox, no GPU, and nothing that
 // reaches the network by itself.

@@ -3,11 +3,11 @@
 // composition, its repeats, and its summary lines.
 
 import assert from "node:assert/strict";
-import { createRequire } from "node:module";
 import { describe, test } from "node:test";
 
-const require = createRequire(import.meta.url);
-const P = require("../src/practice.js");
+import * as P from "../src/practice.js";
+import * as ResultsModule from "../src/results.js";
+import * as ResultsCsvModule from "../src/results_csv.js";
 
 // Noon of day `day` of December 2026 (the device's own calendar), plus
 // `minute` minutes.
@@ -363,7 +363,7 @@ describe("levels by calendar day", () => {
   });
 
   test("the class view's files give the same levels as the device's own records", () => {
-    const R = { ...require("../src/results.js"), ...require("../src/results_csv.js") };
+    const R = { ...ResultsModule, ...ResultsCsvModule };
     // Fast on days 1 and 3 (umiem), a miss on 5; others fast late in the
     // evening and early the next morning (two days).
     const runs = [

@@ -8,7 +8,7 @@ import { readFileSync } from "node:fs";
 import { after, before, describe, test } from "node:test";
 
 import { byName } from "./programs.mjs";
-import { openBrowser, openPage, screen, typeLine, waitPause } from "./page.mjs";
+import { openBrowser, openPage, screen, sourceModules, typeLine, waitPause } from "./page.mjs";
 import { answerSet, assertSevensWithOneMiss } from "./practice_set.mjs";
 import { MODULE } from "./scripted.mjs";
 
@@ -22,13 +22,16 @@ after(async () => {
   await browser?.close();
 });
 
-// The page keeps its module's factory to itself (its script is a module);
-// the test loads the same built module beside it, evaluated by the browser
-// directly: the page's policy runs no script but its own.
+// The page keeps its module's factory and its own modules to itself; the
+// test loads the same built module and the practice modules beside it,
+// evaluated by the browser directly: the page's policy runs no script but
+// its own.
 async function openWithFactory() {
   const opened = await openPage(browser.context);
   await opened.page.waitForFunction(() => globalThis.iloczynek?.results);
   await opened.page.evaluate(readFileSync(MODULE, "utf8"));
+  await opened.page.evaluate(sourceModules({ IloczynekPractice: "practice.js",
+                                             IloczynekPracticeForm: "practice_form.js" }));
   return opened;
 }
 
@@ -39,14 +42,15 @@ async function openWithFactory() {
 async function startSet({ number, tables, questions, runs, seed }) {
   const page = globalThis.iloczynek;
   const { PairPicker, factStats, pupilRuns } = globalThis.IloczynekPractice;
-  const { PracticeProgress, joinHost } = globalThis.IloczynekPracticeForm;
+  const { PracticeProgress, practiceAsks } = globalThis.IloczynekPracticeForm;
   const program = { number, name: "practice", edition: "trening", quits: "koniec",
                     title: "Trening", repeats: true };
   for (const run of runs) page.results.add(run);
   const stats = factStats(pupilRuns(page.results.runs(), "Ala"));
   const picker = new PairPicker({ tables, questions, stats, seed });
-  const host = page.makeHost();
-  const question = joinHost(host, picker);
+  const asks = practiceAsks(picker);
+  const host = page.makeHost(null, null, asks);
+  const question = () => asks.question();
   const progress = new PracticeProgress({ total: questions });
   progress.element.id = "practice-progress";
   document.getElementById("log").before(progress.element);

@@ -3,16 +3,13 @@
 // the join of a set to a run's host.
 
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { after, before, describe, test } from "node:test";
-import { fileURLToPath } from "node:url";
 
-import { axeViolations, openBrowser } from "./page.mjs";
+import { axeViolations, openBrowser, sourceModules } from "./page.mjs";
 
-const source = join(dirname(fileURLToPath(import.meta.url)), "..", "src");
-const SCRIPTS = ["practice.js", "practice_form.js"].map((name) =>
-  readFileSync(join(source, name), "utf8"));
+const SCRIPT = sourceModules({ IloczynekHost: "host.js", IloczynekPractice: "practice.js",
+                                IloczynekPracticeForm: "practice_form.js" });
 
 const BLANK = "<!doctype html><html lang=\"pl\"><head><meta charset=\"utf-8\">" +
   "<meta name=\"viewport\" content=\"width=device-width\"><title>Trening</title></head>" +
@@ -23,7 +20,7 @@ const BLANK = "<!doctype html><html lang=\"pl\"><head><meta charset=\"utf-8\">" 
 async function formPage(context, options = {}) {
   const page = await context.newPage();
   await page.setContent(BLANK);
-  for (const content of SCRIPTS) await page.addScriptTag({ content });
+  await page.addScriptTag({ content: SCRIPT });
   await page.evaluate((opts) => {
     const { PracticeForm } = globalThis.IloczynekPracticeForm;
     globalThis.started = [];
@@ -196,10 +193,12 @@ describe("the practice form", { concurrency: false }, () => {
     const page = await formPage(browser.context);
     const result = await page.evaluate(() => {
       const { PairPicker } = globalThis.IloczynekPractice;
-      const { joinHost } = globalThis.IloczynekPracticeForm;
+      const { practiceAsks } = globalThis.IloczynekPracticeForm;
+      const { RunHost } = globalThis.IloczynekHost;
       const picker = new PairPicker({ tables: [7], questions: 4, runs: [], seed: 11 });
-      const host = { judgements: [] };
-      const question = joinHost(host, picker, { right: 4, asked: 4 });
+      const set = practiceAsks(picker, { right: 4, asked: 4 });
+      const host = new RunHost({ output: null, files: null, asks: set });
+      const question = () => set.question();
       const asks = [];
       const shown = [];
       // The first ask missed, everything else right.

@@ -3,16 +3,13 @@
 // and pupils who know the table to 30 or whole tables, with a trend.
 
 import assert from "node:assert/strict";
-import { createRequire } from "node:module";
 import { describe, test } from "node:test";
 
 import { CLASS_FILES } from "./class_files.mjs";
 import { ALL } from "./programs.mjs";
-
-const require = createRequire(import.meta.url);
-const G = require("../src/class_grid.js");
-const S = require("../src/pupil_sentence.js");
-const Csv = require("../src/results_csv.js");
+import * as G from "../src/class_grid.js";
+import * as S from "../src/pupil_sentence.js";
+import * as Csv from "../src/results_csv.js";
 
 const sentences = (runs) => Object.fromEntries(G.pupilStates(runs).map((p) => [p.pupil, S.pupilSentence(p)]));
 

@@ -2,16 +2,16 @@
 // record from its judgements, the bounded store, the CSV file and the sums.
 
 import assert from "node:assert/strict";
-import { createRequire } from "node:module";
 import { describe, test } from "node:test";
 
 import { IDBFactory } from "fake-indexeddb";
 
 import { ALL, TABLE, byName } from "./programs.mjs";
+import * as ResultsModule from "../src/results.js";
+import * as ResultStoreModule from "../src/result_store.js";
+import * as ResultsCsvModule from "../src/results_csv.js";
 
-const require = createRequire(import.meta.url);
-const R = { ...require("../src/results.js"), ...require("../src/result_store.js"),
-            ...require("../src/results_csv.js") };
+const R = { ...ResultsModule, ...ResultStoreModule, ...ResultsCsvModule };
 
 // A program as the page hands it to the results.
 const asPage = (p) => ({ name: p.name, edition: p.label, repeats: p.again });

@@ -14,10 +14,12 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import { openBrowser, openPage, openResults, storedRuns } from "./page.mjs";
+import * as ResultsModule from "../src/results.js";
+import * as ResultsCsvModule from "../src/results_csv.js";
 
 const require = createRequire(import.meta.url);
 const AXE = readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
-const R = { ...require("../src/results.js"), ...require("../src/results_csv.js") };
+const R = { ...ResultsModule, ...ResultsCsvModule };
 
 const PROMPT = (n) => new RegExp(`(?:^|\\n)${n}\\) (\\d+) x (\\d+) = $`);
 
@@ -388,18 +390,17 @@ describe("results in Chromium", () => {
 
   test("at the limit of kept runs the oldest goes, and the page says so", async () => {
     const { page } = await openPage(browser.context);
-    const limit = await page.evaluate(() => {
+    const limit = R.RUN_LIMIT;
+    await page.evaluate((limit) => {
       const { results } = globalThis.iloczynek;
       results.clear();
-      const limit = globalThis.IloczynekResults.RUN_LIMIT;
       for (let i = 0; i < limit; ++i) {
         results.add({ id: "old-" + i, pupil: "Ala", time: Date.UTC(2026, 0, 1) + i * 60_000,
                       program: "ilo_08", version: "8.0", range: 11, asked: 1, right: 1, wrong: 0,
                       percent: 100, grade: "Bardzo dobry (5.0)", interrupted: false,
                       questions: [[2, 2, 1, 1, 900]] });
       }
-      return limit;
-    });
+    }, limit);
     await runProgram(page, "ilo_08", [true]);
     assert.match(await waitStatusMatch(page, /Usunięto/),
                  new RegExp(`Usunięto najstarszy wynik: urządzenie przechowuje najwyżej ${limit} ćwiczeń\.`));

@@ -8,16 +8,14 @@
 
 import assert from "node:assert/strict";
 import { mkdtempSync, readdirSync, rmSync, writeFileSync } from "node:fs";
-import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
 
 import { openBrowser, openPage, openResults, storedRuns } from "./page.mjs";
+import * as Csv from "../src/results_csv.js";
 
-const require = createRequire(import.meta.url);
-const Csv = require("../src/results_csv.js");
 const HOSTILE = fileURLToPath(new URL("./hostile/", import.meta.url));
 
 let device;

@@ -10,10 +10,10 @@ import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 
 import { ALL, TABLE } from "./programs.mjs";
+import { RunHost } from "../src/host.js";
+import { FileStore } from "../src/file_store.js";
 
 const require = createRequire(import.meta.url);
-const { RunHost } = require("../src/host.js");
-const { FileStore } = require("../src/file_store.js");
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "..", "..");
 

@@ -2,7 +2,9 @@
 // the keyboard alone gives a link and a QR code that an independent reader
 // (zbarimg, from Debian's zbar-tools) reads as that link; the pupil who
 // opens the link gets exactly that set, without a form to widen it, and
-// the run keeps the set's name; a link whose set cannot be read says so.
+// the run keeps the set's name; a check from the teacher starts as that
+// check on a phone, with no way to take its time limit off; a link whose
+// set cannot be read says so.
 // With ILO_WEB_SCREENSHOTS=DIR the set's link and code are also saved as the
 // picture README.pl.md shows (web/screenshots/).
 
@@ -14,9 +16,10 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import {
-  axeViolations, openBrowser, openPage, tabTo, typeLine, waitPause, waitStatus,
+  PHONE, axeViolations, openBrowser, openPage, screen, tabTo, typeLine, waitInput, waitPause,
+  waitScreen, waitStatus,
 } from "./page.mjs";
-import { answerSet } from "./practice_set.mjs";
+import { PROMPT, answerSet } from "./practice_set.mjs";
 
 let browser;
 let scratch;
@@ -182,6 +185,99 @@ describe("a set from the teacher, by link and QR code", { concurrency: false }, 
     assert.equal(await pupil.page.isVisible("#diploma-print"), true);
     assert.deepEqual(pupil.seen.errors, []);
     await pupil.page.close();
+  });
+
+  test("a timed check from the teacher, by keyboard: on a phone the link starts exactly that " +
+       "check, which the pupil cannot widen; the run keeps the set's name and the check, and " +
+       "24 of 25 meets the teacher's bar; axe-core clean", async () => {
+    const { page, seen, url } = await openPage(browser.context);
+    await page.focus("#pupil");
+    await tabTo(page, "#show-teacher");
+    await page.keyboard.press("Enter");
+    // The kind of set comes first: a check against the clock.
+    assert.equal(await page.evaluate(() => document.activeElement.value), "practice");
+    await page.keyboard.press("ArrowDown");
+    assert.equal(await page.evaluate(() => document.activeElement.value), "timed");
+    // Trening's choices are off, and out of the Tab order; the bar stays.
+    assert.deepEqual(await page.$$eval("#teacher form input:not([name=teacher-kind], #teacher-bar)",
+                                       (inputs) => [...new Set(inputs.map((i) => i.matches(":disabled")))]), [true]);
+    await tabTo(page, "#teacher-bar");
+    await page.keyboard.type("24");
+    await page.keyboard.press("Tab");
+    assert.equal(await page.evaluate(() => document.activeElement.id), "teacher-make");
+    await page.keyboard.press("Enter");
+    await page.waitForSelector("#teacher-result:not([hidden])");
+    const href = await page.getAttribute("#teacher-link", "href");
+    assert.equal(href, url + "#zestaw?s=czas&d=24");
+    const name = "sprawdzian, 25 pytań, 6 s na odpowiedź";
+    assert.equal(await page.textContent("#teacher-set-name"), "Zestaw: " + name);
+    assert.deepEqual(await axeViolations(page), []);
+    // Back to Trening: its choices are on again, and the link is a Trening set's.
+    await page.focus("#teacher input[name=teacher-kind]:checked");
+    await page.keyboard.press("ArrowUp");
+    await tabTo(page, "#teacher input[name$='-table'][value='3']");
+    await page.keyboard.press("Space");
+    await tabTo(page, "#teacher-make");
+    await page.keyboard.press("Enter");
+    assert.equal(await page.getAttribute("#teacher-link", "href"), url + "#zestaw?t=3&n=10&d=10&h=1");
+    assert.deepEqual(seen.errors, []);
+    await page.close();
+
+    const phone = await openBrowser(PHONE);
+    try {
+      const pupil = await openPage(phone.context, href.slice(href.indexOf("#")));
+      const { page } = pupil;
+      await page.waitForSelector("#practice:not([hidden])");
+      assert.equal(await page.textContent("#teacher-set-text"), "Zestaw od nauczyciela: " + name);
+      assert.equal(await page.textContent("#teacher-set-bar"), "Dyplom za co najmniej 24 dobrych odpowiedzi.");
+      // Neither the time limit nor the questions to change: no input, no
+      // check of the pupil's own.
+      assert.equal(await page.locator("#practice input, #check-start").count(), 0);
+      assert.deepEqual(await axeViolations(page), []);
+      await page.focus("#pupil");
+      await page.keyboard.type("Ola");
+      await tabTo(page, "#run-practice");
+      await page.keyboard.press("Enter");
+      assert.equal(await page.evaluate(() => document.activeElement.id), "teacher-set-start");
+      await page.keyboard.press("Enter");
+      const pairs = [];
+      for (let n = 1; n <= 25; ++n) {
+        const [, left, right] = await waitScreen(page, PROMPT(n));
+        pairs.push([Number(left), Number(right)]);
+        await waitInput(page);
+        assert.equal(await page.getByRole("progressbar", {
+          name: `Pytanie ${n} z 25: 6 sekund na odpowiedź` }).isVisible(), true);
+        if (n === 1) {
+          assert.match(await page.textContent("#status"), /^Trwa: Sprawdzian — 25 pytań, 6 s na odpowiedź\./);
+          assert.deepEqual(await axeViolations(page), []);
+        }
+        await typeLine(page, String(n === 7 ? left * right + 1 : left * right));
+      }
+      await waitPause(page);
+      assert.match(await screen(page), /^Sprawdzian: 24 z 25$/m);
+      assert.equal(await page.evaluate(() => document.documentElement.scrollWidth <= 390), true);
+      await page.keyboard.press("Enter");
+      await waitStatus(page, /^Sprawdzian zakończony\./);
+      const run = await page.evaluate(() => globalThis.iloczynek.results.runs().at(-1));
+      assert.equal(run.set, name);
+      assert.deepEqual(run.check, { questions: 25, timed: true, right: 24 });
+      assert.equal(run.pupil, "Ola");
+      assert.deepEqual(run.questions.map((q) => [q[0], q[1]]), pairs);
+      // 24 of 25 falls short of the page's own bar, not of the teacher's.
+      assert.equal(await page.isVisible("#diploma-print"), true);
+      assert.deepEqual(await axeViolations(page), []);
+      // Once more is the same check.
+      await tabTo(page, "#again");
+      await page.keyboard.press("Enter");
+      await waitScreen(page, PROMPT(1));
+      assert.match(await page.textContent("#status"), /^Trwa: Sprawdzian — 25 pytań, 6 s na odpowiedź\./);
+      await waitInput(page);
+      await page.keyboard.press("Control+c");
+      await waitStatus(page, /^Sprawdzian przerwany\./);
+      assert.deepEqual(pupil.seen.errors, []);
+    } finally {
+      await phone.close();
+    }
   });
 
   test("a link opened in a tab that shows the page already: the set from the new address", async () => {

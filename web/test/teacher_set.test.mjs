@@ -3,11 +3,9 @@
 // same, and a fragment that names no set the page can give says why.
 
 import assert from "node:assert/strict";
-import { createRequire } from "node:module";
 import { describe, test } from "node:test";
 
-const require = createRequire(import.meta.url);
-const T = require("../src/teacher_set.js");
+import * as T from "../src/teacher_set.js";
 
 describe("a set's link read back", () => {
   // [set, its short name]
@@ -55,6 +53,28 @@ describe("a set's link read back", () => {
     }
   });
 
+  test("a check (Sprawdzian of 25), against the clock or not, with the teacher's bar or not", () => {
+    // [set as the teacher's part gives it, fragment, name]
+    const cases = [
+      [{ check: { questions: 25, timed: true } }, "#zestaw?s=czas", "sprawdzian, 25 pytań, 6 s na odpowiedź"],
+      [{ check: { questions: 25, timed: false } }, "#zestaw?s=bez", "sprawdzian, 25 pytań, bez limitu czasu"],
+      [{ check: { questions: 25, timed: true }, bar: 23 }, "#zestaw?s=czas&d=23",
+       "sprawdzian, 25 pytań, 6 s na odpowiedź"],
+      [{ check: { questions: 25, timed: false }, bar: 25 }, "#zestaw?s=bez&d=25",
+       "sprawdzian, 25 pytań, bez limitu czasu"],
+    ];
+    for (const [set, hash, name] of cases) {
+      assert.equal(T.encodeSet(set), hash);
+      assert.deepEqual(T.decodeFragment(hash), { kind: "set", name, set: { bar: null, ...set } });
+    }
+    // The bar may come first; a Trening choice left in the set does not
+    // go into a check's link.
+    assert.deepEqual(T.decodeFragment("#zestaw?d=20&s=bez").set,
+                     { check: { questions: 25, timed: false }, bar: 20 });
+    assert.equal(T.encodeSet({ tables: [7], questions: 10, hardFirst: true, forms: ["quotient"],
+                               check: { questions: 25, timed: true } }), "#zestaw?s=czas");
+  });
+
   test("the page's own fragment goes; the address before it stays as it is", () => {
     const set = { tables: [9, 6], questions: 10, hardFirst: true };
     assert.equal(T.setLink("https://szkola.example/klasa%203/iloczynek.html?x=1#ilo_10", set),
@@ -100,6 +120,16 @@ describe("fragments that are no set of this page", () => {
     ["#zestaw?t=7&n=10&d=0", /próg dyplomu „0”/],
     ["#zestaw?t=7&n=10&d=x", /próg dyplomu „x”/],
     ["#zestaw?t=7&t=8&n=20", /pole „t” podane dwa razy/],
+    ["#zestaw?s=", /sprawdzian „” — do wyboru czas albo bez/],
+    ["#zestaw?s=1", /sprawdzian „1” — do wyboru czas albo bez/],
+    ["#zestaw?s=CZAS", /sprawdzian „CZAS”/],
+    ["#zestaw?s=czas&s=bez", /pole „s” podane dwa razy/],
+    ["#zestaw?s=czas&d=26", /próg dyplomu 26 z 25 pytań/],
+    ["#zestaw?s=bez&d=0", /próg dyplomu „0”/],
+    ["#zestaw?s=czas&t=7", /pole „t” nie pasuje do sprawdzianu, który ma własne pytania/],
+    ["#zestaw?t=7&n=20&s=bez", /pole „t” nie pasuje do sprawdzianu/],
+    ["#zestaw?s=czas&n=10", /pole „n” nie pasuje do sprawdzianu/],
+    ["#zestaw?s=czas&h=1", /pole „h” nie pasuje do sprawdzianu/],
     ["#zestaw?t=7&n=20&x=1", /nieznane pole „x” — może link jest z nowszej wersji strony/],
     ["#zestaw?t=7&n=20&", /uszkodzony fragment „”/],
     ["#zestaw?t=7&n", /uszkodzony fragment „n”/],

@@ -3,13 +3,10 @@
 // message file's line in the panel names.
 
 import assert from "node:assert/strict";
-import { createRequire } from "node:module";
 import { describe, test } from "node:test";
 
 import { MESSAGE_FILES } from "./message_files.mjs";
-
-const require = createRequire(import.meta.url);
-const { decodeLine, fileEncoding } = require("../src/view.js");
+import { decodeLine, fileEncoding } from "../src/view.js";
 
 const bytes = (...parts) => Uint8Array.from(parts.flatMap((p) =>
   typeof p === "string" ? [...Buffer.from(p, "latin1")] : p));

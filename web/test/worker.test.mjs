@@ -7,14 +7,11 @@
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { createServer } from "node:http";
-import { createRequire } from "node:module";
 import { dirname, join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import { PAGE, openBrowser } from "./page.mjs";
-
-const require = createRequire(import.meta.url);
-const Policy = require("../src/sw_policy.js");
+import * as Policy from "../src/sw_policy.js";
 
 describe("what the worker keeps (its rules)", () => {
   const page = "<!DOCTYPE html>\n<html><body>x\n" + Policy.PAGE_END + "\n";

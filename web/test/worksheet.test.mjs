@@ -3,16 +3,13 @@
 // set's weak ones first) and a set's sheet.
 
 import assert from "node:assert/strict";
-import { createRequire } from "node:module";
 import { describe, test } from "node:test";
 
 import { CLASS_FILES } from "./class_files.mjs";
 import { ALL } from "./programs.mjs";
-
-const require = createRequire(import.meta.url);
-const W = require("../src/worksheet.js");
-const P = require("../src/practice.js");
-const Csv = require("../src/results_csv.js");
+import * as W from "../src/worksheet.js";
+import * as P from "../src/practice.js";
+import * as Csv from "../src/results_csv.js";
 
 describe("a question in each form", () => {
   // [fact, form, text, answer]

@@ -5,14 +5,17 @@
 // page served over http(s) uses to work offline.
 //
 //   node tools/assemble.mjs --module iloczynek.js --programs programs.json \
-//                           --out DIR/iloczynek.html
+//                           --out DIR/iloczynek.html [--depfile FILE]
 //
-// programs.json is the table of the programs as the build writes it.
+// programs.json is the table of the programs as the build writes it. The
+// depfile names every file the page was made from (the modules page.js
+// imports among them), in make's syntax, for the build to know when to
+// make the page again.
 
 import { createHash } from "node:crypto";
 import { readFileSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
-import { dirname, join } from "node:path";
+import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { parseArgs } from "node:util";
 
@@ -21,6 +24,7 @@ const { values: args } = parseArgs({
     module: { type: "string" },
     programs: { type: "string" },
     out: { type: "string" },
+    depfile: { type: "string" },
   },
 });
 for (const name of ["module", "programs", "out"]) {
@@ -33,7 +37,11 @@ for (const name of ["module", "programs", "out"]) {
 const here = dirname(fileURLToPath(import.meta.url));
 const source = join(here, "..", "src");
 const examples = join(here, "..", "..", "examples");
-const read = (path) => readFileSync(path, "utf8");
+const inputs = new Set();
+const read = (path) => {
+  inputs.add(resolve(path));
+  return readFileSync(path, "utf8");
+};
 
 // The scripts go into the page minified by esbuild (web/package.json; the
 // web preset's configure step checks that `npm ci` has installed it):
@@ -117,12 +125,6 @@ const table = JSON.parse(read(args.programs));
 const programs = table.filter((program) => program.console);
 const practice = table.find((program) => program.name === "practice");
 if (!practice) throw new Error(`${args.programs}: no practice program`);
-const pageScript = fill("page.js", read(join(source, "page.js")), {
-  "/*@SAMPLE_KPOZ@*/": sample("kpoz.txt"),
-  "/*@SAMPLE_KNEG@*/": sample("kneg.txt"),
-  "/*@PROGRAMS@*/[]": JSON.stringify(table),
-});
-
 const escapeHtml = (text) => String(text).replace(/[&<>"']/g, (c) => ({
   "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;", "'": "&#39;",
 })[c]);
@@ -162,48 +164,40 @@ function splitModule(name, text) {
 const drills = splitModule(args.module, read(args.module));
 
 const own = (name) => read(join(source, name));
-// The QR encoder of the teacher's part (lean-qr, web/package.json): its
-// smallest build (lean-qr/nano: generate and the correction levels),
-// bundled by esbuild into a script that sets globalThis.IloczynekQr, with
-// its licence's notice.
+// The page's script: page.js and the modules it imports (the QR encoder,
+// lean-qr's smallest build, from web/package.json among them), bundled by
+// esbuild into one function, after the drills' glue code, which defines
+// createIloczynek. page.js gets the samples and the program table first.
+function bundled(name, contents, options = {}) {
+  try {
+    const result = esbuild.buildSync({
+      stdin: { contents, resolveDir: source, sourcefile: name },
+      bundle: true, write: false, charset: "ascii", legalComments: "inline", metafile: true,
+      ...options,
+    });
+    for (const input of Object.keys(result.metafile.inputs)) {
+      if (input !== "<stdin>") inputs.add(resolve(input));
+    }
+    return result.outputFiles[0].text;
+  } catch (e) {
+    throw new Error(`${name}: esbuild: ${e.message}`);
+  }
+}
 const qrPackage = JSON.parse(read(join(here, "..", "node_modules", "lean-qr", "package.json")));
-const qrEncoder = esbuild.buildSync({
-  stdin: { contents: 'export { generate, correction } from "lean-qr/nano";', resolveDir: join(here, "..") },
-  bundle: true, format: "iife", globalName: "IloczynekQr", write: false,
+const pageModules = bundled("page.js", fill("page.js", own("page.js"), {
+  "/*@SAMPLE_KPOZ@*/": sample("kpoz.txt"),
+  "/*@SAMPLE_KNEG@*/": sample("kneg.txt"),
+  "/*@PROGRAMS@*/[]": JSON.stringify(table),
+}), {
+  format: "esm",
   banner: { js: `/*! lean-qr ${qrPackage.version}, ${qrPackage.license} licence, (c) 2021-2025 David Evans */` },
-}).outputFiles[0].text + "\nglobalThis.IloczynekQr = IloczynekQr;";
-const scripts = [
-  ["module", drills.glue],
-  ["host.js", own("host.js")],
-  ["file_store.js", own("file_store.js")],
-  ["view.js", own("view.js")],
-  ["offline.js", own("offline.js")],
-  ["results.js", own("results.js")],
-  ["checks.js", own("checks.js")],
-  ["result_store.js", own("result_store.js")],
-  ["results_csv.js", own("results_csv.js")],
-  ["class_import.js", own("class_import.js")],
-  ["results_view.js", own("results_view.js")],
-  ["practice.js", own("practice.js")],
-  ["practice_form.js", own("practice_form.js")],
-  ["check.js", own("check.js")],
-  ["dom.js", own("dom.js")],
-  ["class_grid.js", own("class_grid.js")],
-  ["pupil_sentence.js", own("pupil_sentence.js")],
-  ["worksheet.js", own("worksheet.js")],
-  ["diploma.js", own("diploma.js")],
-  ["lean-qr", qrEncoder],
-  ["teacher_set.js", own("teacher_set.js")],
-  ["teacher_view.js", own("teacher_view.js")],
-  // The page's own names in a block of their own.
-  ["page.js", `{\n${pageScript}\n}`],
-].map(([, text]) => text).join("\n;\n");
+});
 // One classic script, run as the parser reaches it at the end of the body:
 // a module script would wait for a task of its own after parsing, and the
 // browser lays the page out once more in between. Its names stay its own
 // inside a strict function, as they would in a module.
 const pageScripts = inlineScript("page's script",
-  minified("page's script", `(function () {\n"use strict";\n${scripts}\n})();`));
+  minified("page's script", `(function () {\n"use strict";\n${drills.glue}\n;\n${pageModules}\n})();`));
 
 const page = fill("page.html", read(join(source, "page.html")), {
   "/*@ICON@*/": ICON,
@@ -244,9 +238,9 @@ const out = dirname(args.out);
 // include, the top-level README).
 writeFileSync(join(out, "iloczynek-csp.conf"),
               `add_header Content-Security-Policy "${policy[1]}" always;\n`);
-writeFileSync(join(out, "iloczynek-sw.js"), own("sw_policy.js") + "\n" +
-              fill("service-worker.js", read(join(source, "service-worker.js")),
-                   { "/*@VERSION@*/": version }));
+writeFileSync(join(out, "iloczynek-sw.js"), bundled("service-worker.js",
+  fill("service-worker.js", own("service-worker.js"), { "/*@VERSION@*/": version }),
+  { format: "iife" }));
 writeFileSync(join(out, "iloczynek.webmanifest"), JSON.stringify({
   name: "Iloczynek – tabliczka mnożenia",
   short_name: "Iloczynek",
@@ -259,3 +253,7 @@ writeFileSync(join(out, "iloczynek.webmanifest"), JSON.stringify({
   theme_color: "#1a5fb4",
   icons: [{ src: ICON, sizes: "any", type: "image/svg+xml", purpose: "any" }],
 }, null, 2) + "\n");
+if (args.depfile) {
+  const escape = (path) => path.replace(/([ #$])/g, "\\$1");
+  writeFileSync(args.depfile, `${escape(resolve(args.out))}: ${[...inputs].sort().map(escape).join(" \\\n  ")}\n`);
+}
