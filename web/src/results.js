@@ -4,6 +4,7 @@
 // nothing here touches the page or its storage, and the view is
 // results_view.js.
 
+import { once } from "./once.js";
 
 // At most this many runs are kept on a device; the oldest go first.
 const RUN_LIMIT = 1000;
@@ -329,13 +330,6 @@ function sharedIds(runs) {
   return shared;
 }
 
-// A value made at its first use, not while the page opens: the engine
-// takes milliseconds to make a collator or plural rules.
-function once(make) {
-  let value = null;
-  return () => value || (value = make());
-}
-
 // Polish plural forms: forms = [one, few, many].
 const pluralRules = once(() => new Intl.PluralRules("pl"));
 function count(n, [one, few, many]) {
@@ -366,7 +360,7 @@ function decimal(value, digits) {
 }
 
 export {
-  RUN_LIMIT, BASIC_RANGE, WIDE_RANGE, once, recordRun, programLabel, newRunId, firstRight, gradeBands, pairGrid, hardestPairs,
+  RUN_LIMIT, BASIC_RANGE, WIDE_RANGE, recordRun, programLabel, newRunId, firstRight, gradeBands, pairGrid, hardestPairs,
   describePair, mergeRuns, sharedIds, count, dateText, clockText, rangeText, decimal,
   medianAnswerSeconds, pupilSummary, runsOfForm, FORM_CODES, FORM_NAMES,
 };

@@ -12,6 +12,7 @@ import * as Practice from "./practice.js";
 import * as Sentence from "./pupil_sentence.js";
 import * as R from "./results.js";
 import * as Csv from "./results_csv.js";
+import { once } from "./once.js";
 
 // Elements made from data: every value goes in as text or as an
 // attribute's value, never as markup. attributes: { name: value };
@@ -39,7 +40,7 @@ const PAGE_ROWS = 50;
 const PAGE_PUPILS = 200;
 // Made when first needed: a Polish collator takes the engine tens of
 // milliseconds to make, too long to pay while the page opens.
-const polishOrder = R.once(() => new Intl.Collator("pl"));
+const polishOrder = once(() => new Intl.Collator("pl"));
 // Above this many runs the chart draws the line alone, without a point
 // (and its tooltip) per run.
 const CHART_POINTS = 200;

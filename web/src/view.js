@@ -8,10 +8,10 @@
 // writes on Polish Windows). The programs' own texts are ASCII, which both
 // read alike; the question only arises for lines from the message files.
 
+import { once } from "./once.js";
 
 const utf8 = new TextDecoder("utf-8", { fatal: true });
-// Made at the first line that needs it, not while the page opens.
-let cp1250 = null;
+const cp1250 = once(() => new TextDecoder("windows-1250"));
 
 // The length of a UTF-8 sequence that its first byte announces; 0 for a
 // byte that cannot start one.
@@ -47,8 +47,7 @@ function decodeLine(bytes, finished = true) {
       break;
     }
   }
-  cp1250 = cp1250 || new TextDecoder("windows-1250");
-  return { text: cp1250.decode(bytes), encoding: "windows-1250" };
+  return { text: cp1250().decode(bytes), encoding: "windows-1250" };
 }
 
 // The encoding that a byte-order mark at a message file's start tells, as
