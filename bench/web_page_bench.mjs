@@ -20,6 +20,10 @@
 //     (medians), the layout shift beside them;
 //   - from a tap on 10.0 in the menu to its banner, the processor slowed 4
 //     times, on a phone's screen (median under 50 ms);
+//   - shown, the drills' code made ready as the page opens from disk: from
+//     the end of its data block to its WebAssembly's bytes (the inflater's
+//     start, the base64 decoded, the DEFLATE unpacked), then the
+//     compilation, the processor at full speed and slowed 4 times;
 //   - with --lighthouse DIR (a folder where `npm install lighthouse` has
 //     put it), Lighthouse's mobile and desktop figures for the page and
 //     the script-less page, shown beside them;
@@ -53,7 +57,7 @@
 // the banner goes.
 //
 // --startup-only stops after the size, the opening to the banner, the
-// first paint on a slow phone, the tap to the banner, the layout shift,
+// first paint on a slow phone, the tap to the banner, the drills' code, the layout shift,
 // Lighthouse and the trace: the figures a change to the page's loading
 // moves, in about two minutes.
 //
@@ -263,7 +267,7 @@ function barePage(page) {
   // does not have: it goes, with the head's script.
   const head = html.slice(0, html.indexOf("</head>")).replace(/<script>[\s\S]*?<\/script>/g, "")
     .replace(/<meta http-equiv="Content-Security-Policy"[^>]*>/i, "");
-  const code = html.slice(html.indexOf('<script type="application/wasm"'),
+  const code = html.slice(html.search(/<script type="[^"]+" id="drills-code">/),
                           html.indexOf('<script id="page-script">'));
   const glue = readFileSync(join(dirname(page), "iloczynek.js"), "utf8")
     .replace(/"data:application\/octet-stream;base64,[A-Za-z0-9+/=]+"/, '""');
@@ -371,6 +375,60 @@ async function measurePaints(browser, pageAt, strippedAt, opens) {
     load: median(list.map((o) => o.load)), shift: Math.max(...list.map((o) => o.shift)),
   });
   return { page: sums(seen.page), stripped: sums(seen.stripped), opens: seen };
+}
+
+// Installed before the page's scripts run: the start and end of the first
+// compilation of WebAssembly, by the page's clock.
+function watchCode() {
+  const seen = { compiling: null, compiled: null };
+  globalThis.__code = seen;
+  WebAssembly.Module = new Proxy(WebAssembly.Module, {
+    construct(target, a, newTarget) {
+      seen.compiling ??= performance.now();
+      const module = Reflect.construct(target, a, newTarget);
+      seen.compiled ??= performance.now();
+      return module;
+    },
+  });
+}
+
+// The drills' code made ready as the page opens (drills_code.js): the page
+// (from disk, its menu, no program started) with a mark put just after the
+// data block of the code, and its policy left out so that the mark's
+// script runs; in a fresh tab for each open, the processor slowed
+// `slowdown` times. Gives for every open the time from the mark to the
+// WebAssembly's bytes (the script's own start, the inflater's tables,
+// decoding the base64, unpacking) and then to the end of the compilation.
+async function measureCode(browser, file, opens, slowdown) {
+  const dir = mkdtempSync(join(tmpdir(), "ilo-bench-code-"));
+  const marked = join(dir, "iloczynek.html");
+  const html = readFileSync(file, "latin1");
+  const block = /<script type="[^"]+" id="drills-code">[A-Za-z0-9+/=]*<\/script>/.exec(html);
+  if (!block) throw new Error(`${file}: no data block of the drills' code`);
+  writeFileSync(marked, html.replace(block[0], (text) =>
+    text + '<script>performance.mark("drills-code")</script>')
+    .replace(/<meta http-equiv="Content-Security-Policy"[^>]*>/i, ""), "latin1");
+  const context = await browser.newContext({ serviceWorkers: "block" });
+  const seen = [];
+  try {
+    await context.addInitScript(watchCode);
+    for (let i = 0; i < opens; ++i) {
+      const tab = await context.newPage();
+      const cdp = await context.newCDPSession(tab);
+      await cdp.send("Emulation.setCPUThrottlingRate", { rate: slowdown });
+      await tab.goto(pathToFileURL(marked).href);
+      await tab.waitForFunction(() => globalThis.__code.compiled !== null, null, { polling: 20 });
+      const code = await tab.evaluate(() => ({
+        ...globalThis.__code, mark: performance.getEntriesByName("drills-code")[0].startTime,
+      }));
+      seen.push({ bytes: code.compiling - code.mark, compile: code.compiled - code.compiling });
+      await tab.close();
+    }
+  } finally {
+    await context.close();
+    rmSync(dir, { recursive: true, force: true });
+  }
+  return seen;
 }
 
 // From a tap on 10.0 in the menu to its banner: in a fresh tab on a phone's
@@ -671,6 +729,18 @@ async function main() {
       row("  slowest", `${Math.max(...taps.map((t) => t.dom)).toFixed(1)} ms`, "(shown)", true);
       row("  to the end of the banner's frame, median",
           `${median(taps.map((t) => t.frame)).toFixed(1)} ms`, "(shown)", true);
+      // The drills' code: to its bytes (decoded and unpacked), then
+      // compiled, as the page opens from disk (the other build's beside it).
+      for (const [name, file] of [["page", page], ["beside page", args.beside]]) {
+        if (!file) continue;
+        for (const slowdown of [1, CPU_SLOWDOWN]) {
+          const code = await measureCode(fresh, resolve(file), Number(args.opens), slowdown);
+          row(`${name}: drills' code to its bytes (CPU x${slowdown}), median`,
+              `${median(code.map((c) => c.bytes)).toFixed(1)} ms`, "(shown)", true);
+          row("  then compiled, median", `${median(code.map((c) => c.compile)).toFixed(1)} ms`,
+              "(shown)", true);
+        }
+      }
     } finally {
       await fresh.close();
     }

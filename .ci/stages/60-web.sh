@@ -20,9 +20,10 @@ step() { echo "--- [$(($(date +%s) - started)) s] $*"; }
 
 step "Installing emscripten, chromium and node"
 export DEBIAN_FRONTEND=noninteractive
-# zbar-tools reads the teacher's QR code back from a picture of the page,
+# zopfli packs the drills' WebAssembly into the page; zbar-tools reads the
+# teacher's QR code back from a picture of the page,
 # poppler-utils the text of the worksheets printed to PDF.
-apt-get install -y --no-install-recommends emscripten chromium cmake make g++ nginx \
+apt-get install -y --no-install-recommends emscripten zopfli chromium cmake make g++ nginx \
   libgtest-dev zbar-tools poppler-utils >/dev/null
 # The machine's Node.js (with its npm) serves when there is one.
 if ! command -v node >/dev/null; then

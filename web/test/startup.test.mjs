@@ -1,22 +1,26 @@
 // How the page starts: the menu and its styles come first and are painted
 // before the rest of the file has arrived; the drills' WebAssembly stands
-// after them in a data block of its own, outside every script's text, and
-// is compiled there once for all the runs; a program started from the
+// after them in a data block of its own, outside every script's text,
+// compressed, and is unpacked and compiled there once for all the runs; a program started from the
 // page's address has written its first lines by the page's first frame,
 // without the page's script laying the page out or reading the grade bands
 // on the way; and a module that cannot be made ends the run with a message
-// instead of leaving it waiting.
+// instead of leaving it waiting, as does code that cannot be unpacked.
 
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { after, before, describe, it } from "node:test";
+import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { pathToFileURL } from "node:url";
+import { deflateRawSync, inflateRawSync } from "node:zlib";
 
 import { PAGE, openBrowser, typeLine, waitInput, waitScreen, waitStatus } from "./page.mjs";
 
 const BANNER = /--== Iloczynek - wersja 10\.0 ==--/;
+// The data block of the drills' code: base64 text.
+const DRILLS_CODE = /<script type="application\/octet-stream" id="drills-code">([A-Za-z0-9+/=]+)<\/script>/;
 
 // Installed before the page's own scripts: counts the compilations and the
 // instances of WebAssembly, and keeps the log's text at the first frame.
@@ -109,21 +113,33 @@ describe("the page's start", () => {
   it("has the menu and its styles first, the WebAssembly after them in a data block out of " +
      "every script's text, then the page's script", () => {
     const html = readFileSync(PAGE, "utf8");
-    const block = /<script type="application\/wasm" id="drills-code">([A-Za-z0-9+/=]+)<\/script>/
-      .exec(html);
+    const block = DRILLS_CODE.exec(html);
     assert.ok(block, "no data block holds the module's code");
     const at = (text) => html.indexOf(text);
     assert.ok(at("</style>") < at('<nav id="menu"') && at('id="run-practice"') < at("</main>") &&
               at("</main>") < block.index && block.index < at('<script id="page-script">'),
               "the page's parts are not in the order: styles, menu, the module's code, scripts");
-    const magic = Buffer.from(block[1].slice(0, 8), "base64").subarray(0, 4);
-    assert.deepEqual([...magic], [0x00, 0x61, 0x73, 0x6d]);
     const scripts = [...html.matchAll(/<script(?: id="[\w-]+")?>([\s\S]*?)<\/script>/g)]
       .map((match) => match[1]);
     assert.ok(scripts.length >= 2, "the page's scripts were not found");
     for (const text of scripts) {
       assert.doesNotMatch(text, /base64,[A-Za-z0-9+/]{64}/, "a script's text holds base64 data");
     }
+  });
+
+  it("holds the module's WebAssembly compressed: raw DEFLATE that unpacks to the very bytes " +
+     "the build made", () => {
+    const packed = Buffer.from(DRILLS_CODE.exec(readFileSync(PAGE, "utf8"))[1], "base64");
+    // The build's module as emscripten wrote it, the WebAssembly inside.
+    const glue = readFileSync(join(dirname(PAGE), "iloczynek.js"), "utf8");
+    const wasm = Buffer.from(
+      /"data:application\/octet-stream;base64,([A-Za-z0-9+/=]+)"/.exec(glue)[1], "base64");
+    assert.ok(WebAssembly.validate(wasm), "the build's module is not valid WebAssembly");
+    const unpacked = inflateRawSync(packed);
+    assert.ok(unpacked.equals(wasm), `unpacked: ${unpacked.length} bytes, the build's module: ` +
+              `${wasm.length} bytes, not the same`);
+    assert.ok(packed.length < 0.5 * wasm.length,
+              `${packed.length} bytes packed of ${wasm.length}: not compressed`);
   });
 
   it("is written in ASCII alone, its Polish words as character references", async () => {
@@ -197,7 +213,7 @@ describe("the page's start", () => {
   it("paints the menu before the module and the scripts arrive; a link that starts a " +
      "program paints once its first lines are there", async () => {
     const html = readFileSync(PAGE);
-    const cut = html.indexOf('<script type="application/wasm"');
+    const cut = html.indexOf('<script type="application/octet-stream" id="drills-code"');
     const HOLD = 600;
     const server = createServer((request, response) => {
       response.writeHead(200, { "Content-Type": "text/html" });
@@ -240,4 +256,30 @@ describe("the page's start", () => {
     assert.match(status, /odmowa/);
     await page.close();
   });
+
+  // The page with other text in its data block: the drill's code cannot be
+  // unpacked, or unpacks to bytes that are not WebAssembly.
+  for (const [what, packed] of [
+    ["a stream that is not DEFLATE", Buffer.from([0xff, 0xff, 0xff, 0xff, 0xff, 0xff])],
+    ["a stream that unpacks to bytes that are not WebAssembly",
+     deflateRawSync(Buffer.from("to nie jest kod"))],
+  ]) {
+    it(`ends the run with a message when the data block holds ${what}`, async () => {
+      const dir = mkdtempSync(join(tmpdir(), "ilo-startup-"));
+      try {
+        const html = readFileSync(PAGE, "utf8");
+        assert.match(html, DRILLS_CODE);
+        const file = join(dir, "iloczynek.html");
+        writeFileSync(file, html.replace(DRILLS_CODE, (block, text) =>
+          block.replace(text, packed.toString("base64"))));
+        const page = await browser.context.newPage();
+        await page.goto(pathToFileURL(file).href + "#ilo_10");
+        await waitStatus(page, /zakończyło się błędem/, 10_000);
+        assert.doesNotMatch(await page.textContent("#log"), BANNER);
+        await page.close();
+      } finally {
+        rmSync(dir, { recursive: true, force: true });
+      }
+    });
+  }
 });

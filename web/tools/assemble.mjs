@@ -1,23 +1,27 @@
 // Bundles the page into one HTML file: the template (src/page.html) with the
 // page's stylesheet, its scripts, the sample message files and the drills'
-// module (its glue code, and its WebAssembly as base64 in a data block of
+// module (its glue code, and its WebAssembly compressed, as base64, in a data block of
 // its own) written into it. The result loads nothing else. Beside it go the web manifest and the service worker that a
 // page served over http(s) uses to work offline.
 //
 //   node tools/assemble.mjs --module iloczynek.js --programs programs.json \
-//                           --out DIR/iloczynek.html [--depfile FILE]
+//                           --out DIR/iloczynek.html --zopfli /usr/bin/zopfli \
+//                           [--depfile FILE]
 //
 // programs.json is the table of the programs as the build writes it. The
 // depfile names every file the page was made from (the modules page.js
 // imports among them), in make's syntax, for the build to know when to
 // make the page again.
 
+import { execFileSync } from "node:child_process";
 import { createHash } from "node:crypto";
-import { readFileSync, writeFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
+import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { parseArgs } from "node:util";
+import { inflateRawSync } from "node:zlib";
 
 const { values: args } = parseArgs({
   options: {
@@ -25,9 +29,10 @@ const { values: args } = parseArgs({
     programs: { type: "string" },
     out: { type: "string" },
     depfile: { type: "string" },
+    zopfli: { type: "string" },
   },
 });
-for (const name of ["module", "programs", "out"]) {
+for (const name of ["module", "programs", "out", "zopfli"]) {
   if (!args[name]) {
     console.error(`brak opcji --${name}`);
     process.exit(2);
@@ -146,20 +151,39 @@ const versions = programs.map((program) =>
   .join("\n    ");
 // The drills' module as emscripten writes it with -sSINGLE_FILE: its glue
 // code with the WebAssembly inside, as one data: URL. The page takes the
-// WebAssembly out into a data block that drills_code.js compiles early,
-// and page.js hands the compiled code to the glue (its instantiateWasm
-// hook), which then never reads the emptied URL.
+// WebAssembly out into a data block that drills_code.js unpacks and
+// compiles early, and page.js hands the compiled code to the glue (its
+// instantiateWasm hook), which then never reads the emptied URL.
 function splitModule(name, text) {
   const urls = [...text.matchAll(/"data:application\/octet-stream;base64,([A-Za-z0-9+/=]+)"/g)];
   if (urls.length !== 1) {
     throw new Error(`${name}: expected one inlined WebAssembly, found ${urls.length}`);
   }
-  const base64 = urls[0][1];
-  const magic = Buffer.from(base64.slice(0, 8), "base64");
-  if (!magic.subarray(0, 4).equals(Buffer.from([0, 0x61, 0x73, 0x6d]))) {
+  const wasm = Buffer.from(urls[0][1], "base64");
+  if (!wasm.subarray(0, 4).equals(Buffer.from([0, 0x61, 0x73, 0x6d]))) {
     throw new Error(`${name}: the inlined data is not WebAssembly`);
   }
-  return { glue: text.replace(urls[0][0], () => '""'), base64 };
+  return { glue: text.replace(urls[0][0], () => '""'), wasm };
+}
+// The WebAssembly in the data block: raw DEFLATE (RFC 1951) made by zopfli
+// (--zopfli, Debian's zopfli), which packs it about 6 % tighter than zlib's
+// best and still gives a stream any inflater reads; then base64. The
+// stream is read back with node's zlib, an inflater apart from the page's,
+// before it goes into the page.
+function packedCode(name, wasm) {
+  const dir = mkdtempSync(join(tmpdir(), "ilo-drills-"));
+  try {
+    const file = join(dir, "drills.wasm");
+    writeFileSync(file, wasm);
+    const packed = execFileSync(args.zopfli, ["--deflate", "-c", file],
+                                { maxBuffer: 16 * wasm.length });
+    if (!inflateRawSync(packed).equals(wasm)) {
+      throw new Error(`${name}: zopfli's stream does not give the WebAssembly back`);
+    }
+    return packed.toString("base64");
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
 }
 const drills = splitModule(args.module, read(args.module));
 
@@ -199,13 +223,26 @@ const pageModules = bundled("page.js", fill("page.js", own("page.js"), {
 const pageScripts = inlineScript("page's script",
   minified("page's script", `(function () {\n"use strict";\n${drills.glue}\n;\n${pageModules}\n})();`));
 
+// drills_code.js with the inflater it imports (fflate's inflateSync alone,
+// web/package.json), a classic script of its own, with its licence's
+// notice.
+const fflateDir = join(here, "..", "node_modules", "fflate");
+const fflatePackage = JSON.parse(read(join(fflateDir, "package.json")));
+const fflateOwner = /^Copyright \(c\) (.+)$/m.exec(read(join(fflateDir, "LICENSE")));
+if (!fflateOwner) throw new Error("fflate: no copyright line in its LICENSE");
+const drillsCode = inlineScript("drills_code.js", bundled("drills_code.js", own("drills_code.js"), {
+  format: "iife", minify: true,
+  banner: { js: `/*! fflate ${fflatePackage.version}, ${fflatePackage.license} licence, ` +
+                `(c) ${fflateOwner[1]} */` },
+}).trimEnd());
+
 const page = fill("page.html", read(join(source, "page.html")), {
   "/*@ICON@*/": ICON,
   "<!--@MENU@-->": menu,
   "<!--@VERSIONS@-->": versions,
   "/*@PAGE_CSS@*/": inlineStyle("page.css", read(join(source, "page.css"))),
-  "/*@DRILLS_CODE@*/": drills.base64,
-  "/*@DRILLS_COMPILE@*/": inlineScript("drills_code.js", minified("drills_code.js", own("drills_code.js"))),
+  "/*@DRILLS_CODE@*/": packedCode(args.module, drills.wasm),
+  "/*@DRILLS_COMPILE@*/": drillsCode,
   "/*@SCRIPTS@*/": pageScripts,
 });
 // The page's policy allows its own inline scripts by their hashes (and no
