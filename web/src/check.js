@@ -88,7 +88,6 @@ class CheckPicker {
   }
 }
 
-
 // How often the countdown's bar moves on: a CSS animation would have
 // the browser draw a frame at every screen refresh for six seconds.
 const TICK_MS = 1000;

@@ -7,7 +7,6 @@
 
 import { BASIC_RANGE, FORM_NAMES, WIDE_RANGE } from "./results.js";
 
-
 // The ranges of what a record counts.
 const LIMITS = {
   tries: [1, 100], // answers to one question

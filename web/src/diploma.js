@@ -25,7 +25,6 @@ function earned(run, bar = BAR) {
   return asked >= bar.of && right * bar.of >= bar.right * asked;
 }
 
-
 // The diploma's page for a run; a run without a name leaves a line for it.
 function diploma(doc, run) {
   const { asked, right } = score(run);

@@ -3,8 +3,6 @@
 // writes them for the module; the page lists them and loads and removes
 // them for the pupil.
 
-
-
 // The files of the drill's current directory, kept in the browser's
 // storage (localStorage) under "iloczynek:<name>", each byte as one
 // character. Without a usable storage they live as long as the page.

@@ -4,7 +4,6 @@
 // layer (platform/platform_web.cc) calls a RunHost; the page hands it the
 // lines the pupil sends.
 
-
 const encoder = new TextEncoder();
 const EMPTY = new Uint8Array(0);
 

@@ -13,7 +13,6 @@
 
 import * as Policy from "./sw_policy.js";
 
-
 const SCOPE = self.registration.scope;
 const CACHE = Policy.cacheName("/*@VERSION@*/", SCOPE);
 const FILES = {

@@ -1,7 +1,6 @@
 // What the page's service worker keeps and where it looks: pure rules
 // that service-worker.js carries out, and that the tests check under node.
 
-
 // The page as built ends with this mark (page.html): a page cut short
 // on its way, or another page the server gives at its address, does not.
 const PAGE_END = '<template id="page-end"></template>\n</body>\n</html>';

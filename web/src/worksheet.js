@@ -89,7 +89,6 @@ function sheetQuestions({ facts, count, forms, shuffle = false, random }) {
 
 // --- The sheets in the page --------------------------------------------------
 
-
 // One sheet: the questions' page and the answers' page. pupil: the name
 // above the name's line ("" for a blank line); about: what the sheet
 // asks ("tabliczki 7 i 8", "działania do powtórki").
