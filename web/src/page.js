@@ -9,20 +9,21 @@
 
 /* global createIloczynek */
 
-import * as Check from "./check.js";
 import { downloadName, normalizeName } from "./checks.js";
 import { Drills } from "./drills.js";
 import { FileStore } from "./file_store.js";
 import { FilesPanel } from "./files_panel.js";
 import { offerOffline } from "./offline.js";
 import * as Practice from "./practice.js";
+import { Menu } from "./menu.js";
+import { PracticePart } from "./practice_part.js";
 import { PracticeForm } from "./practice_form.js";
 import { ResultStore } from "./result_store.js";
 import * as Results from "./results.js";
 import { PointerPlace, ResultsView } from "./results_view.js";
 import { RunView } from "./run_view.js";
 import * as TeacherSet from "./teacher_set.js";
-import { setPanel, TeacherView } from "./teacher_view.js";
+import { TeacherView } from "./teacher_view.js";
 import { ConsoleView } from "./view.js";
 import * as Worksheet from "./worksheet.js";
 
@@ -97,12 +98,6 @@ function storageRefusal(storage) {
 // What changes while the page is open, in one place; every other name at
 // this level is set once.
 const state = {
-  menuButtons: [], // the controls that start a run, off while one runs
-  practiceForm: null, // Trening's form, made when first opened
-  // The set of a teacher's link in the address ({ kind: "set", set, name }
-  // or another kind: teacher_set.js), and Trening's panel that starts it.
-  teacherSet: TeacherSet.decodeFragment(location.hash),
-  setPanel: null,
   teacherView: null, // "Dla nauczyciela", made when first opened
   resultsView: null, // Wyniki, made when first shown
   resultsNote: "", // what the last recording (or the storage) had to say
@@ -128,7 +123,7 @@ const view = new ConsoleView({ log: $("log"), live: $("live") });
 
 const runSection = $("run");
 function closeParts(opened) {
-  if (opened !== practiceSection && !practiceSection.hidden) closePractice();
+  if (opened !== practicePart.section && !practicePart.hidden) practicePart.close();
   if (opened !== resultsSection && !resultsSection.hidden) showResults(false);
   if (opened !== teacherSection && !teacherSection.hidden) showTeacher(false);
   if (opened !== runSection && !runView.running) runSection.hidden = true;
@@ -144,9 +139,6 @@ function bringIntoView(part) {
 
 // --- A run -------------------------------------------------------------
 
-function setMenuEnabled(enabled) {
-  for (const button of state.menuButtons) button.disabled = !enabled;
-}
 
 // --- Files -------------------------------------------------------------
 
@@ -165,11 +157,11 @@ const runView = new RunView({
   framed: () => state.framed,
   onBegin: () => {
     closeParts(runSection);
-    setMenuEnabled(false);
+    menu.setEnabled(false);
   },
   onEnd: () => {
     followPupil();
-    setMenuEnabled(true);
+    menu.setEnabled(true);
   },
   // The run is in the results (note null), then in the database too, or
   // not, as note says.
@@ -193,105 +185,23 @@ function lastReportName() {
   return reportName(pupilInput.value.trim());
 }
 
-// --- The menu ----------------------------------------------------------
+// --- The menu and Trening ------------------------------------------------
 
-// The buttons are in the page as built (tools/assemble.mjs): each
-// program's among the versions, 10.0's also at the head of the menu. A
-// program without one gets it here, at the end of the versions.
-for (const program of [...PROGRAMS].reverse()) {
-  const buttons = [$("run-" + program.name), $("version-" + program.name)].filter(Boolean);
-  if (buttons.length === 0) {
-    const item = document.createElement("li");
-    const button = document.createElement("button");
-    button.type = "button";
-    button.id = "run-" + program.name;
-    button.textContent = program.title;
-    item.append(button);
-    $("versions").append(item);
-    buttons.push(button);
-  }
-  for (const button of buttons) {
-    button.addEventListener("click", () => start(program));
-    state.menuButtons.push(button);
-  }
-}
-
-// Trening: its button opens the set's form (made when first opened) in
-// its own section below the menu; the form reads the pupil's history each
-// time it opens, for "najpierw trudne".
-const practiceSection = $("practice");
-const practiceButton = $("run-practice");
-// What the pupil's history says for the form: { facts, due } (facts
-// practised, and due again today).
-// last: the choice of the pupil's last set, which the form offers again.
-function hasHistory() {
-  const own = Practice.pupilRuns(results.runs(), pupilInput.value.trim());
-  const stats = Practice.factStats(own);
-  return { facts: stats.practised().facts, due: stats.dueCount(Practice.dayNumber(Date.now())),
-           last: Practice.lastChoice(own) };
-}
-// A teacher's set from the address: its panel alone, which starts that
-// set and no other.
-function openTeacherSet() {
-  if (!state.setPanel) {
-    const { set, name } = state.teacherSet;
-    state.setPanel = setPanel({
-      name,
-      bar: set.bar,
-      onStart: () => start(PRACTICE, set.check
-        ? { check: { ...set.check, bar: set.bar, setName: name } }
-        : { practice: { ...set, setName: name } }),
-    });
-    state.menuButtons.push(state.setPanel.start);
-    practiceSection.append(state.setPanel.element);
-  }
-  practiceSection.hidden = false;
-  practiceButton.setAttribute("aria-expanded", "true");
-}
-function openPractice() {
-  // The form says whether the pupil has a history: it waits for the runs'
-  // first read (a few milliseconds after the page's start).
-  if (!results.loaded) {
-    results.load().then(openPractice);
-    return;
-  }
-  closeParts(practiceSection);
-  if (state.teacherSet.kind === "set") {
-    openTeacherSet();
-    state.setPanel.start.focus();
-    bringIntoView(practiceSection);
-    return;
-  }
-  const history = hasHistory();
-  if (!state.practiceForm) {
-    state.practiceForm = new PracticeForm({
-      hasHistory: history,
-      offerForms: true,
-      offerRanges: true,
-      onStart: (settings) => start(PRACTICE, { practice: settings }),
-    });
-    state.practiceForm.start.id = "practice-start";
-    state.menuButtons.push(state.practiceForm.start);
-    practiceSection.append(state.practiceForm.element);
-    const checkForm = new Check.CheckForm({ onStart: (check) => start(PRACTICE, { check }) });
-    checkForm.start.id = "check-start";
-    state.menuButtons.push(checkForm.start);
-    practiceSection.append(checkForm.element);
-    if (history.last) state.practiceForm.setChoice(history.last);
-  } else {
-    state.practiceForm.setHistory(history);
-  }
-  practiceSection.hidden = false;
-  practiceButton.setAttribute("aria-expanded", "true");
-  state.practiceForm.focus();
-  bringIntoView(practiceSection);
-}
-function closePractice() {
-  practiceSection.hidden = true;
-  practiceButton.setAttribute("aria-expanded", "false");
-}
-practiceButton.addEventListener("click", openPractice);
-state.menuButtons.push(practiceButton);
+// The set of a teacher's link in the address ({ kind: "set", set, name }
+// or another kind: teacher_set.js).
+const teacherSet = TeacherSet.decodeFragment(location.hash);
+const menu = new Menu({ programs: PROGRAMS, start });
+const practicePart = new PracticePart({
+  section: $("practice"),
+  button: $("run-practice"),
+  results,
+  pupil: () => pupilInput.value,
+  teacherSet,
+  menu,
+  start: (options) => start(PRACTICE, options),
+  opening: () => closeParts(practicePart.section),
+  show: bringIntoView,
+});
 
 // --- The pupil's name and the results -----------------------------------
 
@@ -316,23 +226,9 @@ $("new-pupil").addEventListener("click", () => {
 // and the form's note on "najpierw trudne" says whether there is a
 // history to go by. Follows a change of name and every recorded run.
 function followPupil() {
-  if (state.practiceForm) {
-    const history = hasHistory();
-    state.practiceForm.setHistory(history);
-    // Another pupil's choice is not this one's.
-    state.practiceForm.setChoice(history.last ||
-                                 { tables: [], questions: 10, forms: ["product"], upTo: null });
-  }
+  practicePart.pupilChanged();
   const name = pupilInput.value.trim();
-  const leads = name !== "" && results.runs().some((run) => run.pupil === name);
-  const list = $("programs");
-  const entry = $("menu-practice");
-  if (leads === (list.firstElementChild === entry)) return;
-  // The focus stays on a button that moves.
-  const focused = document.activeElement;
-  if (leads) list.prepend(entry);
-  else list.append(entry);
-  if (focused && focused !== document.activeElement) focused.focus({ preventScroll: true });
+  menu.practiceLeads(name !== "" && results.runs().some((run) => run.pupil === name));
 }
 
 const resultsSection = $("results");
@@ -414,7 +310,7 @@ teacherButton.addEventListener("click", () => showTeacher(teacherSection.hidden)
 // them.
 results.onChange(() => {
   if (state.resultsView && !resultsSection.hidden) state.resultsView.render();
-  if (state.practiceForm) state.practiceForm.setHistory(hasHistory());
+  practicePart.runsChanged();
 });
 // The runs and the grade bands are read while the page is idle, so that
 // the view opens at once (the bands only from an instance no run holds).
@@ -441,7 +337,8 @@ function afterFirstFrame() {
 }
 // For automation and for people who want to look inside.
 globalThis.iloczynek = {
-  view, files, PROGRAMS, PRACTICE, start, openPractice, results, showResults, showTeacher,
+  view, files, PROGRAMS, PRACTICE, start, results, showResults, showTeacher,
+  openPractice: () => practicePart.open(),
   beginRun: (...args) => runView.beginRun(...args),
   endRun: (...args) => runView.endRun(...args),
   makeHost: (...args) => runView.makeHost(...args),
@@ -461,8 +358,8 @@ requestAnimationFrame(() => {
 // cannot be read says so above the menu.
 const wanted = PROGRAMS.find((p) => "#" + p.name === location.hash);
 if (wanted) start(wanted, { focusNow: false });
-else if (state.teacherSet.kind === "set") openTeacherSet();
-else if (state.teacherSet.kind === "bad") $("set-note").textContent = state.teacherSet.message;
+else if (teacherSet.kind === "set") practicePart.openTeacherSet();
+else if (teacherSet.kind === "bad") $("set-note").textContent = teacherSet.message;
 // A teacher's link opened in a tab that already shows the page changes only
 // the fragment: the page opens again with it, unless a run is going on.
 globalThis.addEventListener("hashchange", () => {
