@@ -6,8 +6,8 @@ import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
 import {
-  PHONE, axeViolations, openBrowser, openPage, screen, tabTo, typeLine, waitInput, waitPause,
-  waitScreen, waitStatus,
+  PHONE, axeViolations, openBrowser, openPage, screen, storedRuns, tabTo, typeLine, waitInput,
+  waitPause, waitScreen, waitStatus,
 } from "./page.mjs";
 import { PROMPT, answerSet, assertSevensWithOneMiss } from "./practice_set.mjs";
 
@@ -151,6 +151,30 @@ describe("Trening in the page", { concurrency: false }, () => {
     assert.deepEqual(found, { form: [], running: [], results: [] });
     assert.deepEqual(seen.errors, []);
     await page.close();
+  });
+
+  test("a division set left while its verdict is typed keeps its two answers as divisions",
+       async () => {
+    const { page, seen } = await openPage(browser.context);
+    await page.waitForFunction(() => globalThis.iloczynek);
+    await page.click("#run-practice");
+    await page.check("#practice input[type=checkbox][value='7']");
+    await page.uncheck("#practice input[type=checkbox][value='product']");
+    await page.check("#practice input[type=checkbox][value='quotient']");
+    await page.click("#practice-start");
+    const { forms } = await answerWithProgress(page, 2, (line) => typeLine(page, line));
+    // The second answer is judged, its verdict still being typed, when the
+    // pupil leaves the page: the run is recorded as the page goes.
+    await page.waitForFunction(() => globalThis.iloczynek.run.host.judgements.length === 2);
+    await page.goto("about:blank");
+    const again = await openPage(browser.context);
+    const kept = (await storedRuns(again.page)).at(-1);
+    assert.deepEqual(forms, ["quotient", "quotient"]);
+    assert.equal(kept.interrupted, true);
+    assert.deepEqual(kept.questions.map((q) => q[5]), [1, 1]);
+    assert.deepEqual(seen.errors, []);
+    await page.close();
+    await again.page.close();
   });
 
   test("the choice is kept per pupil: do 50 of 2, 5 and 10 offered again to Ola, not to Ela",
