@@ -37,17 +37,14 @@ class EntryGate {
   Count mark_ = 0;
 };
 
-// The count of interruptions with the gate over it, as the console
-// platforms hold them: what hears an interruption (the signal handler, the
-// console's control thread) calls Arrive(), a lock-free atomic increment
-// and so safe in a signal handler; the program calls BeginEntry() and
-// asks SinceEntry().
-class Interruptions {
+// A count of interruptions with the gate over it, as every platform holds
+// them. Counter gives the count so far (Count()); the program calls
+// BeginEntry() and asks SinceEntry().
+template <class Counter>
+class GatedCount {
  public:
-  void Arrive() { count_.fetch_add(1); }
-
   // Interruptions so far.
-  EntryGate::Count Count() const { return count_.load(); }
+  EntryGate::Count Count() const { return counter_.Count(); }
 
   void BeginEntry() { gate_.Begin(Count()); }
 
@@ -55,11 +52,34 @@ class Interruptions {
   // the start before any).
   bool SinceEntry() const { return gate_.InterruptedSinceEntry(Count()); }
 
+ protected:
+  Counter& counter() { return counter_; }
+
+ private:
+  Counter counter_;
+  EntryGate gate_;
+};
+
+// A count kept in the program: what hears an interruption (the signal
+// handler, the console's control thread) calls Arrive(), a lock-free
+// atomic increment and so safe in a signal handler.
+class ArrivalCount {
+ public:
+  void Arrive() { count_.fetch_add(1); }
+  EntryGate::Count Count() const { return count_.load(); }
+
  private:
   static_assert(std::atomic<EntryGate::Count>::is_always_lock_free,
                 "a signal handler increments the count");
   std::atomic<EntryGate::Count> count_{0};
-  EntryGate gate_;
+};
+
+// The console platforms' interruptions: counted here, gated for entries.
+// (The page counts its own in its host, where the Stop control is heard,
+// and gates that count the same way.)
+class Interruptions : public GatedCount<ArrivalCount> {
+ public:
+  void Arrive() { counter().Arrive(); }
 };
 
 }  // namespace ilo

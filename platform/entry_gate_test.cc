@@ -63,5 +63,25 @@ TEST(InterruptionsTest, AnEntryCountsWhatArrivesAfterIt) {
   EXPECT_EQ(3u, interruptions.Count());
 }
 
+// The same gate over a count kept elsewhere (the page's host counts its
+// own): the gate reads the count as it is at each question.
+struct OutsideCount {
+  static inline EntryGate::Count now = 0;
+  EntryGate::Count Count() const { return now; }
+};
+
+TEST(InterruptionsTest, AGateOverACountKeptElsewhereReadsItAsItIs) {
+  OutsideCount::now = 7;
+  GatedCount<OutsideCount> interruptions;
+  EXPECT_TRUE(interruptions.SinceEntry());  // 7 since the start
+  interruptions.BeginEntry();
+  EXPECT_FALSE(interruptions.SinceEntry());
+  OutsideCount::now = 8;
+  EXPECT_TRUE(interruptions.SinceEntry());
+  interruptions.BeginEntry();
+  EXPECT_FALSE(interruptions.SinceEntry());
+  EXPECT_EQ(8u, interruptions.Count());
+}
+
 }  // namespace
 }  // namespace ilo

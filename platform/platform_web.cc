@@ -182,7 +182,7 @@ class TerminalSource : public BufferedSource {
   TerminalSource() : BufferedSource(kReadBufferSize) { BeginEntry(); }
 
   void BeginEntry() {
-    gate_.Begin(Arrivals());
+    interruptions_.BeginEntry();
     deadline_ms_ = 0;
     deadline_passed_ = false;
   }
@@ -195,14 +195,16 @@ class TerminalSource : public BufferedSource {
 
   bool DeadlinePassed() const { return deadline_passed_; }
 
-  bool InterruptedSinceEntry() const {
-    return gate_.InterruptedSinceEntry(Arrivals());
-  }
+  bool InterruptedSinceEntry() const { return interruptions_.SinceEntry(); }
 
  private:
-  static EntryGate::Count Arrivals() {
-    return static_cast<EntryGate::Count>(ilo_host_interruptions());
-  }
+  // The interruptions the page's host has heard so far (its Stop control,
+  // Ctrl-C, the hang-up), gated for entries as on a console.
+  struct HostCount {
+    EntryGate::Count Count() const {
+      return static_cast<EntryGate::Count>(ilo_host_interruptions());
+    }
+  };
 
   // A read that an interruption woke (-1) asks the gate again; one that
   // its deadline ended (-2) gives nothing, and so does every read after it
@@ -226,7 +228,7 @@ class TerminalSource : public BufferedSource {
     }
   }
 
-  EntryGate gate_;
+  GatedCount<HostCount> interruptions_;
   double deadline_ms_ = 0;  // 0: the waits have no bound
   bool deadline_passed_ = false;
 };
