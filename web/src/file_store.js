@@ -92,6 +92,18 @@ class FileStore {
     for (const listener of this.listeners) listener(name);
   }
 
+  // listener() hears that another tab of the page has changed a file (or
+  // cleared the storage): the browser tells each tab of the others'
+  // writes, which may reach a tab only after it has opened.
+  onOtherTab(listener, target = globalThis) {
+    if (!this.storage || !target.addEventListener) return;
+    const prefix = FileStore.key("");
+    target.addEventListener("storage", (event) => {
+      if (event.storageArea !== this.storage) return;
+      if (event.key === null || event.key.startsWith(prefix)) listener();
+    });
+  }
+
   // Why the storage refused, in the pupil's language.
   static reason(e) {
     if (e && e.name === "QuotaExceededError") {

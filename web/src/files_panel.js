@@ -71,6 +71,7 @@ class FilesPanel {
       this.show(false);
       $("state-kpoz.txt").closest("table").querySelector("button").focus();
     });
+    files.onOtherTab(() => this.show(false));
     this.show(false);
   }
 

@@ -204,6 +204,23 @@ describe("the page in Chromium", () => {
     for (const name of ["kpoz", "kneg"]) await page.click(`#remove-${name}\\.txt`);
   });
 
+  test("another tab's files show in the panel without a reload", async () => {
+    const first = await openPage(browser.context);
+    const second = await openPage(browser.context);
+    const state = (page) => page.textContent("#state-kpoz\\.txt");
+    assert.equal(await state(second.page), "brak");
+    await first.page.click("#samples");
+    await second.page.waitForFunction(() =>
+      document.getElementById("state-kpoz.txt").textContent.startsWith("wczytany: "));
+    assert.equal(await state(second.page), await state(first.page));
+    await first.page.click("#remove-kpoz\\.txt");
+    await second.page.waitForFunction(() =>
+      document.getElementById("state-kpoz.txt").textContent === "brak");
+    await first.page.click("#remove-kneg\\.txt");
+    await first.page.close();
+    await second.page.close();
+  });
+
   test("message files in UTF-8, Windows-1250 and CP852 show as the panel says",
        async () => {
     const { page } = await openPage(browser.context);
