@@ -153,8 +153,12 @@ describe("the page in Chromium", () => {
     assert.equal(await download(page, "#end-download"), report);
     assert.equal(await download(page), report);
 
-    // The last report stays with the page, also after it is opened again.
+    // The last report stays with the page, also after it is opened again
+    // (in a tab of its own, which hears of the other's write once it has
+    // reached the browser's storage).
     const again = await openPage(browser.context);
+    await again.page.waitForFunction(() =>
+      document.getElementById("state-raport.txt").textContent !== "brak");
     assert.equal(await again.page.textContent("#state-raport\\.txt"),
                  "ostatni raport: 132 bajty");
     assert.match(await download(again.page), /^Ilosc zadanych pytan: 2\r\n/);
