@@ -161,21 +161,26 @@ class TeacherView {
     return href;
   }
 
-  // The set's sheet: its tables' facts in a shuffled order, printed.
+  // The set's sheet: its tables' facts in a shuffled order, printed; a
+  // check's, its own questions as a check draws them (products of its
+  // tables, each once), on paper without its clock.
   printSetSheet() {
+    const check = this.check();
     const set = this.form.value();
-    if (set.tables.length === 0) {
+    if (!check && set.tables.length === 0) {
       this.sheetError.textContent = "Wybierz w zestawie co najmniej jedną tabliczkę.";
       return null;
     }
     this.sheetError.textContent = "";
     const Sheets = Worksheet;
     const { count, forms, layout } = this.choices.value();
-    const questions = Sheets.sheetQuestions({
-      facts: Sheets.setFacts(set.tables), count, forms, shuffle: true,
-      random: Practice.generator(Date.now()),
-    });
-    const name = TeacherSet.setName(set);
+    const random = Practice.generator(Date.now());
+    const questions = check
+      ? Sheets.sheetQuestions({ facts: Check.planCheck(check.questions, random),
+                                count: check.questions, forms: ["product"], random })
+      : Sheets.sheetQuestions({ facts: Sheets.setFacts(set.tables), count, forms, shuffle: true,
+                                random });
+    const name = TeacherSet.setName(check ? { check: { ...check, timed: false } } : set);
     const about = name.slice(0, name.indexOf(","));
     Sheets.showSheets(this.doc, [Sheets.sheet(this.doc, { pupil: "", about, questions, layout })]);
     globalThis.print();

@@ -185,6 +185,23 @@ describe("the class by fact", { concurrency: false }, () => {
     assert.match(cover[0], /zakryj, przepisz, sprawdź/);
     assert.equal([...cover[0].matchAll(/(\d+) × (\d+) = (\d+)/g)].length, 40);
     assert.deepEqual(wrongAnswers(cover[0]), []);
+
+    // A check chosen: its own 25 questions, each fact of the tables 2 to
+    // 10 once, as products.
+    await page.check("#teacher input[name='teacher-sheet-layout'][value='plain']");
+    await page.check("#teacher input[name='teacher-kind'][value='timed']");
+    await page.click("#teacher-sheet-print");
+    const [checkSheet, checkAnswers, ...beyond] = await printedPages(page, "check");
+    assert.deepEqual(beyond, []);
+    assert.match(checkSheet, /Karta pracy — sprawdzian/);
+    const pairs = [...checkSheet.matchAll(QUESTION)].map((m) => [m[1], m[2], m[3]]);
+    assert.equal(pairs.length, 25);
+    for (const [left, sign, right] of pairs) {
+      assert.ok(sign === "×" && left >= 2 && left <= 10 && right >= 2 && right <= 10,
+                `${left} ${sign} ${right}`);
+    }
+    assert.equal(new Set(pairs.map(([l, , r]) => Math.min(l, r) + "x" + Math.max(l, r))).size, 25);
+    assert.deepEqual(wrongAnswers(checkAnswers), []);
     assert.deepEqual(seen.errors, []);
     await page.close();
   });
