@@ -36,16 +36,9 @@ function factState(stats, left, right) {
 // Each pupil's states, in one pass over the runs: [{ pupil, stats,
 // state(key) }], in the order of the names.
 function pupilStates(runs, collator = new Intl.Collator("pl")) {
-  const own = new Map();
-  for (const run of runs) {
-    const list = own.get(run.pupil);
-    if (list) list.push(run);
-    else own.set(run.pupil, [run]);
-  }
-  return [...own.keys()].sort(collator.compare).map((pupil) => {
-    const stats = Practice.factStats(own.get(pupil).sort((a, b) => a.time - b.time));
+  return Practice.eachPupil(runs, collator).map(({ pupil, runs: own, stats }) => {
     const states = new Map(FACTS.map((f) => [f.key, factState(stats, f.left, f.right)]));
-    return { pupil, runs: own.get(pupil), stats, state: (key) => states.get(key) };
+    return { pupil, runs: own, stats, state: (key) => states.get(key) };
   });
 }
 

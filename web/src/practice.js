@@ -113,6 +113,22 @@ function pupilRuns(runs, pupil) {
     .sort((a, b) => (Number(a.time) || 0) - (Number(b.time) || 0));
 }
 
+// Each pupil's runs, oldest first, with what they say of each fact
+// (factStats), in the order of the names: [{ pupil, runs, stats }]. One
+// pass over the runs, for a class's files.
+function eachPupil(runs, collator = new Intl.Collator("pl")) {
+  const own = new Map();
+  for (const run of runs) {
+    const list = own.get(run.pupil);
+    if (list) list.push(run);
+    else own.set(run.pupil, [run]);
+  }
+  return [...own.keys()].sort(collator.compare).map((pupil) => {
+    const list = own.get(pupil).sort((a, b) => a.time - b.time);
+    return { pupil, runs: list, stats: factStats(list) };
+  });
+}
+
 // --- What the history says of each fact -----------------------------------
 //
 // A question record [left, right, tries, solved, ms] holds tries answers:
@@ -616,6 +632,7 @@ export {
   chosenForms,
   dayNumber,
   pupilRuns,
+  eachPupil,
   factStats,
   generator,
   chosenTables,

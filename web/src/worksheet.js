@@ -165,18 +165,11 @@ function sheetChoices(doc, id) {
 // One sheet per pupil of the runs, each from the pupil's own weak facts,
 // in the order of the names: [{ pupil, questions }].
 function pupilSheets(runs, { count, forms, today, seed = 1 }, collator = new Intl.Collator("pl")) {
-  const own = new Map();
-  for (const run of runs) {
-    const list = own.get(run.pupil);
-    if (list) list.push(run);
-    else own.set(run.pupil, [run]);
-  }
-  return [...own.keys()].sort(collator.compare).map((pupil) => {
-    const stats = Practice.factStats(own.get(pupil).sort((a, b) => a.time - b.time));
-    const facts = weakFacts(stats, today);
-    return { pupil, questions: sheetQuestions({ facts, count, forms,
-                                               random: Practice.generator(seed) }) };
-  });
+  return Practice.eachPupil(runs, collator).map(({ pupil, stats }) => ({
+    pupil,
+    questions: sheetQuestions({ facts: weakFacts(stats, today), count, forms,
+                                random: Practice.generator(seed) }),
+  }));
 }
 
 export { SIZES, FORMS, LAYOUTS, question, weakFacts, setFacts, sheetQuestions, pupilSheets, sheet,
